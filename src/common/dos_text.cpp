@@ -1,0 +1,97 @@
+// The DOS text reader, block by block: memchr finds the carriage returns, and NULs and
+// Ctrl-Z are handled where they occur.
+#include "common/dos_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/error.h"
+
+namespace marfin {
+
+namespace {
+constexpr char kCtrlZ = 26;
+}
+
+DosTextReader::DosTextReader(ByteSource& source, std::size_t block_size)
+    : source_(source), buffer_(block_size) {}
+
+bool DosTextReader::Fill() {
+    if (finished_) return false;
+    std::size_t n = source_.Read(buffer_.data(), buffer_.size());
+    pos_ = 0;
+    end_ = n;
+    if (n == 0) {
+        finished_ = true;
+        return false;
+    }
+    if (const void* z = std::memchr(buffer_.data(), kCtrlZ, n)) {
+        end_ = static_cast<const char*>(z) - buffer_.data();
+        finished_ = true;
+    }
+    return end_ > 0;
+}
+
+// Passes over NULs, and over the LF that completes a CR LF line end. Returns false when
+// the file has ended.
+bool DosTextReader::SkipNulsAndPendingLineFeed() {
+    for (;;) {
+        if (pos_ == end_ && !Fill()) return false;
+        char c = buffer_[pos_];
+        if (c == '\0') {
+            ++pos_;
+        } else if (c == '\n' && line_feed_pending_) {
+            ++pos_;
+            line_feed_pending_ = false;
+        } else {
+            line_feed_pending_ = false;
+            return true;
+        }
+    }
+}
+
+bool DosTextReader::AtEnd() { return !SkipNulsAndPendingLineFeed(); }
+
+void DosTextReader::Append(std::string& line, const char* from, const char* to,
+                           std::size_t keep) {
+    while (from < to) {
+        const char* nul = static_cast<const char*>(std::memchr(from, '\0', to - from));
+        const char* stop = nul ? nul : to;
+        if (stop > from) {
+            std::size_t room = keep - std::min(keep, line.size());
+            std::size_t n = static_cast<std::size_t>(stop - from);
+            line.append(from, n < room ? n : room);
+            last_ = stop[-1];
+        }
+        from = nul ? nul + 1 : to;
+    }
+}
+
+void DosTextReader::ReadLine(std::string& line, std::size_t keep) {
+    if (AtEnd()) throw Error(description_ + ": read past the end of the file");
+    line.clear();
+    last_ = 0;
+    for (;;) {
+        if (pos_ == end_ && !Fill()) return;  // a last line without CR ends at the end
+        const char* p = buffer_.data() + pos_;
+        const char* e = buffer_.data() + end_;
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', e - p));
+        Append(line, p, cr ? cr : e, keep);
+        pos_ = (cr ? cr : e) - buffer_.data();
+        if (!cr) continue;
+        ++pos_;
+        if (last_ == '\n') {  // a CR right after a text LF is text too
+            Append(line, cr, cr + 1, keep);
+            continue;
+        }
+        line_feed_pending_ = true;
+        return;
+    }
+}
+
+void AppendDosLine(std::string& out, std::string_view text) {
+    out += text;
+    out += "\r\n";
+}
+
+}  // namespace marfin

@@ -1,0 +1,52 @@
+// DOS text files. Reading: a line ends at a carriage return, and a line feed right after
+// it belongs to the line end; any other line feed is text, and so is a carriage return
+// that directly follows such a line feed. NUL bytes are dropped. The file ends at its
+// physical end or at the first Ctrl-Z. Lines may be of any length. Writing: every line
+// ends with CR LF and no end-of-file mark follows.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/byte_source.h"
+
+namespace marfin {
+
+class DosTextReader {
+public:
+    static constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
+
+    explicit DosTextReader(ByteSource& source, std::size_t block_size = 1 << 16);
+
+    // True when no text is left before the end of the file.
+    bool AtEnd();
+
+    // Reads the next line without its line end into line, keeping at most keep bytes of
+    // it (the rest of the line is read and passed over). Reading at the end of the file
+    // is an error: it throws Error with the section in force.
+    void ReadLine(std::string& line, std::size_t keep = kWholeLine);
+
+    // What the cause line calls the file ("import log 'x'"), for the end-of-file error.
+    void SetDescription(std::string description) { description_ = std::move(description); }
+
+private:
+    bool Fill();
+    bool SkipNulsAndPendingLineFeed();
+    void Append(std::string& line, const char* from, const char* to, std::size_t keep);
+
+    ByteSource& source_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool finished_ = false;         // the physical end or a Ctrl-Z has been reached
+    bool line_feed_pending_ = false;  // a line ended at CR; an LF right after it is skipped
+    char last_ = 0;                 // last text byte of the line being read
+    std::string description_ = "text file";
+};
+
+// Appends text and CR LF.
+void AppendDosLine(std::string& out, std::string_view text);
+
+}  // namespace marfin

@@ -1,0 +1,47 @@
+// The section number in force and the error type that carries it.
+#include "common/error.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace marfin {
+
+namespace {
+int section_in_force = 0;
+}
+
+void SetSection(int n) { section_in_force = n; }
+int CurrentSection() { return section_in_force; }
+
+Error::Error(const std::string& cause) : Error(section_in_force, cause) {}
+Error::Error(int section, const std::string& cause) : std::runtime_error(cause), section_(section) {}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 32 || c == 127) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string Cause(std::string_view action, std::string_view value, std::string_view reason) {
+    std::string out(action);
+    out += " '";
+    out += Printable(value);
+    out += "': ";
+    out += reason;
+    return out;
+}
+
+std::string SystemCause(std::string_view action, std::string_view value, int errno_value) {
+    return Cause(action, value, std::strerror(errno_value));
+}
+
+}  // namespace marfin

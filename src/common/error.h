@@ -1,0 +1,35 @@
+// The run's one error type and the section number in force.
+// Every phase stores its section number before it starts; a failure anywhere carries
+// the number in force at the moment it is raised, together with a plain-words cause.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace marfin {
+
+// Stores n as the section number in force (1 and 3 to 27 are used).
+void SetSection(int n);
+int CurrentSection();
+
+class Error : public std::runtime_error {
+public:
+    // The section is the one in force when the error is raised.
+    explicit Error(const std::string& cause);
+    Error(int section, const std::string& cause);
+    int Section() const { return section_; }
+
+private:
+    int section_;
+};
+
+// "<action> '<value>': <reason>", the shape of every cause line.
+std::string Cause(std::string_view action, std::string_view value, std::string_view reason);
+// The same with the C library's text for errno_value as the reason.
+std::string SystemCause(std::string_view action, std::string_view value, int errno_value);
+
+// A name as it may be shown on one console line: control bytes are escaped.
+std::string Printable(std::string_view text);
+
+}  // namespace marfin

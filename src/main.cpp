@@ -1,0 +1,47 @@
+// marfin: tallies a BBS's QWK mail import per conference and network and writes the
+// plain and colour reports for its callers.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+#include "run/run_sequence.h"
+
+namespace {
+
+constexpr int kConsoleFailed = 74;  // the console output did not reach its destination
+
+constexpr char kUsage[] =
+    "Usage: marfin FILE\n"
+    "Tally the messages of a QWK mail import per conference and network and write the\n"
+    "plain (.BBS) and colour (.ANS) reports for the BBS's callers.\n"
+    "\n"
+    "FILE is the run parameters file, four lines:\n"
+    "  1  conference-configuration directory (holds MCONF.DAT), with its final separator\n"
+    "  2  system data directory (holds SYSDAT1.DAT), with its final separator\n"
+    "  3  import log\n"
+    "  4  report base path (.BBS and .ANS are added)\n"
+    "Tally files are kept in the current directory.\n"
+    "\n"
+    "Exit status: 0 after a complete run, otherwise the section number of the failure.\n"
+    "  --help     show this help\n"
+    "  --version  show the version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : kConsoleFailed;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("marfin " MARFIN_VERSION " (MarrowfinchTallySheet v1.0, Oakmire Software)");
+        return std::fflush(stdout) == 0 ? 0 : kConsoleFailed;
+    }
+    marfin::platform::Console console(stdout, marfin::platform::Console::DetectMode(stdout));
+    int status = marfin::run::RunSequence(marfin::run::JoinArguments(argc, argv), console, stderr);
+    if (!console.Finish()) {
+        std::fprintf(stderr, "marfin: cannot write to standard output: %s\n", std::strerror(errno));
+        if (status == 0) status = kConsoleFailed;
+    }
+    return status;
+}

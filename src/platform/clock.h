@@ -1,0 +1,12 @@
+// The system clock as the DOS services give it: local time (TZ honoured) as the texts
+// mm-dd-yyyy and hh:mm:ss on the 24-hour clock.
+#pragma once
+
+#include <string>
+
+namespace marfin::platform {
+
+std::string SystemDate();
+std::string SystemTime();
+
+}  // namespace marfin::platform

@@ -1,0 +1,74 @@
+// Case-insensitive name lookup, one path component at a time.
+#include "platform/dos_name.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "common/bytes.h"
+
+namespace marfin::platform {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of directory dir whose name equals component but for letter case; the first
+// in byte order when several do, so the choice never depends on the directory's order.
+std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view component) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return std::nullopt;
+    std::optional<std::string> best;
+    while (dirent* entry = ::readdir(d)) {
+        std::string_view name = entry->d_name;
+        if (EqualsIgnoringAsciiCase(name, component) && (!best || name < *best)) {
+            best = std::string(name);
+        }
+    }
+    ::closedir(d);
+    return best;
+}
+
+}  // namespace
+
+std::string ResolveDosName(std::string_view name) {
+    std::string resolved;
+    bool matching = true;  // once a component is missing, the rest is kept as written
+    std::size_t pos = 0;
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\')) {
+        resolved = "/";
+        pos = 1;
+    }
+    while (pos <= name.size()) {
+        std::size_t sep = name.find_first_of("/\\", pos);
+        std::size_t end = sep == std::string_view::npos ? name.size() : sep;
+        std::string_view component = name.substr(pos, end - pos);
+        if (!component.empty()) {
+            if (!resolved.empty() && resolved.back() != '/') resolved += '/';
+            std::string dir = resolved;
+            std::string exact = resolved + std::string(component);
+            if (!matching || component == "." || component == ".." || Exists(exact)) {
+                resolved = exact;
+            } else if (auto found = FindIgnoringCase(dir, component)) {
+                resolved = dir + *found;
+            } else {
+                resolved = exact;
+                matching = false;
+            }
+        }
+        if (sep == std::string_view::npos) break;
+        pos = sep + 1;
+    }
+    // A name ending in a separator names a directory; keep the mark.
+    if (!name.empty() && (name.back() == '/' || name.back() == '\\') && !resolved.empty() &&
+        resolved.back() != '/') {
+        resolved += '/';
+    }
+    return resolved;
+}
+
+}  // namespace marfin::platform

@@ -1,0 +1,155 @@
+// POSIX file operations behind the fault seam. Only regular files are opened: a
+// directory, a FIFO or a device named where a file is expected is refused at open, so a
+// run never hangs on a pipe or reads a device without end.
+#include "platform/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/error.h"
+
+namespace marfin::platform {
+
+namespace {
+
+FaultHook& Hook() {
+    static FaultHook hook;
+    return hook;
+}
+
+}  // namespace
+
+void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
+
+int InjectedFault(FileOp op, std::string_view path) {
+    return Hook() ? Hook()(op, path) : 0;
+}
+
+File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
+    std::string action = "cannot open " + std::string(role);
+    if (int e = InjectedFault(FileOp::Open, path)) throw Error(SystemCause(action, path, e));
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    switch (mode) {
+        case OpenMode::Read: flags |= O_RDONLY; break;
+        case OpenMode::ReadWrite: flags |= O_RDWR | O_CREAT; break;
+        case OpenMode::Write: flags |= O_WRONLY | O_CREAT; break;
+        case OpenMode::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw Error(SystemCause(action, path, errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        throw Error(Cause(action, path,
+                          e == EISDIR ? "it is a directory" : "it is not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return File(fd, path, std::string(role));
+}
+
+File::File(int fd, std::string path, std::string role)
+    : fd_(fd), path_(std::move(path)), role_(std::move(role)) {}
+
+File::File(File&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), role_(std::move(other.role_)) {
+    other.fd_ = -1;
+}
+
+File::~File() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void File::Fail(std::string_view action, int errno_value) const {
+    throw Error(SystemCause(std::string(action) + " " + role_, path_, errno_value));
+}
+
+std::size_t File::Read(char* into, std::size_t size) {
+    if (int e = InjectedFault(FileOp::Read, path_)) Fail("cannot read", e);
+    for (;;) {
+        ssize_t n = ::read(fd_, into, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) Fail("cannot read", errno);
+    }
+}
+
+void File::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    if (int e = InjectedFault(FileOp::Write, path_)) Fail("cannot write", e);
+    while (!bytes.empty()) {
+        ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("cannot write", errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
+void File::Write(std::string_view bytes) {
+    if (int e = InjectedFault(FileOp::Write, path_)) Fail("cannot write", e);
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("cannot write", errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::uint64_t File::Size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail("cannot read the length of", errno);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void File::Sync() {
+    if (int e = InjectedFault(FileOp::Sync, path_)) Fail("cannot sync", e);
+    if (::fsync(fd_) != 0) Fail("cannot sync", errno);
+}
+
+void File::Close() {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Fail("cannot close", errno);
+}
+
+std::string ReadWholeFile(const std::string& path, std::string_view role) {
+    File file = File::Open(path, OpenMode::Read, role);
+    std::string content;
+    char block[1 << 16];
+    while (std::size_t n = file.Read(block, sizeof block)) content.append(block, n);
+    return content;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int RemoveFile(const std::string& path) {
+    if (int e = InjectedFault(FileOp::Remove, path)) return e;
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+    if (int e = InjectedFault(FileOp::Rename, from)) return e;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int SyncDirectory(const std::string& path) {
+    if (int e = InjectedFault(FileOp::Sync, path)) return e;
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+}  // namespace marfin::platform

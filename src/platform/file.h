@@ -1,0 +1,71 @@
+// The file layer: every open, read, write, sync, rename and remove of the program goes
+// through here, so that tests can make any one of them fail on demand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/byte_source.h"
+
+namespace marfin::platform {
+
+enum class FileOp { Open, Read, Write, Sync, Rename, Remove };
+
+// Test seam: called before each file operation with the path it concerns. A non-zero
+// result is an errno value the operation then fails with, without being carried out.
+using FaultHook = std::function<int(FileOp, std::string_view path)>;
+void SetFaultHook(FaultHook hook);
+
+enum class OpenMode {
+    Read,       // existing regular file, read only
+    ReadWrite,  // read and write; a missing file is created empty
+    Write,      // write only; a missing file is created empty, an existing one kept
+    Replace,    // write only; created, or emptied when it exists
+};
+
+// An open file. What the cause line calls it ("tally file") is given at open and named
+// in every error. Closed when it goes out of scope.
+class File : public ByteSource {
+public:
+    static File Open(const std::string& path, OpenMode mode, std::string_view role);
+    // Wraps a descriptor made elsewhere (a temporary file).
+    File(int fd, std::string path, std::string role);
+    File(File&& other) noexcept;
+    File& operator=(File&&) = delete;
+    ~File() override;
+
+    std::size_t Read(char* into, std::size_t size) override;
+    void Write(std::string_view bytes);
+    void WriteAt(std::uint64_t offset, std::string_view bytes);
+    std::uint64_t Size() const;
+    void Sync();
+    void Close();  // reports a failing close
+    int Descriptor() const { return fd_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    [[noreturn]] void Fail(std::string_view action, int errno_value) const;
+
+    int fd_;
+    std::string path_;
+    std::string role_;
+};
+
+// The whole content of a regular file.
+std::string ReadWholeFile(const std::string& path, std::string_view role);
+
+// The file probe: true exactly for an existing regular file.
+bool FileExists(const std::string& path);
+
+// Returns 0 or the errno value of the failure.
+int RemoveFile(const std::string& path);
+int RenameFile(const std::string& from, const std::string& to);
+int SyncDirectory(const std::string& path);
+
+// Asks the fault seam about an operation; for operations made outside this file.
+int InjectedFault(FileOp op, std::string_view path);
+
+}  // namespace marfin::platform

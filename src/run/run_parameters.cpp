@@ -1,0 +1,43 @@
+// Reading the run parameters file (section 1).
+#include "run/run_parameters.h"
+
+#include "common/bytes.h"
+#include "common/dos_text.h"
+#include "common/error.h"
+#include "platform/dos_name.h"
+#include "platform/file.h"
+
+namespace marfin::run {
+
+std::string RunParametersFileName(std::string_view command_line) {
+    std::size_t start = command_line.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    return AsciiUpper(command_line.substr(start));
+}
+
+RunParameters ReadRunParameters(std::string_view command_line) {
+    std::string name = RunParametersFileName(command_line);
+    if (name.empty()) {
+        throw Error("no run parameters file named on the command line (usage: marfin FILE)");
+    }
+    std::string path = platform::ResolveDosName(name);
+    platform::File file = platform::File::Open(path, platform::OpenMode::Read,
+                                               "run parameters file");
+    DosTextReader reader(file);
+    RunParameters params;
+    std::string* lines[] = {&params.conference_directory, &params.system_directory,
+                            &params.import_log, &params.report_base};
+    int number = 1;
+    for (std::string* line : lines) {
+        if (reader.AtEnd()) {
+            throw Error(Cause("run parameters file", path,
+                              "ends before line " + std::to_string(number) +
+                                  " (it needs four lines, each ended by CR LF)"));
+        }
+        reader.ReadLine(*line);
+        ++number;
+    }
+    return params;
+}
+
+}  // namespace marfin::run

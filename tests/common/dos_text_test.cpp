@@ -1,0 +1,85 @@
+// The DOS text reader, run over every case with block sizes that put line ends, NULs
+// and Ctrl-Z on every possible block boundary.
+#include "common/dos_text.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/error.h"
+
+namespace marfin {
+namespace {
+
+std::vector<std::string> ReadAll(const std::string& bytes, std::size_t block,
+                                 std::size_t keep = DosTextReader::kWholeLine) {
+    StringSource source(bytes);
+    DosTextReader reader(source, block);
+    std::vector<std::string> lines;
+    while (!reader.AtEnd()) reader.ReadLine(lines.emplace_back(), keep);
+    return lines;
+}
+
+TEST(DosTextReader, SplitsLinesAsDosDoes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"CR LF ends lines", "a\r\nb\r\n", {"a", "b"}},
+        {"CR alone ends a line", "a\rb\r", {"a", "b"}},
+        {"last line without CR", "a\r\nb", {"a", "b"}},
+        {"empty file", "", {}},
+        {"lone LF is text", "a\nb\nc\n", {"a\nb\nc\n"}},
+        {"CR after a text LF is text", "a\n\rb\r\n", {"a\n\rb"}},
+        {"LF CR LF after text", "x\n\r\ny\r", {"x\n\r\ny"}},
+        {"CR CR LF gives an empty line", "a\r\r\nb\r\n", {"a", "", "b"}},
+        {"blank lines", "\r\n\r\n", {"", ""}},
+        {"NULs dropped", std::string("a\0b\r\n\0\0", 8), {"ab"}},
+        {"NUL between CR and LF", std::string("a\r\0\nb\r\n", 7), {"a", "b"}},
+        {"NUL between LF and CR", std::string("a\n\0\rb\r\n", 7), {"a\n\rb"}},
+        {"Ctrl-Z ends the file", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
+        {"Ctrl-Z at the start", "\x1a" "a\r\n", {}},
+        {"Ctrl-Z right after a line end", "a\r\n\x1a", {"a"}},
+        {"bytes above 127 are text", "\xc4\xb3\xff\r\n", {"\xc4\xb3\xff"}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t block : {1, 2, 3, 5, 65536}) {
+            EXPECT_EQ(ReadAll(c.bytes, block), c.lines) << c.name << ", block " << block;
+        }
+    }
+}
+
+TEST(DosTextReader, KeepsOnlyThePrefixAskedFor) {
+    std::string long_line(100000, 'x');
+    for (std::size_t block : {7, 65536}) {
+        auto lines = ReadAll("abcdef\r\n" + long_line + "\r\n" + "z", block, 3);
+        EXPECT_EQ(lines, (std::vector<std::string>{"abc", "xxx", "z"})) << block;
+    }
+}
+
+TEST(DosTextReader, ReadingAtTheEndIsAnError) {
+    SetSection(8);
+    StringSource source("only\r\n");
+    DosTextReader reader(source);
+    reader.SetDescription("import log 'x'");
+    std::string line;
+    reader.ReadLine(line);
+    try {
+        reader.ReadLine(line);
+        FAIL() << "read past the end";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Section(), 8);
+        EXPECT_STREQ(e.what(), "import log 'x': read past the end of the file");
+    }
+}
+
+TEST(AppendDosLine, EndsWithCrLf) {
+    std::string out;
+    AppendDosLine(out, "a");
+    AppendDosLine(out, "");
+    EXPECT_EQ(out, "a\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace marfin

@@ -1,0 +1,48 @@
+// The count rule and the decimal forms.
+#include "common/number.h"
+
+#include <gtest/gtest.h>
+
+namespace marfin {
+namespace {
+
+TEST(ParseCount, FollowsTheCountRule) {
+    struct Case {
+        const char* text;
+        std::int64_t value;
+    } cases[] = {
+        {"    12", 12},      {"12    ", 12},   {"", 0},           {"abc", 0},
+        {" \t\n7", 7},       {"-5", -5},       {"+5", 5},         {"12.5", 12},
+        {"-12.9", -12},      {".5", 0},        {"- 5", 0},        {"1 2", 1},
+        {"0009", 9},         {"12abc", 12},    {"\r12", 0},       {"99999999999999999999999", INT64_MAX},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseCount(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(RightJustified, FillsOrRefuses) {
+    struct Case {
+        std::int64_t value;
+        const char* text;  // nullptr: too wide for 4 characters
+    } cases[] = {
+        {7, "   7"}, {1234, "1234"}, {0, "   0"}, {9999, "9999"}, {10000, nullptr},
+        {-999, "-999"}, {-1000, nullptr}, {-5, "  -5"},
+    };
+    for (const Case& c : cases) {
+        auto text = RightJustified(c.value, 4);
+        if (c.text) {
+            ASSERT_TRUE(text) << c.value;
+            EXPECT_EQ(*text, c.text);
+        } else {
+            EXPECT_FALSE(text) << c.value;
+        }
+    }
+}
+
+TEST(DecimalText, IsShortestWithoutFill) {
+    EXPECT_EQ(DecimalText(0), "0");
+    EXPECT_EQ(DecimalText(16777217), "16777217");  // a 32-bit float would round this
+    EXPECT_EQ(DecimalText(-42), "-42");
+}
+
+}  // namespace
+}  // namespace marfin

@@ -2,10 +2,21 @@
 #include "run/run_sequence.h"
 
 #include <new>
+#include <optional>
 
+#include "bbs/conference_config.h"
+#include "bbs/system_record.h"
 #include "common/error.h"
+#include "platform/clock.h"
+#include "report/colour_report.h"
+#include "report/date_stamp.h"
+#include "report/plain_report.h"
 #include "run/run_parameters.h"
 #include "run/screen.h"
+#include "tally/import_log.h"
+#include "tally/sort_cycle.h"
+#include "tally/tally_names.h"
+#include "tally/tally_update.h"
 
 namespace marfin::run {
 
@@ -20,11 +31,35 @@ std::string JoinArguments(int argc, char** argv) {
 
 namespace {
 
-void Phases(std::string_view command_line, platform::Console& console) {
+// The tally files of the import phase, written out by the trap when the run fails.
+struct OpenTally {
+    std::optional<tally::ImportTally> tally;
+};
+
+void Phases(std::string_view command_line, platform::Console& console, OpenTally& open) {
     SetSection(1);
     RunParameters params = ReadRunParameters(command_line);
     SetSection(3);
+    std::string system_name = bbs::ReadSystemRecord(params.system_directory);
     ShowWorking(console);
+    report::DateStamp stamp = report::DateStep(platform::SystemDate());
+
+    SetSection(4);
+    bbs::ConferenceConfiguration config = bbs::LoadConferenceConfiguration(params.conference_directory);
+    tally::TallyNames names(config);
+    SetSection(5);
+    tally::DeleteStaleTallyFiles(names);
+    open.tally.emplace(config, names);
+    tally::ReadImportLog(params.import_log, *open.tally, config);
+    open.tally->WriteTallyFiles();
+    open.tally.reset();
+
+    tally::RunTallySortCycle(config.networks, names);
+    report::TimeStep(stamp, platform::SystemTime());
+
+    report::ReportInput input{params.report_base, system_name, stamp, names};
+    report::WritePlainReport(input, config.networks);
+    report::WriteColourReport(input, config.networks);
 }
 
 }  // namespace
@@ -33,8 +68,9 @@ int RunSequence(std::string_view command_line, platform::Console& console, std::
     ShowBanner(console);
     SetSection(1);
     std::string cause;
+    OpenTally open;
     try {
-        Phases(command_line, console);
+        Phases(command_line, console, open);
         ShowDone(console);
         return 0;
     } catch (const Error& e) {
@@ -45,6 +81,13 @@ int RunSequence(std::string_view command_line, platform::Console& console, std::
         cause = e.what();
     }
     int section = CurrentSection();
+    // Files keep what was written to them: the tally updates made before the failure.
+    if (open.tally) {
+        try {
+            open.tally->WriteTallyFiles();
+        } catch (const std::exception&) {
+        }
+    }
     ShowErrorLine(console, section);
     std::fprintf(errors, "marfin: %s\n", cause.c_str());
     return section;

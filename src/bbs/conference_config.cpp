@@ -1,0 +1,61 @@
+// Loading the conference configuration and building the NetworkTable (section 4).
+#include "bbs/conference_config.h"
+
+#include <unordered_map>
+
+#include "bbs/system_record.h"
+#include "common/error.h"
+#include "common/record_file.h"
+#include "platform/dos_name.h"
+#include "platform/file.h"
+
+namespace marfin::bbs {
+
+std::string ConferenceNetworkName(const ConferenceRecord& record, std::size_t number) {
+    if (record.NetworkedFlag == 0) return "Local";
+    if (!record.NetworkName) {
+        throw Error("conference record " + std::to_string(number) +
+                    " of MCONF.DAT: its NetworkName field holds no NUL byte");
+    }
+    return *record.NetworkName;
+}
+
+ConferenceConfiguration ParseConferenceConfiguration(std::string_view image, std::string path) {
+    ConferenceConfiguration config;
+    config.path = std::move(path);
+    config.ConferenceRecordCount = RecordCount(image.size(), kConferenceRecordLength);
+    config.records.reserve(config.ConferenceRecordCount);
+    for (std::size_t r = 1; r <= config.ConferenceRecordCount; ++r) {
+        config.records.push_back(ReadConferenceRecord(image, r));
+    }
+    // Record 1 is read whatever the count: an empty file gives a zero record, "Local".
+    std::unordered_map<std::string, std::size_t> position;
+    std::size_t last = std::max<std::size_t>(config.ConferenceRecordCount, 1);
+    for (std::size_t r = 1; r <= last; ++r) {
+        ConferenceRecord record = r <= config.records.size() ? config.records[r - 1]
+                                                             : ReadConferenceRecord(image, r);
+        std::string name = ConferenceNetworkName(record, r);
+        auto [at, added] = position.try_emplace(name, config.networks.size());
+        if (added) config.networks.push_back({name, 0, 0, 0});
+        ++config.networks[at->second].ConferenceCount;
+    }
+    return config;
+}
+
+ConferenceConfiguration LoadConferenceConfiguration(const std::string& directory) {
+    std::string path = platform::ResolveDosName(directory + "MCONF.DAT");
+    std::string image;
+    try {
+        image = platform::ReadWholeFile(path, "conference configuration file");
+    } catch (const Error& e) {
+        throw Error(e.what() + SeparatorHint(directory, 1));
+    }
+    return ParseConferenceConfiguration(image, path);
+}
+
+void CloseConferenceConfiguration(ConferenceConfiguration& config) {
+    config.records.clear();
+    config.records.shrink_to_fit();
+}
+
+}  // namespace marfin::bbs

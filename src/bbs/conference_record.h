@@ -1,0 +1,31 @@
+// One ConferenceRecord of MCONF.DAT: 256 bytes, of which the system reads NetworkedFlag
+// (offset 2, 16-bit little-endian), ConferenceName (offset 20, 41 bytes, NUL-ended) and
+// NetworkName (offset 61, 41 bytes, NUL-ended).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marfin::bbs {
+
+constexpr std::size_t kConferenceRecordLength = 256;
+
+struct ConferenceRecord {
+    std::uint16_t NetworkedFlag = 0;
+    std::optional<std::string> ConferenceName;  // nothing: the field holds no NUL
+    std::optional<std::string> NetworkName;
+};
+
+ConferenceRecord DecodeConferenceRecord(std::string_view record);
+
+// Record n (from 1) of a configuration file image; zero-filled past the end.
+ConferenceRecord ReadConferenceRecord(std::string_view image, std::size_t n);
+
+// Builds a record's 256 bytes (for tests and the example BBS).
+std::string EncodeConferenceRecord(std::uint16_t networked_flag, std::string_view conference_name,
+                                   std::string_view network_name);
+
+}  // namespace marfin::bbs

@@ -1,0 +1,48 @@
+// Reading the system name (section 3).
+#include "bbs/system_record.h"
+
+#include <cerrno>
+
+#include "common/error.h"
+#include "common/fixed_field.h"
+#include "common/record_file.h"
+#include "platform/dos_name.h"
+#include "platform/file.h"
+
+namespace marfin::bbs {
+
+std::string SeparatorHint(std::string_view directory, int line_number) {
+    if (directory.empty() || directory.back() == '/' || directory.back() == '\\') return {};
+    return " (line " + std::to_string(line_number) + " of the run parameters, '" +
+           Printable(directory) + "', does not end in a separator, so it became part of the " +
+           "file name)";
+}
+
+std::string DecodeSystemName(std::string_view record, std::string_view path) {
+    auto name = FieldText(record.substr(0, kSystemNameField));
+    if (!name) {
+        throw Error(Cause("system record file", path,
+                          "the system name field (bytes 0 to 40) holds no NUL byte"));
+    }
+    return std::string(*name);
+}
+
+std::string ReadSystemRecord(const std::string& system_directory) {
+    std::string path = platform::ResolveDosName(system_directory + "SYSDAT1.DAT");
+    std::string record;
+    try {
+        platform::File file = platform::File::Open(path, platform::OpenMode::Read,
+                                                   "system record file");
+        char block[kSystemRecordLength];
+        while (record.size() < kSystemRecordLength) {
+            std::size_t n = file.Read(block, kSystemRecordLength - record.size());
+            if (n == 0) break;
+            record.append(block, n);
+        }
+    } catch (const Error& e) {
+        throw Error(e.what() + SeparatorHint(system_directory, 2));
+    }
+    return DecodeSystemName(RecordAt(record, 1, kSystemRecordLength), path);
+}
+
+}  // namespace marfin::bbs

@@ -1,0 +1,18 @@
+// Writing the colour report.
+#include "report/colour_report.h"
+
+#include "common/error.h"
+#include "report/report_file.h"
+
+namespace marfin::report {
+
+std::int64_t WriteColourReport(const ReportInput& input, bbs::NetworkTable& networks) {
+    SetSection(25);
+    for (bbs::NetworkEntry& entry : networks) entry.MessageTotal = 0;
+    ReportFile file(input.report_base + ".ANS", "colour report");
+    std::int64_t grand_total = 0;
+    file.Commit(LayOutReport(input, networks, ColourSequenceTable(), {25, 26, 27}, grand_total));
+    return grand_total;
+}
+
+}  // namespace marfin::report

@@ -1,0 +1,168 @@
+// Whole runs of the marfin executable, as a sysop or a BBS event would start it: the
+// console in both modes, exit statuses, the cause line, and the example BBS end to end.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/bbs_fixture.h"
+#include "support/files.h"
+#include "support/golden.h"
+#include "support/process.h"
+
+namespace marfin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::RunMarfin;
+using test::ScratchDirectory;
+using test::WriteBytes;
+
+constexpr char kBanner[] = " MarrowfinchTallySheet v1.0  Oakmire Software \n";
+
+TEST(Run, WithoutArgumentStopsInSectionOne) {
+    ScratchDirectory dir;
+    auto r = RunMarfin({}, dir.Path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string(kBanner) + "Error in section 1 \n");
+    EXPECT_EQ(r.err, "marfin: no run parameters file named on the command line (usage: marfin FILE)\n");
+}
+
+TEST(Run, HelpAndVersionExitZero) {
+    ScratchDirectory dir;
+    auto help = RunMarfin({"--help"}, dir.Path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: marfin FILE\n", 0), 0u);
+    auto version = RunMarfin({"--version"}, dir.Path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("marfin 1.0.0", 0), 0u);
+}
+
+// A small BBS in the scratch directory: bbs/ holds its files, gen/ the reports.
+void SmallBbs(const std::string& log = test::ImportLog({test::DetailLine("Chat", 3)})) {
+    WriteBytes("bbs/MCONF.DAT", test::ConferenceFile({{"Chat", "Net"}, {"Main", "", false}}));
+    WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Small BBS"));
+    WriteBytes("bbs/IMPORT.LOG", log);
+    fs::create_directory("gen");
+    WriteBytes("run.cfg", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL"));
+}
+
+TEST(Run, CompleteRunIsQuietOnStandardError) {
+    ScratchDirectory dir;
+    SmallBbs();
+    auto r = RunMarfin({"run.cfg"}, dir.Path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(kBanner) + "Working...\nDone...   \n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(test::Exists("gen/NEWMAIL.BBS"));
+    EXPECT_TRUE(test::Exists("gen/NEWMAIL.ANS"));
+    EXPECT_EQ(ReadBytes("Net.DAT"), test::TallyRecordBytes(1, "Chat", 3));
+}
+
+TEST(Run, FailuresExitWithTheirSectionAndSayWhy) {
+    struct Case {
+        const char* name;
+        std::string config;  // the run parameters file
+        int status;
+        const char* cause;
+    } cases[] = {
+        {"missing file", "", 1, "cannot open run parameters file 'NOPE.CFG': No such file or directory"},
+        {"wrong system directory", test::RunParametersFile("bbs/", "bb/", "bbs/IMPORT.LOG", "gen/N"), 3,
+         "cannot open system record file 'bb/SYSDAT1.DAT': No such file or directory"},
+        {"configuration directory without separator",
+         test::RunParametersFile("bbs", "bbs/", "bbs/IMPORT.LOG", "gen/N"), 4,
+         "cannot open conference configuration file 'bbsMCONF.DAT': No such file or directory (line 1 "
+         "of the run parameters, 'bbs', does not end in a separator, so it became part of the file name)"},
+        {"missing import log", test::RunParametersFile("bbs/", "bbs/", "bbs/NONE.LOG", "gen/N"), 6,
+         "cannot open import log 'bbs/NONE.LOG': No such file or directory"},
+        {"missing report directory", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "none/N"), 22,
+         "cannot create plain report 'none/N.BBS': No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        SmallBbs();
+        std::string before = test::Listing("bbs") + ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT");
+        std::string cfg = c.config.empty() ? "nope.cfg" : "run.cfg";
+        if (!c.config.empty()) WriteBytes(cfg, c.config);
+        auto r = RunMarfin({cfg}, dir.Path());
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.out.substr(r.out.rfind("Error")), "Error in section " + std::to_string(c.status) + " \n")
+            << c.name;
+        EXPECT_EQ(r.err, "marfin: " + std::string(c.cause) + "\n") << c.name;
+        EXPECT_EQ(test::Listing("bbs") + ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT"), before)
+            << c.name << ": the BBS's files are never changed";
+    }
+}
+
+TEST(Run, ShortImportLogStopsInSectionEightAndKeepsEarlierRunsReports) {
+    ScratchDirectory dir;
+    SmallBbs("1\r\n2\r\n3\r\n4\r\n5\r\n");
+    WriteBytes("gen/NEWMAIL.BBS", "previous");
+    auto r = RunMarfin({"run.cfg"}, dir.Path());
+    EXPECT_EQ(r.status, 8);
+    EXPECT_EQ(r.err, "marfin: import log 'bbs/IMPORT.LOG': ends before header line 6 (it opens with six "
+                     "header lines)\n");
+    EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS"), "previous");
+}
+
+TEST(Run, DosStyleRunParametersFindFilesWhateverTheirCase) {
+    ScratchDirectory dir;
+    SmallBbs();
+    fs::rename("bbs", "Bbs");
+    fs::rename("Bbs/IMPORT.LOG", "Bbs/import.log");
+    WriteBytes("Run.Cfg", test::RunParametersFile("BBS\\", "bbs\\", "BBS\\IMPORT.LOG", "GEN\\NEWMAIL"));
+    auto r = RunMarfin({"  run.cfg"}, dir.Path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::Listing("gen"), "NEWMAIL.ANS NEWMAIL.BBS");
+}
+
+TEST(Run, OnATerminalDrawsTheScreenAndResetsColours) {
+    ScratchDirectory dir;
+    int master = -1;
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("TERM", "xterm", 1);
+        ::unsetenv("NO_COLOR");
+        ::execl(MARFIN_BINARY, MARFIN_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string screen;
+    char block[4096];
+    for (ssize_t n; (n = ::read(master, block, sizeof block)) > 0;) screen.append(block, n);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::size_t banner = screen.find("\x1b[H\x1b[2J\x1b[1;1H\x1b[0;30;46m MarrowfinchTallySheet v1.0 ");
+    std::size_t error = screen.find("\x1b[0;97;40mError in section 1 \r");
+    EXPECT_NE(banner, std::string::npos) << screen;
+    EXPECT_NE(error, std::string::npos) << screen;
+    EXPECT_LT(banner, error);
+    EXPECT_NE(screen.find("\x1b[0m", error), std::string::npos) << "attributes reset at the end";
+}
+
+// The example BBS at a fixed time, compared with its golden reports and tally files.
+TEST(Run, ExampleBbsMatchesItsGoldenFiles) {
+    if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "faketime is not installed";
+    ScratchDirectory dir;
+    fs::copy(test::SourcePath("example/bbs"), "bbs", fs::copy_options::recursive);
+    fs::remove("bbs/gen/.keep");
+    fs::copy(test::SourcePath("example/MARFIN.CFG"), "MARFIN.CFG");
+    auto r = test::RunProgram("faketime", {"2026-12-23 14:05:00", MARFIN_BINARY, "MARFIN.CFG"}, dir.Path(),
+                              {"TZ=UTC"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    test::ExpectGolden("example/NEWMAIL.BBS", ReadBytes("bbs/gen/NEWMAIL.BBS"));
+    test::ExpectGolden("example/NEWMAIL.ANS", ReadBytes("bbs/gen/NEWMAIL.ANS"));
+    for (const char* tally : {".DAT", "ByteNet.DAT", "HarborLi.DAT", "Harbor~1.DAT", "Local.DAT", "PineNet.DAT"}) {
+        test::ExpectGolden(std::string("example/tally/") + tally, ReadBytes(tally));
+    }
+    EXPECT_EQ(test::Listing("."), ".DAT ByteNet.DAT HarborLi.DAT Harbor~1.DAT Local.DAT MARFIN.CFG PineNet.DAT bbs/");
+    EXPECT_EQ(test::Listing("bbs/gen"), "NEWMAIL.ANS NEWMAIL.BBS");
+}
+
+}  // namespace
+}  // namespace marfin

@@ -97,6 +97,15 @@ TEST(Run, FailuresExitWithTheirSectionAndSayWhy) {
     }
 }
 
+TEST(Run, AConsoleThatCannotBeWrittenIsAFailure) {
+    ScratchDirectory dir;
+    SmallBbs();
+    std::string command = std::string("exec '") + MARFIN_BINARY + "' run.cfg >/dev/full";
+    auto r = test::RunProgram("sh", {"-c", command}, dir.Path());
+    EXPECT_EQ(r.status, 74);
+    EXPECT_EQ(r.err, "marfin: cannot write to standard output: No space left on device\n");
+}
+
 TEST(Run, ShortImportLogStopsInSectionEightAndKeepsEarlierRunsReports) {
     ScratchDirectory dir;
     SmallBbs("1\r\n2\r\n3\r\n4\r\n5\r\n");

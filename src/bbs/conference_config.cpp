@@ -26,15 +26,17 @@ ConferenceConfiguration ParseConferenceConfiguration(std::string_view image, std
     config.ConferenceRecordCount = RecordCount(image.size(), kConferenceRecordLength);
     config.records.reserve(config.ConferenceRecordCount);
     for (std::size_t r = 1; r <= config.ConferenceRecordCount; ++r) {
-        config.records.push_back(ReadConferenceRecord(image, r));
+        config.records.push_back(DecodeConferenceRecord(
+            image.substr((r - 1) * kConferenceRecordLength, kConferenceRecordLength)));
     }
     // Record 1 is read whatever the count: an empty file gives a zero record, "Local".
+    if (config.records.empty()) {
+        config.networks.push_back({ConferenceNetworkName(ReadConferenceRecord(image, 1), 1), 1, 0, 0});
+        return config;
+    }
     std::unordered_map<std::string, std::size_t> position;
-    std::size_t last = std::max<std::size_t>(config.ConferenceRecordCount, 1);
-    for (std::size_t r = 1; r <= last; ++r) {
-        ConferenceRecord record = r <= config.records.size() ? config.records[r - 1]
-                                                             : ReadConferenceRecord(image, r);
-        std::string name = ConferenceNetworkName(record, r);
+    for (std::size_t r = 1; r <= config.records.size(); ++r) {
+        std::string name = ConferenceNetworkName(config.records[r - 1], r);
         auto [at, added] = position.try_emplace(name, config.networks.size());
         if (added) config.networks.push_back({name, 0, 0, 0});
         ++config.networks[at->second].ConferenceCount;

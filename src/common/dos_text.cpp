@@ -21,6 +21,7 @@ bool DosTextReader::Fill() {
     std::size_t n = source_.Read(buffer_.data(), buffer_.size());
     pos_ = 0;
     end_ = n;
+    next_nul_ = kUnknown;
     if (n == 0) {
         finished_ = true;
         return false;
@@ -87,6 +88,29 @@ void DosTextReader::ReadLine(std::string& line, std::size_t keep) {
         line_feed_pending_ = true;
         return;
     }
+}
+
+std::string_view DosTextReader::ReadLineView(std::size_t keep) {
+    if (AtEnd()) throw Error(description_ + ": read past the end of the file");
+    // Fast path: a CR in this block ends the line, no NUL comes before it, and the byte
+    // before it is no text LF (which would make the CR text).
+    const char* p = buffer_.data() + pos_;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', end_ - pos_));
+    if (cr) {
+        std::size_t cr_at = static_cast<std::size_t>(cr - buffer_.data());
+        if (next_nul_ == kUnknown || next_nul_ < pos_) {
+            const void* nul = std::memchr(p, '\0', end_ - pos_);
+            next_nul_ = nul ? static_cast<const char*>(nul) - buffer_.data() : end_;
+        }
+        if (next_nul_ > cr_at && (cr == p || cr[-1] != '\n')) {
+            std::size_t length = cr_at - pos_;
+            pos_ = cr_at + 1;
+            line_feed_pending_ = true;
+            return std::string_view(p, length < keep ? length : keep);
+        }
+    }
+    ReadLine(copy_, keep);
+    return copy_;
 }
 
 void AppendDosLine(std::string& out, std::string_view text) {

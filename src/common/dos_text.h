@@ -28,6 +28,10 @@ public:
     // is an error: it throws Error with the section in force.
     void ReadLine(std::string& line, std::size_t keep = kWholeLine);
 
+    // The same as a view, valid until the next read: it points into the reader's block
+    // when the line lies there whole and free of NULs, into a copy otherwise.
+    std::string_view ReadLineView(std::size_t keep = kWholeLine);
+
     // What the cause line calls the file ("import log 'x'"), for the end-of-file error.
     void SetDescription(std::string description) { description_ = std::move(description); }
 
@@ -43,6 +47,9 @@ private:
     bool finished_ = false;         // the physical end or a Ctrl-Z has been reached
     bool line_feed_pending_ = false;  // a line ended at CR; an LF right after it is skipped
     char last_ = 0;                 // last text byte of the line being read
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    std::size_t next_nul_ = kUnknown;  // first NUL at or after pos_ in the block, or end_
+    std::string copy_;              // a line ReadLineView could not show in place
     std::string description_ = "text file";
 };
 

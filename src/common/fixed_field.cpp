@@ -1,6 +1,9 @@
 // Fixed-width field rules shared by every record layout.
 #include "common/fixed_field.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace marfin {
 
 std::optional<std::string_view> FieldText(std::string_view field) {
@@ -16,8 +19,14 @@ std::string Fit(std::string_view text, std::size_t width) {
 }
 
 std::string_view TrimTrailingBlanks(std::string_view text) {
-    auto last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+    std::size_t n = text.size();
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+    for (std::uint64_t word; n >= 8; n -= 8) {  // eight bytes at a time first
+        std::memcpy(&word, text.data() + n - 8, 8);
+        if (word != kEightBlanks) break;
+    }
+    while (n > 0 && text[n - 1] == ' ') --n;
+    return text.substr(0, n);
 }
 
 std::string_view Columns(std::string_view text, std::size_t pos, std::size_t n) {

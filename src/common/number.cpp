@@ -25,10 +25,34 @@ std::int64_t ParseCount(std::string_view text) {
 
 std::string DecimalText(std::int64_t value) { return std::to_string(value); }
 
+bool FitsWidth(std::int64_t value, std::size_t width) {
+    std::size_t length = value < 0 ? 2 : 1;  // the sign and the last digit
+    for (std::int64_t rest = value / 10; rest != 0; rest /= 10) ++length;
+    return length <= width;
+}
+
+bool WriteRightJustified(std::int64_t value, char* field, std::size_t width) {
+    char digits[24];
+    std::size_t n = 0;
+    // Digits from the right; the magnitude is taken unsigned so the most negative value fits.
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                        : static_cast<std::uint64_t>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[n++] = '-';
+    if (n > width) return false;
+    std::size_t fill = width - n;
+    for (std::size_t i = 0; i < fill; ++i) field[i] = ' ';
+    for (std::size_t i = 0; i < n; ++i) field[fill + i] = digits[n - 1 - i];
+    return true;
+}
+
 std::optional<std::string> RightJustified(std::int64_t value, std::size_t width) {
-    std::string digits = DecimalText(value);
-    if (digits.size() > width) return std::nullopt;
-    return std::string(width - digits.size(), ' ') + digits;
+    std::string text(width, ' ');
+    if (!WriteRightJustified(value, text.data(), width)) return std::nullopt;
+    return text;
 }
 
 }  // namespace marfin

@@ -21,4 +21,11 @@ std::string DecimalText(std::int64_t value);
 // The decimal text with blanks in front to fill width; nothing when it is wider.
 std::optional<std::string> RightJustified(std::int64_t value, std::size_t width);
 
+// Whether the decimal text of value fits width characters.
+bool FitsWidth(std::int64_t value, std::size_t width);
+
+// The same written into field (its size is the width); false, and field untouched,
+// when the value is wider.
+bool WriteRightJustified(std::int64_t value, char* field, std::size_t width);
+
 }  // namespace marfin

@@ -49,15 +49,19 @@ File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
         throw Error(Cause(action, path,
                           e == EISDIR ? "it is a directory" : "it is not a regular file"));
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return File(fd, path, std::string(role));
+    // O_NONBLOCK only kept the open from waiting on a FIFO; on a regular file it changes
+    // nothing, so it stays set.
+    return File(fd, path, std::string(role), static_cast<std::uint64_t>(st.st_size));
 }
 
-File::File(int fd, std::string path, std::string role)
-    : fd_(fd), path_(std::move(path)), role_(std::move(role)) {}
+File::File(int fd, std::string path, std::string role, std::uint64_t size_at_open)
+    : fd_(fd), size_at_open_(size_at_open), path_(std::move(path)), role_(std::move(role)) {}
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), role_(std::move(other.role_)) {
+    : fd_(other.fd_),
+      size_at_open_(other.size_at_open_),
+      path_(std::move(other.path_)),
+      role_(std::move(other.role_)) {
     other.fd_ = -1;
 }
 
@@ -120,12 +124,24 @@ void File::Close() {
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Fail("cannot close", errno);
 }
 
-std::string ReadWholeFile(const std::string& path, std::string_view role) {
-    File file = File::Open(path, OpenMode::Read, role);
-    std::string content;
-    char block[1 << 16];
-    while (std::size_t n = file.Read(block, sizeof block)) content.append(block, n);
+std::string File::ReadToEnd() {
+    // One read of the length seen at open, plus one byte to see the end; a file that
+    // has grown since is read on in blocks.
+    std::string content(static_cast<std::size_t>(size_at_open_) + 1, '\0');
+    std::size_t have = 0;
+    for (;;) {
+        std::size_t wanted = content.size() - have;
+        std::size_t n = Read(content.data() + have, wanted);
+        have += n;
+        if (n < wanted) break;  // a regular file reads short only at its end
+        content.resize(content.size() * 2 + 4096);
+    }
+    content.resize(have);
     return content;
+}
+
+std::string ReadWholeFile(const std::string& path, std::string_view role) {
+    return File::Open(path, OpenMode::Read, role).ReadToEnd();
 }
 
 bool FileExists(const std::string& path) {

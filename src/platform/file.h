@@ -32,7 +32,7 @@ class File : public ByteSource {
 public:
     static File Open(const std::string& path, OpenMode mode, std::string_view role);
     // Wraps a descriptor made elsewhere (a temporary file).
-    File(int fd, std::string path, std::string role);
+    File(int fd, std::string path, std::string role, std::uint64_t size_at_open = 0);
     File(File&& other) noexcept;
     File& operator=(File&&) = delete;
     ~File() override;
@@ -41,6 +41,8 @@ public:
     void Write(std::string_view bytes);
     void WriteAt(std::uint64_t offset, std::string_view bytes);
     std::uint64_t Size() const;
+    // Everything from the current position to the end of the file.
+    std::string ReadToEnd();
     void Sync();
     void Close();  // reports a failing close
     int Descriptor() const { return fd_; }
@@ -50,6 +52,7 @@ private:
     [[noreturn]] void Fail(std::string_view action, int errno_value) const;
 
     int fd_;
+    std::uint64_t size_at_open_;  // a hint for reading the whole file in one call
     std::string path_;
     std::string role_;
 };

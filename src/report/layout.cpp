@@ -93,10 +93,7 @@ void NetworkBox(Writer& w, bbs::NetworkEntry& entry, const std::string& tally_fi
     w.End();
 
     SetSection(sections.box_body);
-    std::string image;
-    image.reserve(static_cast<std::size_t>(length));
-    char block[1 << 16];
-    while (std::size_t n = file.Read(block, sizeof block)) image.append(block, n);
+    std::string image = file.ReadToEnd();
     auto count = static_cast<std::size_t>(entry.TallyRecordCount);
     std::size_t rows = (count + 1) / 2;
     auto take = [&](std::size_t n) {

@@ -1,6 +1,8 @@
 // Reading the import log.
 #include "tally/import_log.h"
 
+#include <optional>
+
 #include "common/dos_text.h"
 #include "common/error.h"
 #include "common/fixed_field.h"
@@ -14,12 +16,54 @@ DetailLine ParseDetailLine(std::string_view line) {
     return {TrimTrailingBlanks(Columns(line, 16, 41)), ParseCount(Columns(line, 57, 6))};
 }
 
+namespace {
+
+// Detail lines are read a few at a time so that the name lookups of a batch overlap in
+// memory; each is still tallied in file order, and a read that fails ends the run only
+// after the lines before it have been tallied, under the section they leave in force.
+void ReadDetailLines(DosTextReader& reader, ImportTally& tally) {
+    constexpr std::size_t kBatch = 16;
+    struct Pending {
+        char text[kDetailColumns];
+        std::size_t name_length;
+        std::int64_t count;
+        std::uint64_t key;
+        std::string_view Name() const { return {text + 16, name_length}; }
+    } batch[kBatch];
+    for (bool more = true; more;) {
+        std::size_t n = 0;
+        std::optional<std::string> read_failure;
+        try {
+            while (n < kBatch && !reader.AtEnd()) {
+                std::string_view line = reader.ReadLineView(kDetailColumns);
+                Pending& p = batch[n++];
+                std::size_t length = line.copy(p.text, kDetailColumns);
+                DetailLine detail = ParseDetailLine({p.text, length});
+                p.name_length = detail.conference_name.size();
+                p.count = detail.message_count;
+                p.key = tally.PrepareLine(p.Name());
+            }
+        } catch (const Error& e) {
+            read_failure = e.what();
+        }
+        more = n == kBatch && !read_failure;
+        for (std::size_t i = 0; i < n; ++i) tally.PrefetchMatches(batch[i].Name(), batch[i].key);
+        for (std::size_t i = 0; i < n; ++i) {
+            SetSection(9);
+            tally.TallyImportLine(batch[i].Name(), batch[i].count, batch[i].key);
+        }
+        if (read_failure) throw Error(*read_failure);
+    }
+}
+
+}  // namespace
+
 void ReadImportLog(const std::string& import_log, ImportTally& tally,
                    bbs::ConferenceConfiguration& config) {
     SetSection(6);
     std::string path = platform::ResolveDosName(import_log);
     platform::File file = platform::File::Open(path, platform::OpenMode::Read, "import log");
-    DosTextReader reader(file);
+    DosTextReader reader(file, 1 << 18);
     reader.SetDescription(Cause("import log", path, "read past the end"));
     std::string line;
     for (int header = 1; header <= 6; ++header) {
@@ -32,12 +76,7 @@ void ReadImportLog(const std::string& import_log, ImportTally& tally,
         }
         reader.ReadLine(line, kDetailColumns);
     }
-    while (!reader.AtEnd()) {
-        reader.ReadLine(line, kDetailColumns);
-        SetSection(9);
-        DetailLine detail = ParseDetailLine(line);
-        tally.TallyImportLine(detail.conference_name, detail.message_count);
-    }
+    ReadDetailLines(reader, tally);
     bbs::CloseConferenceConfiguration(config);
 }
 

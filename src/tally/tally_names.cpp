@@ -23,6 +23,10 @@ TallyNames::TallyNames(const std::vector<std::string>& names_in_order) { Assign(
 
 TallyNames::TallyNames(const bbs::ConferenceConfiguration& config) {
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    auto add = [&](const std::string& name) {
+        if (seen.insert(name).second) names.push_back(name);
+    };
     std::size_t next_entry = 0;
     // Table names in table order, interleaved with the records' NetworkName texts in
     // record order, give each name its first occurrence.
@@ -30,14 +34,12 @@ TallyNames::TallyNames(const bbs::ConferenceConfiguration& config) {
         const bbs::ConferenceRecord& record = config.records[r - 1];
         std::string table_name = bbs::ConferenceNetworkName(record, r);
         if (next_entry < config.networks.size() && config.networks[next_entry].Name == table_name) {
-            names.push_back(table_name);
+            add(table_name);
             ++next_entry;
         }
-        if (record.NetworkName) names.push_back(*record.NetworkName);
+        if (record.NetworkName) add(*record.NetworkName);
     }
-    for (; next_entry < config.networks.size(); ++next_entry) {
-        names.push_back(config.networks[next_entry].Name);
-    }
+    for (; next_entry < config.networks.size(); ++next_entry) add(config.networks[next_entry].Name);
     Assign(names);
 }
 

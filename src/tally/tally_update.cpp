@@ -1,6 +1,8 @@
 // Removing stale tally files (section 5) and tallying detail lines (sections 10 to 17).
 #include "tally/tally_update.h"
 
+#include <algorithm>
+
 #include "common/error.h"
 #include "common/fixed_field.h"
 #include "common/number.h"
@@ -19,7 +21,8 @@ void DeleteStaleTallyFiles(const TallyNames& names) {
 
 ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names)
     : record_count_(config.ConferenceRecordCount) {
-    std::unordered_map<std::string, std::size_t> file_of_base;
+    std::unordered_map<std::string, std::uint32_t> file_of_base;
+    std::vector<std::pair<std::uint32_t, Match>> by_group;  // (group, match) in record order
     for (std::size_t r = 1; r <= record_count_; ++r) {
         const bbs::ConferenceRecord& record = config.records[r - 1];
         if (!record.ConferenceName || !record.NetworkName) {
@@ -27,9 +30,19 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
             break;
         }
         auto [at, added] = file_of_base.try_emplace(names.BaseName(*record.NetworkName),
-                                                    files_.size());
+                                                    static_cast<std::uint32_t>(files_.size()));
         if (added) files_.emplace_back().name = TallyFileName(at->first);
-        matches_[*record.ConferenceName].push_back({r, at->second});
+        auto groups = static_cast<std::uint32_t>(conference_index_.Size());
+        std::uint32_t group = conference_index_.Insert(*record.ConferenceName, groups);
+        by_group.push_back({group, {static_cast<std::uint32_t>(r), at->second}});
+    }
+    std::stable_sort(by_group.begin(), by_group.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    groups_.resize(conference_index_.Size());
+    for (const auto& [group, match] : by_group) {
+        if (groups_[group].end == 0) groups_[group].first = static_cast<std::uint32_t>(matches_.size());
+        matches_.push_back(match);
+        groups_[group].end = static_cast<std::uint32_t>(matches_.size());
     }
 }
 
@@ -39,13 +52,13 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     platform::File disk = platform::File::Open(file.name, platform::OpenMode::ReadWrite,
                                                "tally file");
     SetSection(12);
-    char block[1 << 16];
-    while (std::size_t n = disk.Read(block, sizeof block)) file.bytes.append(block, n);
+    file.bytes = disk.ReadToEnd();
     std::size_t count = RecordCount(file.bytes.size(), kTallyRecordLength);
     for (std::size_t t = 0; t < count; ++t) {
         std::string_view record(file.bytes.data() + t * kTallyRecordLength, kTallyRecordLength);
         file.find.try_emplace(std::string(record.substr(kNameOffset, kNameWidth)), t);
-        file.counts.push_back(ParseCount(record.substr(kCountOffset, kCountWidth)));
+        file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
+        counts_.push_back({ParseCount(record.substr(kCountOffset, kCountWidth)), false});
     }
     file.loaded = true;
     return file;
@@ -56,58 +69,71 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     SetSection(11);
     TallyFile& file = Open(match.file);
     SetSection(12);
-    if (match.tally < 0) {
+    if (match.count < 0) {
         // Names longer than 25 characters match on their first 25, the part a record keeps.
         auto found = file.find.find(Fit(conference_name, kNameWidth));
-        if (found != file.find.end()) match.tally = static_cast<std::ptrdiff_t>(found->second);
+        if (found != file.find.end()) match.count = file.records[found->second];
     }
-    if (match.tally >= 0) {
+    if (match.count >= 0) {
         SetSection(13);
-        auto t = static_cast<std::size_t>(match.tally);
-        std::int64_t total = file.counts[t] + message_count;
-        auto text = RightJustified(total, kCountWidth);
-        if (!text) {
+        Count& count = counts_[static_cast<std::size_t>(match.count)];
+        std::int64_t total = count.value + message_count;
+        if (!FitsWidth(total, kCountWidth)) {
             throw Error("the message count of conference '" + Printable(conference_name) +
                         "' in tally file '" + Printable(file.name) + "' would be " +
                         DecimalText(total) + ", more than its 4 characters hold");
         }
         SetSection(14);
-        file.bytes.replace(t * kTallyRecordLength + kCountOffset, kCountWidth, *text);
-        file.counts[t] = total;
+        count = {total, true};
         file.changed = true;
         return;
     }
     SetSection(15);
-    auto number = RightJustified(static_cast<std::int64_t>(match.record), kNumberWidth);
-    if (!number) {
+    char number[kNumberWidth], count[kCountWidth];
+    if (!WriteRightJustified(match.record, number, kNumberWidth)) {
         throw Error("conference record " + std::to_string(match.record) +
                     " of MCONF.DAT: a tally record numbers conferences with at most 4 digits");
     }
     SetSection(16);
-    auto count = RightJustified(message_count, kCountWidth);
-    if (!count) {
+    if (!WriteRightJustified(message_count, count, kCountWidth)) {
         throw Error("the import log gives conference '" + Printable(conference_name) + "' " +
                     DecimalText(message_count) + " messages, more than a tally record holds");
     }
     SetSection(17);
-    std::size_t t = RecordCount(file.bytes.size(), kTallyRecordLength);
+    std::size_t t = file.records.size();
     std::string key = Fit(conference_name, kNameWidth);
     file.bytes.resize(t * kTallyRecordLength);  // an incomplete last record is written over
-    file.bytes += EncodeTallyRecord({*number, key, *count});
-    file.counts.push_back(message_count);
+    file.bytes.append(number, kNumberWidth).append(key).append(count, kCountWidth);
     file.find.try_emplace(std::move(key), t);
+    match.count = static_cast<std::int64_t>(counts_.size());
+    file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
+    counts_.push_back({message_count, false});
     file.changed = true;
-    match.tally = static_cast<std::ptrdiff_t>(t);
 }
 
-void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t message_count) {
+std::uint64_t ImportTally::PrepareLine(std::string_view conference_name) const {
+    std::uint64_t hash = NameIndex::Hash(conference_name);
+    conference_index_.Prefetch(hash);
+    return hash;
+}
+
+void ImportTally::PrefetchMatches(std::string_view conference_name, std::uint64_t key) const {
+    if (const std::uint32_t* group = conference_index_.Find(conference_name, key)) {
+        const Match& first = matches_[groups_[*group].first];
+        __builtin_prefetch(&first);
+        if (first.count >= 0) __builtin_prefetch(&counts_[static_cast<std::size_t>(first.count)]);
+    }
+}
+
+void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t message_count,
+                                  std::uint64_t key) {
     if (record_count_ == 0) return;  // section 9 stays in force
     bool last_record_matched = false;
-    if (auto found = matches_.find(conference_name); found != matches_.end()) {
-        for (Match& match : found->second) {
+    if (const std::uint32_t* group = conference_index_.Find(conference_name, key)) {
+        for (std::uint32_t m = groups_[*group].first; m < groups_[*group].end; ++m) {
             SetSection(10);
-            Tally(match, conference_name, message_count);
-            last_record_matched = match.record == record_count_;
+            Tally(matches_[m], conference_name, message_count);
+            last_record_matched = matches_[m].record == record_count_;
         }
     }
     if (first_broken_record_ != 0) {
@@ -122,6 +148,13 @@ void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t
 void ImportTally::WriteTallyFiles() {
     for (TallyFile& file : files_) {
         if (!file.changed) continue;
+        for (std::size_t t = 0; t < file.records.size(); ++t) {
+            const Count& count = counts_[file.records[t]];
+            if (count.updated) {
+                WriteRightJustified(count.value, &file.bytes[t * kTallyRecordLength + kCountOffset],
+                                    kCountWidth);
+            }
+        }
         platform::File disk = platform::File::Open(file.name, platform::OpenMode::Write,
                                                    "tally file");
         disk.WriteAt(0, file.bytes);

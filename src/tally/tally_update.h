@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bbs/conference_config.h"
+#include "common/name_index.h"
 #include "tally/tally_names.h"
 
 namespace marfin::tally {
@@ -26,28 +27,43 @@ public:
     ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names);
 
     // One detail line: conference name (trailing blanks removed) and message count.
-    void TallyImportLine(std::string_view conference_name, std::int64_t message_count);
+    void TallyImportLine(std::string_view conference_name, std::int64_t message_count) {
+        TallyImportLine(conference_name, message_count, PrepareLine(conference_name));
+    }
+
+    // For reading ahead: starts bringing what a line's name needs into the cache and
+    // returns the key to tally it with.
+    std::uint64_t PrepareLine(std::string_view conference_name) const;
+    // The second step of reading ahead: the records and counts the name will update.
+    void PrefetchMatches(std::string_view conference_name, std::uint64_t key) const;
+    void TallyImportLine(std::string_view conference_name, std::int64_t message_count,
+                         std::uint64_t key);
 
     // Writes every tally file changed in memory back to disk.
     void WriteTallyFiles();
 
 private:
+    // The count of one TallyRecord; its MessageCount field is written from it when the
+    // file is written out, if an update touched it.
+    struct Count {
+        std::int64_t value = 0;
+        bool updated = false;
+    };
     struct TallyFile {
         std::string name;
         bool loaded = false;
         bool changed = false;
         std::string bytes;                                  // the file's content
-        std::vector<std::int64_t> counts;                   // MessageCount of each record
+        std::vector<std::uint32_t> records;                 // counts_ index of each record
         std::unordered_map<std::string, std::size_t> find;  // name field -> first record
     };
     struct Match {
-        std::size_t record;        // configuration record number
-        std::size_t file;          // index into files_
-        std::ptrdiff_t tally = -1;  // its tally record once known
+        std::uint32_t record;        // configuration record number
+        std::uint32_t file;          // index into files_
+        std::int64_t count = -1;     // counts_ index of its tally record once known
     };
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    struct Group {
+        std::uint32_t first, end;  // its records in matches_
     };
 
     TallyFile& Open(std::size_t file);
@@ -56,7 +72,10 @@ private:
     std::size_t record_count_;
     std::size_t first_broken_record_ = 0;  // 0: every record's name fields hold a NUL
     std::vector<TallyFile> files_;
-    std::unordered_map<std::string, std::vector<Match>, NameHash, std::equal_to<>> matches_;
+    std::vector<Count> counts_;
+    NameIndex conference_index_;  // ConferenceName text -> groups_ entry
+    std::vector<Group> groups_;
+    std::vector<Match> matches_;  // the records of each name together, in record order
 };
 
 }  // namespace marfin::tally

@@ -11,13 +11,20 @@
 namespace marfin {
 namespace {
 
+// Reads every line, with ReadLine or with ReadLineView, which must agree.
 std::vector<std::string> ReadAll(const std::string& bytes, std::size_t block,
                                  std::size_t keep = DosTextReader::kWholeLine) {
-    StringSource source(bytes);
-    DosTextReader reader(source, block);
-    std::vector<std::string> lines;
-    while (!reader.AtEnd()) reader.ReadLine(lines.emplace_back(), keep);
-    return lines;
+    std::vector<std::string> lines[2];
+    for (int view = 0; view < 2; ++view) {
+        StringSource source(bytes);
+        DosTextReader reader(source, block);
+        while (!reader.AtEnd()) {
+            if (view) lines[view].emplace_back(reader.ReadLineView(keep));
+            else reader.ReadLine(lines[view].emplace_back(), keep);
+        }
+    }
+    EXPECT_EQ(lines[0], lines[1]) << "ReadLine and ReadLineView differ, block " << block;
+    return lines[0];
 }
 
 TEST(DosTextReader, SplitsLinesAsDosDoes) {
@@ -42,6 +49,8 @@ TEST(DosTextReader, SplitsLinesAsDosDoes) {
         {"Ctrl-Z at the start", "\x1a" "a\r\n", {}},
         {"Ctrl-Z right after a line end", "a\r\n\x1a", {"a"}},
         {"bytes above 127 are text", "\xc4\xb3\xff\r\n", {"\xc4\xb3\xff"}},
+        {"NUL on a later line", std::string("ab\r\ncd\r\ne\0f\r\ngh\r\n", 17), {"ab", "cd", "ef", "gh"}},
+        {"LF CR on a later line", "ab\r\nc\n\rd\r\n", {"ab", "c\n\rd"}},
     };
     for (const Case& c : cases) {
         for (std::size_t block : {1, 2, 3, 5, 65536}) {

@@ -38,6 +38,15 @@ TEST(RightJustified, FillsOrRefuses) {
     }
 }
 
+TEST(FitsWidth, AgreesWithTheDecimalText) {
+    for (std::int64_t v : std::initializer_list<std::int64_t>{0, 9, 10, -1, -9, -10, 99, 999, 1000, 9999,
+                                                             10000, -999, -1000, INT64_MAX, INT64_MIN}) {
+        for (std::size_t width = 1; width <= 20; ++width) {
+            EXPECT_EQ(FitsWidth(v, width), DecimalText(v).size() <= width) << v << " in " << width;
+        }
+    }
+}
+
 TEST(DecimalText, IsShortestWithoutFill) {
     EXPECT_EQ(DecimalText(0), "0");
     EXPECT_EQ(DecimalText(16777217), "16777217");  // a 32-bit float would round this

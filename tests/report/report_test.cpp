@@ -283,7 +283,7 @@ TEST(Reports, FailuresReportTheirSections) {
         {"plain report cannot be renamed", platform::FileOp::Rename, ".NEWMAIL.BBS", 1, 24, false},
         {"colour report cannot be created", platform::FileOp::Open, "NEWMAIL.ANS", 1, 25, true},
         {"tally file cannot be opened (colour)", platform::FileOp::Open, "Net.DAT", 2, 26, true},
-        {"tally file cannot be read (colour)", platform::FileOp::Read, "Net.DAT", 3, 27, true},
+        {"tally file cannot be read (colour)", platform::FileOp::Read, "Net.DAT", 2, 27, true},
         {"colour report cannot be synced", platform::FileOp::Sync, ".NEWMAIL.ANS", 1, 27, true},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,28 @@
+// A large synthetic BBS for the benchmark, deterministic from a seed: a conference
+// configuration spread over many networks, a system record and a long import log, with
+// the generator's own tally of what the reports must show.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace marfin::bench {
+
+struct BbsShape {
+    int conferences = 9999;
+    int networks = 100;
+    long lines = 500000;
+    std::uint32_t seed = 1;
+};
+
+struct ExpectedTotals {
+    std::map<std::string, std::int64_t> per_network;  // by NetworkTable name
+    std::int64_t grand_total = 0;
+};
+
+// Writes bbs/MCONF.DAT, bbs/SYSDAT1.DAT, bbs/IMPORT.LOG, gen/ and run.cfg under dir.
+ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShape& shape);
+
+}  // namespace marfin::bench

@@ -108,11 +108,34 @@ bool Verify(const fs::path& dir, const ExpectedTotals& expected) {
     return ok;
 }
 
+// Generates a BBS in a child process, so that the benchmark's own memory stays small:
+// the peak resident set of a started child counts the parent's pages until its exec.
 fs::path Prepare(const fs::path& root, const std::string& name, const BbsShape& shape,
                  ExpectedTotals* expected = nullptr) {
     fs::path dir = root / name;
-    ExpectedTotals totals = marfin::bench::WriteSyntheticBbs(dir, shape);
-    if (expected) *expected = totals;
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ExpectedTotals totals = marfin::bench::WriteSyntheticBbs(dir, shape);
+        std::ofstream out(dir / "expected.txt");
+        out << totals.grand_total << "\n";
+        for (const auto& [network, total] : totals.per_network) out << total << " " << network << "\n";
+        out.close();
+        ::_exit(out ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "marfin_bench: cannot generate %s\n", dir.c_str());
+        std::exit(2);
+    }
+    if (expected) {
+        std::ifstream in(dir / "expected.txt");
+        in >> expected->grand_total;
+        long long total;
+        std::string network;
+        while (in >> total && std::getline(in >> std::ws, network)) expected->per_network[network] = total;
+    }
     return dir;
 }
 

@@ -8,6 +8,7 @@
 #include "bbs/system_record.h"
 #include "common/error.h"
 #include "platform/clock.h"
+#include "platform/directory_lock.h"
 #include "report/colour_report.h"
 #include "report/date_stamp.h"
 #include "report/plain_report.h"
@@ -31,8 +32,10 @@ std::string JoinArguments(int argc, char** argv) {
 
 namespace {
 
-// The tally files of the import phase, written out by the trap when the run fails.
+// What the trap still needs when the run fails: the tally files of the import phase,
+// to be written out, and the directory lock, held until they are.
 struct OpenTally {
+    platform::DirectoryLock lock;
     std::optional<tally::ImportTally> tally;
 };
 
@@ -48,6 +51,7 @@ void Phases(std::string_view command_line, platform::Console& console, OpenTally
     bbs::ConferenceConfiguration config = bbs::LoadConferenceConfiguration(params.conference_directory);
     tally::TallyNames names(config);
     SetSection(5);
+    open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);
     tally::ReadImportLog(params.import_log, *open.tally, config);

@@ -1,7 +1,9 @@
 // Whole runs of the marfin executable, as a sysop or a BBS event would start it: the
 // console in both modes, exit statuses, the cause line, and the example BBS end to end.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +99,21 @@ TEST(Run, FailuresExitWithTheirSectionAndSayWhy) {
     }
 }
 
+TEST(Run, AnotherRunInTheDirectoryStopsInSectionFiveTouchingNothing) {
+    ScratchDirectory dir;
+    SmallBbs();
+    WriteBytes("Net.DAT", "last run's tally");
+    int fd = ::open("marfin.lock", O_RDWR | O_CREAT, 0666);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    auto r = RunMarfin({"run.cfg"}, dir.Path());
+    ::close(fd);
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.err, "marfin: another marfin run is using this directory\n");
+    EXPECT_EQ(ReadBytes("Net.DAT"), "last run's tally");
+    EXPECT_EQ(test::Listing("gen"), "");
+    EXPECT_EQ(RunMarfin({"run.cfg"}, dir.Path()).status, 0) << "the lock goes with the run";
+}
+
 TEST(Run, AConsoleThatCannotBeWrittenIsAFailure) {
     ScratchDirectory dir;
     SmallBbs();
@@ -169,7 +186,8 @@ TEST(Run, ExampleBbsMatchesItsGoldenFiles) {
     for (const char* tally : {".DAT", "ByteNet.DAT", "HarborLi.DAT", "Harbor~1.DAT", "Local.DAT", "PineNet.DAT"}) {
         test::ExpectGolden(std::string("example/tally/") + tally, ReadBytes(tally));
     }
-    EXPECT_EQ(test::Listing("."), ".DAT ByteNet.DAT HarborLi.DAT Harbor~1.DAT Local.DAT MARFIN.CFG PineNet.DAT bbs/");
+    EXPECT_EQ(test::Listing("."),
+              ".DAT ByteNet.DAT HarborLi.DAT Harbor~1.DAT Local.DAT MARFIN.CFG PineNet.DAT bbs/ marfin.lock");
     EXPECT_EQ(test::Listing("bbs/gen"), "NEWMAIL.ANS NEWMAIL.BBS");
 }
 

@@ -1,0 +1,26 @@
+// The lock that keeps two runs from updating the tally files of one directory at once:
+// an advisory flock on a lock file in the current directory, held until the run ends.
+#pragma once
+
+#include <string>
+
+namespace marfin::platform {
+
+class DirectoryLock {
+public:
+    static constexpr const char* kFileName = "marfin.lock";
+
+    DirectoryLock() = default;
+    DirectoryLock(DirectoryLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    DirectoryLock& operator=(DirectoryLock&& other) noexcept;
+    ~DirectoryLock();
+
+    // Takes the lock without waiting; throws Error when another run holds it or the
+    // lock file cannot be opened.
+    static DirectoryLock Acquire();
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace marfin::platform

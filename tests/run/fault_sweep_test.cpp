@@ -1,0 +1,149 @@
+// Failing every file operation in turn: the 1st, 2nd, ... open, read, write, sync,
+// rename and remove of a whole run fail until the run completes. Whatever fails, the
+// run stops with the section in force, the BBS's files are untouched, each report is
+// the previous one or a complete new one, no temporary file is left, and the next run
+// recovers to the same reports as a run that never failed.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <set>
+
+#include "common/error.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "run/run_sequence.h"
+#include "support/bbs_fixture.h"
+#include "support/files.h"
+
+namespace marfin {
+namespace {
+
+using platform::FileOp;
+using test::ReadBytes;
+using test::WriteBytes;
+
+void WriteBbs() {
+    WriteBytes("bbs/MCONF.DAT", test::ConferenceFile({{"Main", "Local", false},
+                                                      {"Chat", "ByteNet"},
+                                                      {"Games", "ByteNet"},
+                                                      {"Harbor News", "HarborLink"},
+                                                      {"Ferries", "HarborLinkEU"},
+                                                      {"Chat", "HarborLink"},
+                                                      {"Quiet", "", false}}));
+    WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Sweep BBS"));
+    WriteBytes("bbs/IMPORT.LOG",
+               test::ImportLog({test::DetailLine("Chat", 4), test::DetailLine("Main", 2),
+                                test::DetailLine("Harbor News", 7), test::DetailLine("Nowhere", 1), "",
+                                test::DetailLine("Games", 3), test::DetailLine("Chat", 1),
+                                test::DetailLine("Ferries", 5), test::DetailLine("Quiet", 1)}));
+    WriteBytes("run.cfg", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL"));
+    WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
+    WriteBytes("gen/NEWMAIL.ANS", "previous colour report");
+    WriteBytes("ByteNet.DAT", test::TallyRecordBytes(2, "Chat", 99));  // the last run's tally
+}
+
+std::string BbsFiles() {
+    return ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT") + ReadBytes("bbs/IMPORT.LOG") +
+           ReadBytes("run.cfg");
+}
+
+// A report with its date line (line 5) taken out: runs made a minute apart agree.
+std::string WithoutDateLine(std::string report) {
+    std::size_t at = 0;
+    for (int line = 1; line < 5 && at != std::string::npos; ++line) at = report.find("\r\n", at) + 2;
+    std::size_t end = report.find("\r\n", at);
+    if (at != std::string::npos && end != std::string::npos) report.erase(at, end - at);
+    return report;
+}
+
+int RunInProcess() {
+    std::FILE* console_out = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    platform::Console console(console_out, platform::Console::Mode::Lines);
+    int status = run::RunSequence("run.cfg", console, errors);
+    console.Finish();
+    std::fclose(console_out);
+    std::fclose(errors);
+    return status;
+}
+
+struct Reports {
+    std::string plain, colour;
+};
+
+Reports CurrentReports() {
+    return {WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")), WithoutDateLine(ReadBytes("gen/NEWMAIL.ANS"))};
+}
+
+Reports CleanRun() {
+    test::ScratchDirectory dir;
+    WriteBbs();
+    EXPECT_EQ(RunInProcess(), 0);
+    return CurrentReports();
+}
+
+const char* Name(FileOp op) {
+    switch (op) {
+        case FileOp::Open: return "open";
+        case FileOp::Read: return "read";
+        case FileOp::Write: return "write";
+        case FileOp::Sync: return "sync";
+        case FileOp::Rename: return "rename";
+        case FileOp::Remove: return "remove";
+    }
+    return "?";
+}
+
+TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
+    const Reports clean = CleanRun();
+    int faults_survived = 0;
+    for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Sync, FileOp::Rename,
+                      FileOp::Remove}) {
+        for (int k = 1;; ++k) {
+            test::ScratchDirectory dir;
+            WriteBbs();
+            const std::string bbs = BbsFiles();
+            int seen = 0, section_at_fault = -1;
+            std::string path_at_fault;
+            platform::SetFaultHook([&](FileOp what, std::string_view path) {
+                if (what != op || ++seen != k) return 0;
+                section_at_fault = CurrentSection();
+                path_at_fault = path;
+                return EIO;
+            });
+            int status = RunInProcess();
+            platform::SetFaultHook(nullptr);
+            std::string where = std::string(Name(op)) + " #" + std::to_string(k) + " (" + path_at_fault + ")";
+            if (section_at_fault < 0) {  // the run had fewer such operations: done
+                EXPECT_EQ(status, 0) << where;
+                break;
+            }
+            ++faults_survived;
+            if (op == FileOp::Read && path_at_fault == "bbs/IMPORT.LOG" && status != section_at_fault) {
+                // Detail lines read ahead of the failure are tallied first, and the run
+                // stops under the section the last of them leaves in force.
+                EXPECT_TRUE(std::set<int>({10, 14, 17}).count(status)) << where << ": " << status;
+            } else if (status != 0) {
+                EXPECT_EQ(status, section_at_fault) << where;
+            }
+            EXPECT_EQ(BbsFiles(), bbs) << where << ": the BBS's files changed";
+            Reports now = CurrentReports();
+            bool old_plain = now.plain == WithoutDateLine("previous plain report");
+            bool old_colour = now.colour == WithoutDateLine("previous colour report");
+            EXPECT_TRUE(old_plain || now.plain == clean.plain) << where << ": plain report damaged";
+            EXPECT_TRUE(old_colour || now.colour == clean.colour) << where << ": colour report damaged";
+            EXPECT_TRUE(!old_plain || old_colour) << where << ": new colour report without a new plain one";
+            EXPECT_EQ(test::Listing("gen"), "NEWMAIL.ANS NEWMAIL.BBS") << where << ": temporary file left";
+            EXPECT_EQ(RunInProcess(), 0) << where << ": the next run did not recover";
+            Reports recovered = CurrentReports();
+            EXPECT_EQ(recovered.plain, clean.plain) << where;
+            EXPECT_EQ(recovered.colour, clean.colour) << where;
+        }
+    }
+    EXPECT_GT(faults_survived, 50);
+    std::printf("faults injected and survived: %d\n", faults_survived);
+}
+
+}  // namespace
+}  // namespace marfin

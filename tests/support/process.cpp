@@ -2,7 +2,9 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +15,8 @@
 namespace marfin::test {
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::filesystem::path& cwd, const std::vector<std::string>& env) {
+                         const std::filesystem::path& cwd, const std::vector<std::string>& env,
+                         int uid) {
     int out_pipe[2], err_pipe[2];
     if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = ::fork();
@@ -26,6 +29,10 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
         int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, 0);
         if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+        if (uid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(uid)) != 0 ||
+                         ::setuid(static_cast<uid_t>(uid)) != 0)) {
+            ::_exit(125);
+        }
         for (const std::string& entry : env) {
             auto eq = entry.find('=');
             std::string name = entry.substr(0, eq);
@@ -62,14 +69,16 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
         }
     }
     int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
+    rusage usage{};
+    ::wait4(pid, &wstatus, 0, &usage);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.peak_kib = usage.ru_maxrss;
     return result;
 }
 
 ProcessResult RunMarfin(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                        const std::vector<std::string>& env) {
-    return RunProgram(MARFIN_BINARY, args, cwd, env);
+                        const std::vector<std::string>& env, int uid) {
+    return RunProgram(MARFIN_BINARY, args, cwd, env, uid);
 }
 
 }  // namespace marfin::test

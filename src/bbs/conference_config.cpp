@@ -3,7 +3,6 @@
 
 #include <unordered_map>
 
-#include "bbs/system_record.h"
 #include "common/error.h"
 #include "common/record_file.h"
 #include "platform/dos_name.h"
@@ -50,7 +49,7 @@ ConferenceConfiguration LoadConferenceConfiguration(const std::string& directory
     try {
         image = platform::ReadWholeFile(path, "conference configuration file");
     } catch (const Error& e) {
-        throw Error(e.what() + SeparatorHint(directory, 1));
+        throw Error(e.what() + RunParameterNote(1, "conference-configuration directory", directory, true));
     }
     return ParseConferenceConfiguration(image, path);
 }

@@ -11,13 +11,6 @@
 
 namespace marfin::bbs {
 
-std::string SeparatorHint(std::string_view directory, int line_number) {
-    if (directory.empty() || directory.back() == '/' || directory.back() == '\\') return {};
-    return " (line " + std::to_string(line_number) + " of the run parameters, '" +
-           Printable(directory) + "', does not end in a separator, so it became part of the " +
-           "file name)";
-}
-
 std::string DecodeSystemName(std::string_view record, std::string_view path) {
     auto name = FieldText(record.substr(0, kSystemNameField));
     if (!name) {
@@ -40,7 +33,7 @@ std::string ReadSystemRecord(const std::string& system_directory) {
             record.append(block, n);
         }
     } catch (const Error& e) {
-        throw Error(e.what() + SeparatorHint(system_directory, 2));
+        throw Error(e.what() + RunParameterNote(2, "system data directory", system_directory, true));
     }
     return DecodeSystemName(RecordAt(record, 1, kSystemRecordLength), path);
 }

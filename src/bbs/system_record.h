@@ -17,8 +17,4 @@ std::string DecodeSystemName(std::string_view record, std::string_view path);
 // Reads the system name from the system data directory's SYSDAT1.DAT.
 std::string ReadSystemRecord(const std::string& system_directory);
 
-// A hint for the cause line when a directory line of the run parameters does not end in
-// a separator (" (line 2 of the run parameters, 'x', ...)"), or nothing.
-std::string SeparatorHint(std::string_view directory, int line_number);
-
 }  // namespace marfin::bbs

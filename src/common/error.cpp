@@ -31,6 +31,17 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
+std::string RunParameterNote(int line, std::string_view what, std::string_view value,
+                             bool is_directory) {
+    std::string note = " (line " + std::to_string(line) + " of the run parameters";
+    bool separated = value.empty() || value.back() == '/' || value.back() == '\\';
+    if (is_directory && !separated) {
+        return note + ", '" + Printable(value) +
+               "', does not end in a separator, so it became part of the file name)";
+    }
+    return note + " names the " + std::string(what) + " '" + Printable(value) + "')";
+}
+
 std::string Cause(std::string_view action, std::string_view value, std::string_view reason) {
     std::string out(action);
     out += " '";

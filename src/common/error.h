@@ -29,6 +29,12 @@ std::string Cause(std::string_view action, std::string_view value, std::string_v
 // The same with the C library's text for errno_value as the reason.
 std::string SystemCause(std::string_view action, std::string_view value, int errno_value);
 
+// Where a failing name came from, for the cause line: " (line 2 of the run parameters
+// names the system data directory 'bbs/')". A directory line without its final
+// separator is pointed out as the likely mistake.
+std::string RunParameterNote(int line, std::string_view what, std::string_view value,
+                             bool is_directory);
+
 // A name as it may be shown on one console line: control bytes are escaped.
 std::string Printable(std::string_view text);
 

@@ -9,7 +9,7 @@ namespace marfin::report {
 std::int64_t WriteColourReport(const ReportInput& input, bbs::NetworkTable& networks) {
     SetSection(25);
     for (bbs::NetworkEntry& entry : networks) entry.MessageTotal = 0;
-    ReportFile file(input.report_base + ".ANS", "colour report");
+    ReportFile file(input.report_base, ".ANS", "colour report");
     std::int64_t grand_total = 0;
     file.Commit(LayOutReport(input, networks, ColourSequenceTable(), {25, 26, 27}, grand_total));
     return grand_total;

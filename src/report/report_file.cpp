@@ -33,24 +33,27 @@ mode_t ModeForNewFile() {
 }
 
 platform::File CreateTemporary(std::string& name, const std::string& target,
-                               std::string_view role) {
+                               std::string_view role, std::string_view report_base) {
     std::string action = "cannot create " + std::string(role);
+    std::string note = RunParameterNote(4, "report base", report_base, false);
     if (int e = platform::InjectedFault(platform::FileOp::Open, target)) {
-        throw Error(SystemCause(action, target, e));
+        throw Error(SystemCause(action, target, e) + note);
     }
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) throw Error(SystemCause(action, target, errno));
+    if (fd < 0) throw Error(SystemCause(action, target, errno) + note);
     return platform::File(fd, name, std::string(role));
 }
 
 }  // namespace
 
-ReportFile::ReportFile(const std::string& target, std::string_view role)
-    : target_(platform::ResolveDosName(target)),
+ReportFile::ReportFile(const std::string& report_base, std::string_view extension,
+                       std::string_view role)
+    : report_base_(report_base),
+      target_(platform::ResolveDosName(report_base + std::string(extension))),
       directory_(DirectoryOf(target_)),
       temporary_(directory_ + "/." + NameOf(target_) + ".XXXXXX"),
       role_(role),
-      file_(CreateTemporary(temporary_, target_, role)) {}
+      file_(CreateTemporary(temporary_, target_, role, report_base_)) {}
 
 ReportFile::~ReportFile() {
     if (!committed_) ::unlink(temporary_.c_str());  // the descriptor closes with file_

@@ -13,9 +13,9 @@ namespace marfin::report {
 
 class ReportFile {
 public:
-    // Creates the temporary file for target (a name as the sysop wrote it); role is what
-    // the cause line calls the report ("plain report").
-    ReportFile(const std::string& target, std::string_view role);
+    // Creates the temporary file for report_base + extension (a name as the sysop wrote
+    // it); role is what the cause line calls the report ("plain report").
+    ReportFile(const std::string& report_base, std::string_view extension, std::string_view role);
     ~ReportFile();
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
@@ -26,6 +26,7 @@ public:
     void Commit(std::string_view bytes);
 
 private:
+    std::string report_base_;
     std::string target_;
     std::string directory_;
     std::string temporary_;

@@ -62,7 +62,13 @@ void ReadImportLog(const std::string& import_log, ImportTally& tally,
                    bbs::ConferenceConfiguration& config) {
     SetSection(6);
     std::string path = platform::ResolveDosName(import_log);
-    platform::File file = platform::File::Open(path, platform::OpenMode::Read, "import log");
+    auto file = [&] {
+        try {
+            return platform::File::Open(path, platform::OpenMode::Read, "import log");
+        } catch (const Error& e) {
+            throw Error(e.what() + RunParameterNote(3, "import log", import_log, false));
+        }
+    }();
     DosTextReader reader(file, 1 << 18);
     reader.SetDescription(Cause("import log", path, "read past the end"));
     std::string line;

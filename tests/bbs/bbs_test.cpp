@@ -50,7 +50,8 @@ TEST(SystemRecord, FailsInSectionThree) {
     } cases[] = {
         {"bbs/", "system record file 'bbs/SYSDAT1.DAT': the system name field (bytes 0 to 40) holds no "
                  "NUL byte"},
-        {"nowhere/", "cannot open system record file 'nowhere/SYSDAT1.DAT': No such file or directory"},
+        {"nowhere/", "cannot open system record file 'nowhere/SYSDAT1.DAT': No such file or directory (line 2 "
+                      "of the run parameters names the system data directory 'nowhere/')"},
         {"bbs", "cannot open system record file 'bbsSYSDAT1.DAT': No such file or directory (line 2 of "
                 "the run parameters, 'bbs', does not end in a separator, so it became part of the "
                 "file name)"},

@@ -119,17 +119,23 @@ TEST(StrangeFiles, DirectoriesAndUnreadableFilesStopInTheirSections) {
         const char* cause;
     } cases[] = {
         {"MCONF.DAT is a directory", [] { fs::remove("bbs/MCONF.DAT"); fs::create_directory("bbs/MCONF.DAT"); }, 4,
-         "cannot open conference configuration file 'bbs/MCONF.DAT': it is a directory"},
+         "cannot open conference configuration file 'bbs/MCONF.DAT': it is a directory (line 1 of the run "
+         "parameters names the conference-configuration directory 'bbs/')"},
         {"import log is a directory", [] { fs::remove("bbs/IMPORT.LOG"); fs::create_directory("bbs/IMPORT.LOG"); }, 6,
-         "cannot open import log 'bbs/IMPORT.LOG': it is a directory"},
+         "cannot open import log 'bbs/IMPORT.LOG': it is a directory (line 3 of the run parameters names "
+         "the import log 'bbs/IMPORT.LOG')"},
         {"MCONF.DAT unreadable", [] { fs::permissions("bbs/MCONF.DAT", fs::perms::none); }, 4,
-         "cannot open conference configuration file 'bbs/MCONF.DAT': Permission denied"},
+         "cannot open conference configuration file 'bbs/MCONF.DAT': Permission denied (line 1 of the run "
+         "parameters names the conference-configuration directory 'bbs/')"},
         {"SYSDAT1.DAT unreadable", [] { fs::permissions("bbs/SYSDAT1.DAT", fs::perms::none); }, 3,
-         "cannot open system record file 'bbs/SYSDAT1.DAT': Permission denied"},
+         "cannot open system record file 'bbs/SYSDAT1.DAT': Permission denied (line 2 of the run parameters "
+         "names the system data directory 'bbs/')"},
         {"import log unreadable", [] { fs::permissions("bbs/IMPORT.LOG", fs::perms::none); }, 6,
-         "cannot open import log 'bbs/IMPORT.LOG': Permission denied"},
+         "cannot open import log 'bbs/IMPORT.LOG': Permission denied (line 3 of the run parameters names "
+         "the import log 'bbs/IMPORT.LOG')"},
         {"report directory read-only", [] { fs::permissions("gen", fs::perms(0555)); }, 22,
-         "cannot create plain report 'gen/NEWMAIL.BBS': Permission denied"},
+         "cannot create plain report 'gen/NEWMAIL.BBS': Permission denied (line 4 of the run parameters "
+         "names the report base 'gen/NEWMAIL')"},
         {"report is a directory", [] { fs::create_directory("gen/NEWMAIL.BBS"); }, 24,
          "cannot put the new plain report in place of 'gen/NEWMAIL.BBS': Is a directory"},
     };

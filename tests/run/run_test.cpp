@@ -73,15 +73,18 @@ TEST(Run, FailuresExitWithTheirSectionAndSayWhy) {
     } cases[] = {
         {"missing file", "", 1, "cannot open run parameters file 'NOPE.CFG': No such file or directory"},
         {"wrong system directory", test::RunParametersFile("bbs/", "bb/", "bbs/IMPORT.LOG", "gen/N"), 3,
-         "cannot open system record file 'bb/SYSDAT1.DAT': No such file or directory"},
+         "cannot open system record file 'bb/SYSDAT1.DAT': No such file or directory (line 2 of the run "
+         "parameters names the system data directory 'bb/')"},
         {"configuration directory without separator",
          test::RunParametersFile("bbs", "bbs/", "bbs/IMPORT.LOG", "gen/N"), 4,
          "cannot open conference configuration file 'bbsMCONF.DAT': No such file or directory (line 1 "
          "of the run parameters, 'bbs', does not end in a separator, so it became part of the file name)"},
         {"missing import log", test::RunParametersFile("bbs/", "bbs/", "bbs/NONE.LOG", "gen/N"), 6,
-         "cannot open import log 'bbs/NONE.LOG': No such file or directory"},
+         "cannot open import log 'bbs/NONE.LOG': No such file or directory (line 3 of the run parameters "
+         "names the import log 'bbs/NONE.LOG')"},
         {"missing report directory", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "none/N"), 22,
-         "cannot create plain report 'none/N.BBS': No such file or directory"},
+         "cannot create plain report 'none/N.BBS': No such file or directory (line 4 of the run parameters "
+         "names the report base 'none/N')"},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;

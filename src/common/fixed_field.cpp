@@ -1,6 +1,7 @@
 // Fixed-width field rules shared by every record layout.
 #include "common/fixed_field.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -21,9 +22,14 @@ std::string Fit(std::string_view text, std::size_t width) {
 std::string_view TrimTrailingBlanks(std::string_view text) {
     std::size_t n = text.size();
     constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
-    for (std::uint64_t word; n >= 8; n -= 8) {  // eight bytes at a time first
+    // Eight bytes at a time from the end: the highest byte that differs from a blank is
+    // found from the leading zeros of the difference (bytes are little-endian in a word).
+    for (; std::endian::native == std::endian::little && n >= 8; n -= 8) {
+        std::uint64_t word;
         std::memcpy(&word, text.data() + n - 8, 8);
-        if (word != kEightBlanks) break;
+        if (std::uint64_t differs = word ^ kEightBlanks; differs != 0) {
+            return text.substr(0, n - 8 + static_cast<std::size_t>((63 - __builtin_clzll(differs)) / 8) + 1);
+        }
     }
     while (n > 0 && text[n - 1] == ' ') --n;
     return text.substr(0, n);

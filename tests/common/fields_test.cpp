@@ -25,6 +25,15 @@ TEST(TrimTrailingBlanks, RemovesBlanksOnly) {
     EXPECT_EQ(TrimTrailingBlanks("  a b  "), "  a b");
     EXPECT_EQ(TrimTrailingBlanks("a\t "), "a\t");
     EXPECT_EQ(TrimTrailingBlanks("   "), "");
+    // Every name length and position in a 41-column field, read eight bytes at a time.
+    for (std::size_t length = 0; length <= 41; ++length) {
+        std::string name(length, 'n');
+        if (length > 2) name[length / 2] = ' ';
+        std::string field = name + std::string(41 - length, ' ');
+        EXPECT_EQ(TrimTrailingBlanks(field), name) << length;
+        field[40] = '\x80';
+        EXPECT_EQ(TrimTrailingBlanks(field), field) << length;
+    }
 }
 
 TEST(Columns, YieldsOnlyWhatTheLineHas) {

@@ -59,27 +59,29 @@ std::string RecordFromSortLine(std::string_view line) {
 }
 
 void RunTallySortCycle(const bbs::NetworkTable& networks, const TallyNames& names) {
+    // Each pass handles the networks in table order; one without a tally file is passed over.
+    auto each_tally_file = [&](auto handle) {
+        for (const bbs::NetworkEntry& entry : networks) {
+            const std::string& base = names.BaseName(entry.Name);
+            std::string tally_file = TallyFileName(base);
+            if (platform::FileExists(tally_file)) handle(tally_file, WorkFileName(base));
+        }
+    };
     SetSection(18);
-    for (const bbs::NetworkEntry& entry : networks) {
-        const std::string& base = names.BaseName(entry.Name);
-        std::string tally_file = TallyFileName(base), work_file = WorkFileName(base);
-        if (!platform::FileExists(tally_file)) continue;
+    each_tally_file([](const std::string& tally_file, const std::string& work_file) {
         ConvertToText(tally_file, work_file);
         SetSection(19);
         RunCommand(platform::DeleteCommand(tally_file));
         RunCommand(platform::SortCommand(work_file, tally_file));
         RunCommand(platform::DeleteCommand(work_file));
-    }
+    });
     SetSection(20);
-    for (const bbs::NetworkEntry& entry : networks) {
-        const std::string& base = names.BaseName(entry.Name);
-        std::string tally_file = TallyFileName(base), work_file = WorkFileName(base);
-        if (!platform::FileExists(tally_file)) continue;
+    each_tally_file([](const std::string& tally_file, const std::string& work_file) {
         RestoreRecords(tally_file, work_file);
         SetSection(21);
         RunCommand(platform::DeleteCommand(tally_file));
         RunCommand(platform::RenameCommand(work_file, tally_file));
-    }
+    });
 }
 
 }  // namespace marfin::tally

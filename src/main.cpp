@@ -12,19 +12,20 @@ constexpr int kConsoleFailed = 74;  // the console output did not reach its dest
 
 constexpr char kUsage[] =
     "Usage: marfin FILE\n"
-    "Tally the messages of a QWK mail import per conference and network and write the\n"
-    "plain (.BBS) and colour (.ANS) reports for the BBS's callers.\n"
+    "Tally the messages of a QWK mail import per conference and network, and write\n"
+    "the plain (.BBS) and colour (.ANS) reports for the BBS's callers.\n"
     "\n"
     "FILE is the run parameters file, four lines:\n"
-    "  1  conference-configuration directory (holds MCONF.DAT), with its final separator\n"
-    "  2  system data directory (holds SYSDAT1.DAT), with its final separator\n"
+    "  1  conference-configuration directory (holds MCONF.DAT), ending in a separator\n"
+    "  2  system data directory (holds SYSDAT1.DAT), ending in a separator\n"
     "  3  import log\n"
     "  4  report base path (.BBS and .ANS are added)\n"
     "Tally files are kept in the current directory.\n"
     "\n"
-    "Exit status: 0 after a complete run, otherwise the section number of the failure.\n"
+    "Exit status: 0 after a complete run, otherwise the section number that failed.\n"
     "  --help     show this help\n"
-    "  --version  show the version\n";
+    "  --version  show the version\n"
+    "See marfin(1) for the files, the console and every section number.\n";
 
 }  // namespace
 

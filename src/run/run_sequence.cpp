@@ -72,6 +72,7 @@ int RunSequence(std::string_view command_line, platform::Console& console, std::
     ShowBanner(console);
     SetSection(1);
     std::string cause;
+    int section = 0;
     OpenTally open;
     try {
         Phases(command_line, console, open);
@@ -79,12 +80,13 @@ int RunSequence(std::string_view command_line, platform::Console& console, std::
         return 0;
     } catch (const Error& e) {
         cause = e.what();
+        section = e.Section();
     } catch (const std::bad_alloc&) {
         cause = "out of memory";
     } catch (const std::exception& e) {
         cause = e.what();
     }
-    int section = CurrentSection();
+    if (section == 0) section = CurrentSection();
     // Files keep what was written to them: the tally updates made before the failure.
     if (open.tally) {
         try {

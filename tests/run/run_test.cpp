@@ -38,6 +38,10 @@ TEST(Run, HelpAndVersionExitZero) {
     auto help = RunMarfin({"--help"}, dir.Path());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: marfin FILE\n", 0), 0u);
+    for (std::size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LT(end - start, 80u) << help.out.substr(start, end - start);
+    }
+    EXPECT_NE(help.out.find("marfin(1)"), std::string::npos);
     auto version = RunMarfin({"--version"}, dir.Path());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("marfin 1.0.0", 0), 0u);

@@ -256,15 +256,36 @@ Outcome WriteOverOldReports(bbs::NetworkTable table) {
     return o;
 }
 
-TEST(Reports, AFailedReportLeavesThePreviousOneInPlace) {
-    ScratchDirectory dir;
-    std::string records;
-    for (int i = 1; i <= 101; ++i) records += test::TallyRecordBytes(i, "C", 9999);
-    WriteBytes("Big.DAT", records);  // 1,009,899 messages: one million is too many
-    Outcome o = WriteOverOldReports(Table({{"Big", 1}}));
-    EXPECT_EQ(o.section, 24);
-    EXPECT_EQ(o.plain, "old BBS");
-    EXPECT_EQ(o.colour, "old ANS");
+TEST(Reports, ValuesTooWideForTheTotalsBoxStopInSection24) {
+    struct Case {
+        const char* name;
+        int records;
+        const char* cause;
+    } cases[] = {
+        {"grand total of one million", 101,
+         "the grand total of messages 1009899 is wider than its 6-character column in the totals box"},
+        {"network total of ten digits", 100011,
+         "the message total of network 'Big', 1000009989 is wider than its 9-character column in the "
+         "totals box"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        std::string records;
+        for (int i = 1; i <= c.records; ++i) records += test::TallyRecordBytes(i % 10000, "C", 9999);
+        WriteBytes("Big.DAT", records);
+        WriteBytes("NEWMAIL.BBS", "old BBS");
+        WriteBytes("NEWMAIL.ANS", "old ANS");
+        try {
+            Write("X", Table({{"Big", 1}}));
+            ADD_FAILURE() << c.name;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Section(), 24) << c.name;
+            EXPECT_STREQ(e.what(), c.cause);
+        }
+        EXPECT_EQ(ReadBytes("NEWMAIL.BBS"), "old BBS") << c.name;
+        EXPECT_EQ(ReadBytes("NEWMAIL.ANS"), "old ANS") << c.name;
+        EXPECT_EQ(test::Listing("."), "Big.DAT NEWMAIL.ANS NEWMAIL.BBS") << "no temporary file left";
+    }
 }
 
 TEST(Reports, FailuresReportTheirSections) {

@@ -33,14 +33,17 @@ File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
         case OpenMode::Read: flags |= O_RDONLY; break;
-        case OpenMode::ReadWrite: flags |= O_RDWR | O_CREAT; break;
-        case OpenMode::Write: flags |= O_WRONLY | O_CREAT; break;
-        case OpenMode::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case OpenMode::ReadWrite: flags |= O_RDWR | O_CREAT | O_NOFOLLOW; break;
+        case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_NOFOLLOW; break;
+        case OpenMode::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
     }
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ELOOP && mode != OpenMode::Read) {
+        throw Error(Cause(action, path, "it is a symbolic link, and marfin never writes through one"));
+    }
     if (fd < 0) throw Error(SystemCause(action, path, errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

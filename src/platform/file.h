@@ -19,6 +19,8 @@ enum class FileOp { Open, Read, Write, Sync, Rename, Remove };
 using FaultHook = std::function<int(FileOp, std::string_view path)>;
 void SetFaultHook(FaultHook hook);
 
+// The writing modes never follow a symbolic link: what the program writes (tally and
+// work files) is always a plain file of its own directory.
 enum class OpenMode {
     Read,       // existing regular file, read only
     ReadWrite,  // read and write; a missing file is created empty

@@ -78,6 +78,22 @@ TEST(HostileNames, AreOnlyEverFileNamesInTheCurrentDirectory) {
     EXPECT_NE(report.find("Total messages imported:    125 "), std::string::npos) << report;
 }
 
+TEST(HostileNames, ATallyFileThatIsASymbolicLinkIsNeverWrittenThrough) {
+    test::ScratchDirectory dir;
+    WriteBytes("bbs/MCONF.DAT", test::ConferenceFile({{"Chat", "Net"}}));
+    WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Links"));
+    WriteBytes("bbs/IMPORT.LOG", test::ImportLog({test::DetailLine("Chat", 1)}));
+    fs::create_directories("work");
+    fs::create_directories("gen");
+    WriteBytes("work/run.cfg", test::RunParametersFile("../bbs/", "../bbs/", "../bbs/IMPORT.LOG", "../gen/N"));
+    fs::create_symlink("../outside.DAT", "work/Net.DAT");  // dangling: the probe does not see it
+    auto r = RunMarfin({"run.cfg"}, dir.Path() / "work");
+    EXPECT_EQ(r.status, 11);
+    EXPECT_EQ(r.err, "marfin: cannot open tally file 'Net.DAT': it is a symbolic link, and marfin never "
+                     "writes through one\n");
+    EXPECT_FALSE(test::Exists("outside.DAT"));
+}
+
 TEST(LargeInput, MemoryStaysBoundedWhateverTheLog) {
     struct Case {
         const char* name;

@@ -51,7 +51,8 @@ Measure RunOnce(const std::vector<std::string>& argv, const fs::path& dir) {
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
@@ -66,8 +67,8 @@ Figure Median(const std::vector<std::string>& argv, const fs::path& dir, int run
     for (int i = 0; i < runs; ++i) {
         Measure m = RunOnce(argv, dir);
         if (m.status != 0) {
-            std::fprintf(stderr, "marfin_bench: '%s' exited with %d in %s\n", argv[0].c_str(), m.status,
-                         dir.c_str());
+            std::fprintf(stderr, "marfin_bench: '%s' exited with %d in %s\n", argv[0].c_str(),
+                         m.status, dir.c_str());
             std::exit(2);
         }
         times.push_back(m.seconds);
@@ -100,8 +101,8 @@ bool Verify(const fs::path& dir, const ExpectedTotals& expected) {
         auto r = report.find(row);
         long long shown_total = r == std::string::npos ? -1 : std::atoll(report.c_str() + r + 66);
         if (total != 0 && shown_total != total) {
-            std::fprintf(stderr, "marfin_bench: network %s total %lld, expected %lld\n", name.c_str(),
-                         shown_total, static_cast<long long>(total));
+            std::fprintf(stderr, "marfin_bench: network %s total %lld, expected %lld\n",
+                         name.c_str(), shown_total, static_cast<long long>(total));
             ok = false;
         }
     }
@@ -119,7 +120,8 @@ fs::path Prepare(const fs::path& root, const std::string& name, const BbsShape& 
         ExpectedTotals totals = marfin::bench::WriteSyntheticBbs(dir, shape);
         std::ofstream out(dir / "expected.txt");
         out << totals.grand_total << "\n";
-        for (const auto& [network, total] : totals.per_network) out << total << " " << network << "\n";
+        for (const auto& [network, total] : totals.per_network)
+            out << total << " " << network << "\n";
         out.close();
         ::_exit(out ? 0 : 1);
     }
@@ -134,7 +136,8 @@ fs::path Prepare(const fs::path& root, const std::string& name, const BbsShape& 
         in >> expected->grand_total;
         long long total;
         std::string network;
-        while (in >> total && std::getline(in >> std::ws, network)) expected->per_network[network] = total;
+        while (in >> total && std::getline(in >> std::ws, network))
+            expected->per_network[network] = total;
     }
     return dir;
 }
@@ -157,10 +160,12 @@ int main(int argc, char** argv) {
     Figure run = Median(marfin, big, runs);
     Figure wc = Median({"wc", "-l", "bbs/IMPORT.LOG"}, big, runs);
     bool verified = Verify(big, expected);
-    std::printf("conferences: %d, networks: %d, log lines: %ld\n", base.conferences, base.networks, base.lines);
+    std::printf("conferences: %d, networks: %d, log lines: %ld\n", base.conferences, base.networks,
+                base.lines);
     std::printf("whole_run_seconds: %.4f\n", run.median_seconds);
     std::printf("wc_l_seconds: %.4f\n", wc.median_seconds);
-    bound("run_over_wc_l", run.median_seconds / wc.median_seconds, run.median_seconds <= 6 * wc.median_seconds, "");
+    bound("run_over_wc_l", run.median_seconds / wc.median_seconds,
+          run.median_seconds <= 6 * wc.median_seconds, "");
 
     BbsShape doubled = base;
     doubled.lines = 2 * base.lines;

@@ -28,8 +28,14 @@ ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShap
     std::filesystem::create_directories(dir / "bbs");
     std::filesystem::create_directories(dir / "gen");
     std::mt19937 random(shape.seed);
-    static const char* topics[] = {"Chat", "Programming", "Sysops", "For Sale", "Games",
-                                   "Announcements", "Ham Radio And Electronics", "News"};
+    static const char* topics[] = {"Chat",
+                                   "Programming",
+                                   "Sysops",
+                                   "For Sale",
+                                   "Games",
+                                   "Announcements",
+                                   "Ham Radio And Electronics",
+                                   "News"};
 
     std::vector<std::string> names;
     std::vector<int> network_of;

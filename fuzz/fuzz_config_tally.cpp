@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto config = marfin::bbs::ParseConferenceConfiguration(parts[0], "MCONF.DAT");
         std::int64_t conferences = 0;
         for (const auto& e : config.networks) conferences += e.ConferenceCount;
-        marfin::fuzz::Check(conferences == static_cast<std::int64_t>(std::max<std::size_t>(config.ConferenceRecordCount, 1)),
+        marfin::fuzz::Check(conferences == static_cast<std::int64_t>(std::max<std::size_t>(
+                                               config.ConferenceRecordCount, 1)),
                             "conference counts add up to the records");
         marfin::tally::TallyNames names(config);
         marfin::tally::ImportTally tally(config, names);
@@ -40,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& e : std::filesystem::directory_iterator(".")) {
         std::string name = e.path().filename().string();
-        marfin::fuzz::Check(e.is_regular_file() && name.size() >= 4 && name.substr(name.size() - 4) == ".DAT",
-                            "only tally files are written");
-        marfin::fuzz::Check(std::filesystem::file_size(e.path()) % 33 == 0, "tally files hold whole records");
+        marfin::fuzz::Check(
+            e.is_regular_file() && name.size() >= 4 && name.substr(name.size() - 4) == ".DAT",
+            "only tally files are written");
+        marfin::fuzz::Check(std::filesystem::file_size(e.path()) % 33 == 0,
+                            "tally files hold whole records");
     }
     return 0;
 }

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char field[4];
     bool fits = marfin::WriteRightJustified(value, field, 4);
     marfin::fuzz::Check(fits == marfin::FitsWidth(value, 4), "FitsWidth agrees with the writer");
-    if (fits) marfin::fuzz::Check(marfin::ParseCount({field, 4}) == value, "right-justified reads back");
+    if (fits)
+        marfin::fuzz::Check(marfin::ParseCount({field, 4}) == value, "right-justified reads back");
     return 0;
 }

@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         marfin::StringSource source(bytes);
         marfin::DosTextReader reader(source, block);
         while (!reader.AtEnd()) {
-            if (view) lines[1].emplace_back(reader.ReadLineView(40));
-            else reader.ReadLine(lines[0].emplace_back(), 40);
+            if (view)
+                lines[1].emplace_back(reader.ReadLineView(40));
+            else
+                reader.ReadLine(lines[0].emplace_back(), 40);
         }
         bool threw = false;
         try {

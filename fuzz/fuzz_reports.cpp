@@ -11,8 +11,10 @@
 
 namespace {
 std::string WithoutColour(std::string text) {
-    for (const char* seq : {"\x1b[1;30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[37m", "\x1b[1;33m"}) {
-        for (std::size_t at; (at = text.find(seq)) != std::string::npos;) text.erase(at, std::string(seq).size());
+    for (const char* seq :
+         {"\x1b[1;30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[37m", "\x1b[1;33m"}) {
+        for (std::size_t at; (at = text.find(seq)) != std::string::npos;)
+            text.erase(at, std::string(seq).size());
     }
     return text;
 }
@@ -34,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     marfin::tally::TallyNames tally_names(names);
     for (std::size_t i = 0; i < 3; ++i) {
         if (parts[i].size() % 5 == 4) continue;  // no tally file
-        std::ofstream(marfin::tally::TallyFileName(tally_names.BaseName(names[i])), std::ios::binary)
+        std::ofstream(marfin::tally::TallyFileName(tally_names.BaseName(names[i])),
+                      std::ios::binary)
             << parts[i].substr(std::min<std::size_t>(parts[i].size(), 8));
     }
     std::string system = parts[3].substr(0, 40);
@@ -47,12 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int64_t colour_total = marfin::report::WriteColourReport(input, table);
         marfin::fuzz::Check(plain_total == colour_total, "both reports count the same messages");
         std::ifstream p("R.BBS", std::ios::binary), c("R.ANS", std::ios::binary);
-        std::string plain{std::istreambuf_iterator<char>(p), {}}, colour{std::istreambuf_iterator<char>(c), {}};
+        std::string plain{std::istreambuf_iterator<char>(p), {}},
+            colour{std::istreambuf_iterator<char>(c), {}};
         // Both without the sequences: the tally files may hold such bytes themselves.
         marfin::fuzz::Check(WithoutColour(plain) == WithoutColour(colour),
                             "the colour report without colour is the plain report");
     } catch (const marfin::Error& e) {
-        marfin::fuzz::Check(e.Section() >= 22 && e.Section() <= 27, "report failures are sections 22 to 27");
+        marfin::fuzz::Check(e.Section() >= 22 && e.Section() <= 27,
+                            "report failures are sections 22 to 27");
     }
     return 0;
 }

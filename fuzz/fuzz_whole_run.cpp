@@ -10,7 +10,9 @@
 #include "run/run_sequence.h"
 
 namespace {
-void Write(const char* path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void Write(const char* path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 std::string Read(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -44,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         "the BBS's files are never written");
     for (const auto& e : std::filesystem::directory_iterator("gen")) {
         std::string name = e.path().filename().string();
-        marfin::fuzz::Check(name == "NEWMAIL.BBS" || name == "NEWMAIL.ANS", "no temporary report is left");
+        marfin::fuzz::Check(name == "NEWMAIL.BBS" || name == "NEWMAIL.ANS",
+                            "no temporary report is left");
     }
     return 0;
 }

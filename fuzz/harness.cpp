@@ -26,7 +26,8 @@ std::vector<std::string> Split(std::string_view input, std::size_t parts) {
 void FreshWorkingDirectory() {
     static std::filesystem::path dir;
     if (dir.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marfin-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "marfin-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
         dir = pattern;
         std::atexit([] { std::filesystem::remove_all(dir); });

@@ -30,7 +30,8 @@ ConferenceConfiguration ParseConferenceConfiguration(std::string_view image, std
     }
     // Record 1 is read whatever the count: an empty file gives a zero record, "Local".
     if (config.records.empty()) {
-        config.networks.push_back({ConferenceNetworkName(ReadConferenceRecord(image, 1), 1), 1, 0, 0});
+        config.networks.push_back(
+            {ConferenceNetworkName(ReadConferenceRecord(image, 1), 1), 1, 0, 0});
         return config;
     }
     std::unordered_map<std::string, std::size_t> position;
@@ -49,7 +50,8 @@ ConferenceConfiguration LoadConferenceConfiguration(const std::string& directory
     try {
         image = platform::ReadWholeFile(path, "conference configuration file");
     } catch (const Error& e) {
-        throw Error(e.what() + RunParameterNote(1, "conference-configuration directory", directory, true));
+        throw Error(e.what() +
+                    RunParameterNote(1, "conference-configuration directory", directory, true));
     }
     return ParseConferenceConfiguration(image, path);
 }

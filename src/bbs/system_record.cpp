@@ -24,8 +24,8 @@ std::string ReadSystemRecord(const std::string& system_directory) {
     std::string path = platform::ResolveDosName(system_directory + "SYSDAT1.DAT");
     std::string record;
     try {
-        platform::File file = platform::File::Open(path, platform::OpenMode::Read,
-                                                   "system record file");
+        platform::File file =
+            platform::File::Open(path, platform::OpenMode::Read, "system record file");
         char block[kSystemRecordLength];
         while (record.size() < kSystemRecordLength) {
             std::size_t n = file.Read(block, kSystemRecordLength - record.size());
@@ -33,7 +33,8 @@ std::string ReadSystemRecord(const std::string& system_directory) {
             record.append(block, n);
         }
     } catch (const Error& e) {
-        throw Error(e.what() + RunParameterNote(2, "system data directory", system_directory, true));
+        throw Error(e.what() +
+                    RunParameterNote(2, "system data directory", system_directory, true));
     }
     return DecodeSystemName(RecordAt(record, 1, kSystemRecordLength), path);
 }

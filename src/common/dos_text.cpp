@@ -53,8 +53,7 @@ bool DosTextReader::SkipNulsAndPendingLineFeed() {
 
 bool DosTextReader::AtEnd() { return !SkipNulsAndPendingLineFeed(); }
 
-void DosTextReader::Append(std::string& line, const char* from, const char* to,
-                           std::size_t keep) {
+void DosTextReader::Append(std::string& line, const char* from, const char* to, std::size_t keep) {
     while (from < to) {
         const char* nul = static_cast<const char*>(std::memchr(from, '\0', to - from));
         const char* stop = nul ? nul : to;

@@ -44,12 +44,12 @@ private:
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    bool finished_ = false;         // the physical end or a Ctrl-Z has been reached
+    bool finished_ = false;           // the physical end or a Ctrl-Z has been reached
     bool line_feed_pending_ = false;  // a line ended at CR; an LF right after it is skipped
-    char last_ = 0;                 // last text byte of the line being read
+    char last_ = 0;                   // last text byte of the line being read
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
     std::size_t next_nul_ = kUnknown;  // first NUL at or after pos_ in the block, or end_
-    std::string copy_;              // a line ReadLineView could not show in place
+    std::string copy_;                 // a line ReadLineView could not show in place
     std::string description_ = "text file";
 };
 

@@ -14,7 +14,8 @@ void SetSection(int n) { section_in_force = n; }
 int CurrentSection() { return section_in_force; }
 
 Error::Error(const std::string& cause) : Error(section_in_force, cause) {}
-Error::Error(int section, const std::string& cause) : std::runtime_error(cause), section_(section) {}
+Error::Error(int section, const std::string& cause)
+    : std::runtime_error(cause), section_(section) {}
 
 std::string Printable(std::string_view text) {
     std::string out;

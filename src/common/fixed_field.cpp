@@ -28,7 +28,8 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + n - 8, 8);
         if (std::uint64_t differs = word ^ kEightBlanks; differs != 0) {
-            return text.substr(0, n - 8 + static_cast<std::size_t>((63 - __builtin_clzll(differs)) / 8) + 1);
+            return text.substr(
+                0, n - 8 + static_cast<std::size_t>((63 - __builtin_clzll(differs)) / 8) + 1);
         }
     }
     while (n > 0 && text[n - 1] == ' ') --n;

@@ -35,8 +35,8 @@ bool WriteRightJustified(std::int64_t value, char* field, std::size_t width) {
     char digits[24];
     std::size_t n = 0;
     // Digits from the right; the magnitude is taken unsigned so the most negative value fits.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                        : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     do {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;

@@ -65,9 +65,12 @@ Command RenameCommand(std::string from, std::string to) {
 
 std::string CommandLine(const Command& command) {
     switch (command.kind) {
-        case Command::Kind::Delete: return "DEL " + command.first;
-        case Command::Kind::Sort: return "SORT /+5 <" + command.first + " >" + command.second;
-        case Command::Kind::Rename: return "RENAME " + command.first + " " + command.second;
+        case Command::Kind::Delete:
+            return "DEL " + command.first;
+        case Command::Kind::Sort:
+            return "SORT /+5 <" + command.first + " >" + command.second;
+        case Command::Kind::Rename:
+            return "RENAME " + command.first + " " + command.second;
     }
     return {};
 }
@@ -78,9 +81,15 @@ void RunCommand(const Command& command) {
         throw Error(Cause("command line too long", Printable(line), "over 124 characters"));
     }
     switch (command.kind) {
-        case Command::Kind::Delete: Delete(command.first); break;
-        case Command::Kind::Sort: Sort(command.first, command.second); break;
-        case Command::Kind::Rename: Rename(command.first, command.second); break;
+        case Command::Kind::Delete:
+            Delete(command.first);
+            break;
+        case Command::Kind::Sort:
+            Sort(command.first, command.second);
+            break;
+        case Command::Kind::Rename:
+            Rename(command.first, command.second);
+            break;
     }
 }
 

@@ -1,9 +1,10 @@
 // ANSI rendering of the PC text screen, or plain lines when there is no screen.
 #include "platform/console.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace marfin::platform {
 

@@ -3,10 +3,11 @@
 // run never hangs on a pipe or reads a device without end.
 #include "platform/file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "common/error.h"
 
@@ -23,34 +24,41 @@ FaultHook& Hook() {
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
-int InjectedFault(FileOp op, std::string_view path) {
-    return Hook() ? Hook()(op, path) : 0;
-}
+int InjectedFault(FileOp op, std::string_view path) { return Hook() ? Hook()(op, path) : 0; }
 
 File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
     std::string action = "cannot open " + std::string(role);
     if (int e = InjectedFault(FileOp::Open, path)) throw Error(SystemCause(action, path, e));
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
-        case OpenMode::Read: flags |= O_RDONLY; break;
-        case OpenMode::ReadWrite: flags |= O_RDWR | O_CREAT | O_NOFOLLOW; break;
-        case OpenMode::Write: flags |= O_WRONLY | O_CREAT | O_NOFOLLOW; break;
-        case OpenMode::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
+        case OpenMode::Read:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::ReadWrite:
+            flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
+            break;
+        case OpenMode::Write:
+            flags |= O_WRONLY | O_CREAT | O_NOFOLLOW;
+            break;
+        case OpenMode::Replace:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+            break;
     }
     int fd;
     do {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == ELOOP && mode != OpenMode::Read) {
-        throw Error(Cause(action, path, "it is a symbolic link, and marfin never writes through one"));
+        throw Error(
+            Cause(action, path, "it is a symbolic link, and marfin never writes through one"));
     }
     if (fd < 0) throw Error(SystemCause(action, path, errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
-        throw Error(Cause(action, path,
-                          e == EISDIR ? "it is a directory" : "it is not a regular file"));
+        throw Error(
+            Cause(action, path, e == EISDIR ? "it is a directory" : "it is not a regular file"));
     }
     // O_NONBLOCK only kept the open from waiting on a FIFO; on a regular file it changes
     // nothing, so it stays set.

@@ -16,9 +16,7 @@ namespace {
 
 constexpr std::string_view kWeekdayNames = "SunMonTueWedThuFriSat";
 
-std::string TwoDigits(std::int64_t value) {
-    return (value < 10 ? "0" : "") + DecimalText(value);
-}
+std::string TwoDigits(std::int64_t value) { return (value < 10 ? "0" : "") + DecimalText(value); }
 
 }  // namespace
 
@@ -50,8 +48,8 @@ void TimeStep(DateStamp& stamp, std::string_view time_of_day) {
 std::string DateText(const DateStamp& stamp) {
     auto month = static_cast<std::size_t>(ParseCount(stamp.MonthText));
     return "on " + stamp.WeekdayName + " " + std::string(kMonthNames.at(month - 1)) + " " +
-           stamp.DayText + "," + stamp.YearText + " at " + stamp.HourText + ":" +
-           stamp.MinuteText + stamp.DayHalfSuffix;
+           stamp.DayText + "," + stamp.YearText + " at " + stamp.HourText + ":" + stamp.MinuteText +
+           stamp.DayHalfSuffix;
 }
 
 }  // namespace marfin::report

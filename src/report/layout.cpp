@@ -15,8 +15,8 @@ namespace {
 
 // Code page 437 box drawing.
 constexpr char kTopLeft = '\xDA', kHorizontal = '\xC4', kTopRight = '\xBF', kVertical = '\xB3',
-               kBottomLeft = '\xC0', kBottomRight = '\xD9', kRuleLeft = '\xC3',
-               kRuleRight = '\xB4', kDividerTop = '\xC2', kDividerBottom = '\xC1';
+               kBottomLeft = '\xC0', kBottomRight = '\xD9', kRuleLeft = '\xC3', kRuleRight = '\xB4',
+               kDividerTop = '\xC2', kDividerBottom = '\xC1';
 
 std::string Repeat(std::size_t n, char c) { return std::string(n, c); }
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
@@ -27,8 +27,8 @@ constexpr std::string_view kColumnHeadings =
 // Blanks in front of a number right-aligned in width; too wide ends the run.
 std::string Fill(const std::string& text, std::size_t width, std::string_view what) {
     if (text.size() > width) {
-        throw Error(std::string(what) + " " + text + " is wider than its " +
-                    std::to_string(width) + "-character column in the totals box");
+        throw Error(std::string(what) + " " + text + " is wider than its " + std::to_string(width) +
+                    "-character column in the totals box");
     }
     return Blanks(width - text.size());
 }
@@ -83,13 +83,15 @@ void NetworkBox(Writer& w, bbs::NetworkEntry& entry, const std::string& tally_fi
     SetSection(sections.box_head);
     platform::File file = platform::File::Open(tally_file, platform::OpenMode::Read, "tally file");
     std::uint64_t length = file.Size();
-    entry.TallyRecordCount = static_cast<std::int64_t>(RecordCount(length, tally::kTallyRecordLength));
+    entry.TallyRecordCount =
+        static_cast<std::int64_t>(RecordCount(length, tally::kTallyRecordLength));
     w << p.Blue << kTopLeft << p.White << " " << entry.Name << " " << p.Blue
       << Repeat(73 - entry.Name.size(), kHorizontal) << kTopRight;
     w.End();
     w << p.Blue << kVertical << p.Yellow << kColumnHeadings << p.Blue << kVertical;
     w.End();
-    w << kRuleLeft << Repeat(37, kHorizontal) << kDividerTop << Repeat(37, kHorizontal) << kRuleRight;
+    w << kRuleLeft << Repeat(37, kHorizontal) << kDividerTop << Repeat(37, kHorizontal)
+      << kRuleRight;
     w.End();
 
     SetSection(sections.box_body);
@@ -97,7 +99,8 @@ void NetworkBox(Writer& w, bbs::NetworkEntry& entry, const std::string& tally_fi
     auto count = static_cast<std::size_t>(entry.TallyRecordCount);
     std::size_t rows = (count + 1) / 2;
     auto take = [&](std::size_t n) {
-        tally::TallyRecord r = tally::DecodeTallyRecord(RecordAt(image, n, tally::kTallyRecordLength));
+        tally::TallyRecord r =
+            tally::DecodeTallyRecord(RecordAt(image, n, tally::kTallyRecordLength));
         std::int64_t messages = ParseCount(r.MessageCount);
         entry.MessageTotal += messages;
         grand_total += messages;

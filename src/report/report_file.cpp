@@ -32,8 +32,8 @@ mode_t ModeForNewFile() {
     return 0666 & ~mask;
 }
 
-platform::File CreateTemporary(std::string& name, const std::string& target,
-                               std::string_view role, std::string_view report_base) {
+platform::File CreateTemporary(std::string& name, const std::string& target, std::string_view role,
+                               std::string_view report_base) {
     std::string action = "cannot create " + std::string(role);
     std::string note = RunParameterNote(4, "report base", report_base, false);
     if (int e = platform::InjectedFault(platform::FileOp::Open, target)) {

@@ -21,8 +21,8 @@ RunParameters ReadRunParameters(std::string_view command_line) {
         throw Error("no run parameters file named on the command line (usage: marfin FILE)");
     }
     std::string path = platform::ResolveDosName(name);
-    platform::File file = platform::File::Open(path, platform::OpenMode::Read,
-                                               "run parameters file");
+    platform::File file =
+        platform::File::Open(path, platform::OpenMode::Read, "run parameters file");
     DosTextReader reader(file);
     RunParameters params;
     std::string* lines[] = {&params.conference_directory, &params.system_directory,

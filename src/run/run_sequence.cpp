@@ -48,7 +48,8 @@ void Phases(std::string_view command_line, platform::Console& console, OpenTally
     report::DateStamp stamp = report::DateStep(platform::SystemDate());
 
     SetSection(4);
-    bbs::ConferenceConfiguration config = bbs::LoadConferenceConfiguration(params.conference_directory);
+    bbs::ConferenceConfiguration config =
+        bbs::LoadConferenceConfiguration(params.conference_directory);
     tally::TallyNames names(config);
     SetSection(5);
     open.lock = platform::DirectoryLock::Acquire();

@@ -19,13 +19,12 @@ using platform::RunCommand;
 // first, so its old lines never end up in the tally file.
 void ConvertToText(const std::string& tally_file, const std::string& work_file) {
     std::string image = platform::ReadWholeFile(tally_file, "tally file");
-    platform::File work = platform::File::Open(work_file, platform::OpenMode::Replace,
-                                               "work file");
+    platform::File work = platform::File::Open(work_file, platform::OpenMode::Replace, "work file");
     std::string text;
     std::size_t count = RecordCount(image.size(), kTallyRecordLength);
     for (std::size_t r = 1; r <= count; ++r) {
-        AppendDosLine(text, std::string_view(image).substr((r - 1) * kTallyRecordLength,
-                                                            kTallyRecordLength));
+        AppendDosLine(
+            text, std::string_view(image).substr((r - 1) * kTallyRecordLength, kTallyRecordLength));
     }
     work.Write(text);
     work.Close();
@@ -33,12 +32,11 @@ void ConvertToText(const std::string& tally_file, const std::string& work_file) 
 
 // Sorted lines back to records numbered from 1.
 void RestoreRecords(const std::string& tally_file, const std::string& work_file) {
-    platform::File sorted = platform::File::Open(tally_file, platform::OpenMode::Read,
-                                                 "sorted tally file");
+    platform::File sorted =
+        platform::File::Open(tally_file, platform::OpenMode::Read, "sorted tally file");
     DosTextReader reader(sorted);
     reader.SetDescription(Cause("sorted tally file", tally_file, "read past the end"));
-    platform::File work = platform::File::Open(work_file, platform::OpenMode::Replace,
-                                               "work file");
+    platform::File work = platform::File::Open(work_file, platform::OpenMode::Replace, "work file");
     std::string records, line;
     while (!reader.AtEnd()) {
         reader.ReadLine(line);
@@ -51,8 +49,8 @@ void RestoreRecords(const std::string& tally_file, const std::string& work_file)
 }  // namespace
 
 std::string RecordFromSortLine(std::string_view line) {
-    std::string_view last = line.size() > kCountWidth ? line.substr(line.size() - kCountWidth)
-                                                      : line;
+    std::string_view last =
+        line.size() > kCountWidth ? line.substr(line.size() - kCountWidth) : line;
     return EncodeTallyRecord({Fit(Columns(line, 0, kNumberWidth), kNumberWidth),
                               Fit(Columns(line, kNameOffset, kNameWidth), kNameWidth),
                               Fit(last, kCountWidth)});

@@ -70,7 +70,8 @@ void TallyNames::Assign(const std::vector<std::string>& names_in_order) {
 
 const std::string& TallyNames::BaseName(std::string_view network_name) const {
     auto it = base_.find(std::string(network_name));
-    if (it == base_.end()) throw Error("no tally file for network '" + Printable(network_name) + "'");
+    if (it == base_.end())
+        throw Error("no tally file for network '" + Printable(network_name) + "'");
     return it->second;
 }
 

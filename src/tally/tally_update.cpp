@@ -40,7 +40,8 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     groups_.resize(conference_index_.Size());
     for (const auto& [group, match] : by_group) {
-        if (groups_[group].end == 0) groups_[group].first = static_cast<std::uint32_t>(matches_.size());
+        if (groups_[group].end == 0)
+            groups_[group].first = static_cast<std::uint32_t>(matches_.size());
         matches_.push_back(match);
         groups_[group].end = static_cast<std::uint32_t>(matches_.size());
     }
@@ -49,8 +50,8 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
 ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     TallyFile& file = files_[index];
     if (file.loaded) return file;
-    platform::File disk = platform::File::Open(file.name, platform::OpenMode::ReadWrite,
-                                               "tally file");
+    platform::File disk =
+        platform::File::Open(file.name, platform::OpenMode::ReadWrite, "tally file");
     SetSection(12);
     file.bytes = disk.ReadToEnd();
     std::size_t count = RecordCount(file.bytes.size(), kTallyRecordLength);
@@ -155,8 +156,8 @@ void ImportTally::WriteTallyFiles() {
                                     kCountWidth);
             }
         }
-        platform::File disk = platform::File::Open(file.name, platform::OpenMode::Write,
-                                                   "tally file");
+        platform::File disk =
+            platform::File::Open(file.name, platform::OpenMode::Write, "tally file");
         disk.WriteAt(0, file.bytes);
         disk.Close();
         file.changed = false;

@@ -58,9 +58,9 @@ private:
         std::unordered_map<std::string, std::size_t> find;  // name field -> first record
     };
     struct Match {
-        std::uint32_t record;        // configuration record number
-        std::uint32_t file;          // index into files_
-        std::int64_t count = -1;     // counts_ index of its tally record once known
+        std::uint32_t record;     // configuration record number
+        std::uint32_t file;       // index into files_
+        std::int64_t count = -1;  // counts_ index of its tally record once known
     };
     struct Group {
         std::uint32_t first, end;  // its records in matches_

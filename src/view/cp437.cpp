@@ -4,7 +4,8 @@
 namespace marfin::view {
 
 namespace {
-// clang-format off: eight glyphs to a row, bytes 0x00 to 0xFF
+// Eight glyphs to a row, bytes 0x00 to 0xFF.
+// clang-format off
 const char* const kGlyphs[256] = {
     "\x20", "\xE2\x98\xBA", "\xE2\x98\xBB", "\xE2\x99\xA5", "\xE2\x99\xA6", "\xE2\x99\xA3", "\xE2\x99\xA0", "\xE2\x80\xA2",
     "\xE2\x97\x98", "\xE2\x97\x8B", "\xE2\x97\x99", "\xE2\x99\x82", "\xE2\x99\x80", "\xE2\x99\xAA", "\xE2\x99\xAB", "\xE2\x98\xBC",

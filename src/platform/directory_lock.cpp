@@ -31,7 +31,10 @@ DirectoryLock DirectoryLock::Acquire() {
     }
     DirectoryLock lock;
     lock.fd_ = ::open(kFileName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
-    if (lock.fd_ < 0) throw Error(SystemCause("cannot open lock file", kFileName, errno));
+    if (lock.fd_ < 0) {
+        throw Error(SystemCause("cannot open lock file", kFileName, errno) +
+                    " (the current directory keeps the tally files and must be writable)");
+    }
     if (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) throw Error("another marfin run is using this directory");
         throw Error(SystemCause("cannot lock", kFileName, errno));

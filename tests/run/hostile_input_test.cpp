@@ -152,6 +152,9 @@ TEST(StrangeFiles, DirectoriesAndUnreadableFilesStopInTheirSections) {
         {"report directory read-only", [] { fs::permissions("gen", fs::perms(0555)); }, 22,
          "cannot create plain report 'gen/NEWMAIL.BBS': Permission denied (line 4 of the run parameters "
          "names the report base 'gen/NEWMAIL')"},
+        {"working directory read-only", [] { fs::permissions(".", fs::perms(0555)); }, 5,
+         "cannot open lock file 'marfin.lock': Permission denied (the current directory keeps the "
+         "tally files and must be writable)"},
         {"report is a directory", [] { fs::create_directory("gen/NEWMAIL.BBS"); }, 24,
          "cannot put the new plain report in place of 'gen/NEWMAIL.BBS': Is a directory"},
     };

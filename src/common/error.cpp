@@ -6,14 +6,7 @@
 
 namespace marfin {
 
-namespace {
-int section_in_force = 0;
-}
-
-void SetSection(int n) { section_in_force = n; }
-int CurrentSection() { return section_in_force; }
-
-Error::Error(const std::string& cause) : Error(section_in_force, cause) {}
+Error::Error(const std::string& cause) : Error(CurrentSection(), cause) {}
 Error::Error(int section, const std::string& cause)
     : std::runtime_error(cause), section_(section) {}
 

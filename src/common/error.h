@@ -9,9 +9,14 @@
 
 namespace marfin {
 
-// Stores n as the section number in force (1 and 3 to 27 are used).
-void SetSection(int n);
-int CurrentSection();
+namespace detail {
+inline int section_in_force = 0;  // stored before every phase; read by the error trap
+}
+
+// Stores n as the section number in force (1 and 3 to 27 are used). Inline: the tally
+// update stores several numbers for every detail line.
+inline void SetSection(int n) { detail::section_in_force = n; }
+inline int CurrentSection() { return detail::section_in_force; }
 
 class Error : public std::runtime_error {
 public:

@@ -27,7 +27,7 @@ void ReadDetailLines(DosTextReader& reader, ImportTally& tally) {
         char text[kDetailColumns];
         std::size_t name_length;
         std::int64_t count;
-        std::uint64_t key;
+        ImportTally::LineKey key;
         std::string_view Name() const { return {text + 16, name_length}; }
     } batch[kBatch];
     for (bool more = true; more;) {
@@ -47,7 +47,7 @@ void ReadDetailLines(DosTextReader& reader, ImportTally& tally) {
             read_failure = e.what();
         }
         more = n == kBatch && !read_failure;
-        for (std::size_t i = 0; i < n; ++i) tally.PrefetchMatches(batch[i].Name(), batch[i].key);
+        for (std::size_t i = 0; i < n; ++i) tally.ResolveLine(batch[i].key, batch[i].Name());
         for (std::size_t i = 0; i < n; ++i) {
             SetSection(9);
             tally.TallyImportLine(batch[i].Name(), batch[i].count, batch[i].key);

@@ -112,26 +112,25 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     file.changed = true;
 }
 
-std::uint64_t ImportTally::PrepareLine(std::string_view conference_name) const {
+ImportTally::LineKey ImportTally::PrepareLine(std::string_view conference_name) const {
     std::uint64_t hash = NameIndex::Hash(conference_name);
     conference_index_.Prefetch(hash);
-    return hash;
+    return {hash, kNoGroup};
 }
 
-void ImportTally::PrefetchMatches(std::string_view conference_name, std::uint64_t key) const {
-    if (const std::uint32_t* group = conference_index_.Find(conference_name, key)) {
-        const Match& first = matches_[groups_[*group].first];
-        __builtin_prefetch(&first);
-        if (first.count >= 0) __builtin_prefetch(&counts_[static_cast<std::size_t>(first.count)]);
+void ImportTally::ResolveLine(LineKey& key, std::string_view conference_name) const {
+    if (const std::uint32_t* group = conference_index_.Find(conference_name, key.hash)) {
+        key.group = *group;
+        __builtin_prefetch(&matches_[groups_[*group].first]);
     }
 }
 
 void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t message_count,
-                                  std::uint64_t key) {
+                                  const LineKey& key) {
     if (record_count_ == 0) return;  // section 9 stays in force
     bool last_record_matched = false;
-    if (const std::uint32_t* group = conference_index_.Find(conference_name, key)) {
-        for (std::uint32_t m = groups_[*group].first; m < groups_[*group].end; ++m) {
+    if (key.group != kNoGroup) {
+        for (std::uint32_t m = groups_[key.group].first; m < groups_[key.group].end; ++m) {
             SetSection(10);
             Tally(matches_[m], conference_name, message_count);
             last_record_matched = matches_[m].record == record_count_;

@@ -28,21 +28,29 @@ public:
 
     // One detail line: conference name (trailing blanks removed) and message count.
     void TallyImportLine(std::string_view conference_name, std::int64_t message_count) {
-        TallyImportLine(conference_name, message_count, PrepareLine(conference_name));
+        LineKey key = PrepareLine(conference_name);
+        ResolveLine(key, conference_name);
+        TallyImportLine(conference_name, message_count, key);
     }
 
-    // For reading ahead: starts bringing what a line's name needs into the cache and
-    // returns the key to tally it with.
-    std::uint64_t PrepareLine(std::string_view conference_name) const;
-    // The second step of reading ahead: the records and counts the name will update.
-    void PrefetchMatches(std::string_view conference_name, std::uint64_t key) const;
+    // Reading ahead, in three steps over a batch of lines: PrepareLine starts bringing
+    // the name's index slot into the cache, ResolveLine finds the name and starts on
+    // its records, TallyImportLine tallies the line (in file order).
+    struct LineKey {
+        std::uint64_t hash = 0;
+        std::uint32_t group = kNoGroup;
+    };
+    LineKey PrepareLine(std::string_view conference_name) const;
+    void ResolveLine(LineKey& key, std::string_view conference_name) const;
     void TallyImportLine(std::string_view conference_name, std::int64_t message_count,
-                         std::uint64_t key);
+                         const LineKey& key);
 
     // Writes every tally file changed in memory back to disk.
     void WriteTallyFiles();
 
 private:
+    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;
+
     // The count of one TallyRecord; its MessageCount field is written from it when the
     // file is written out, if an update touched it.
     struct Count {

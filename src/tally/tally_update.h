@@ -36,6 +36,7 @@ public:
     // Reading ahead, in three steps over a batch of lines: PrepareLine starts bringing
     // the name's index slot into the cache, ResolveLine finds the name and starts on
     // its records, TallyImportLine tallies the line (in file order).
+    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;  // the name is no conference's
     struct LineKey {
         std::uint64_t hash = 0;
         std::uint32_t group = kNoGroup;
@@ -49,8 +50,6 @@ public:
     void WriteTallyFiles();
 
 private:
-    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;
-
     // The count of one TallyRecord; its MessageCount field is written from it when the
     // file is written out, if an update touched it.
     struct Count {

@@ -29,7 +29,7 @@ bool KeyLess(const std::string& a, const std::string& b) {
 void Sort(const std::string& input, const std::string& output) {
     std::vector<std::string> lines;
     {
-        File in = File::Open(input, OpenMode::Read, "sort input");
+        StringSource in(ReadWholeFile(input, "sort input"));
         DosTextReader reader(in);
         reader.SetDescription("sort input '" + input + "'");
         while (!reader.AtEnd()) reader.ReadLine(lines.emplace_back());

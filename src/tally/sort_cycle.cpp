@@ -32,8 +32,7 @@ void ConvertToText(const std::string& tally_file, const std::string& work_file) 
 
 // Sorted lines back to records numbered from 1.
 void RestoreRecords(const std::string& tally_file, const std::string& work_file) {
-    platform::File sorted =
-        platform::File::Open(tally_file, platform::OpenMode::Read, "sorted tally file");
+    StringSource sorted(platform::ReadWholeFile(tally_file, "sorted tally file"));
     DosTextReader reader(sorted);
     reader.SetDescription(Cause("sorted tally file", tally_file, "read past the end"));
     platform::File work = platform::File::Open(work_file, platform::OpenMode::Replace, "work file");

@@ -49,10 +49,4 @@ bool WriteRightJustified(std::int64_t value, char* field, std::size_t width) {
     return true;
 }
 
-std::optional<std::string> RightJustified(std::int64_t value, std::size_t width) {
-    std::string text(width, ' ');
-    if (!WriteRightJustified(value, text.data(), width)) return std::nullopt;
-    return text;
-}
-
 }  // namespace marfin

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,14 +17,11 @@ std::int64_t ParseCount(std::string_view text);
 // Shortest decimal text: no blank, a minus sign for a negative value.
 std::string DecimalText(std::int64_t value);
 
-// The decimal text with blanks in front to fill width; nothing when it is wider.
-std::optional<std::string> RightJustified(std::int64_t value, std::size_t width);
-
 // Whether the decimal text of value fits width characters.
 bool FitsWidth(std::int64_t value, std::size_t width);
 
-// The same written into field (its size is the width); false, and field untouched,
-// when the value is wider.
+// The decimal text with blanks in front to fill width, written into field (width
+// bytes); false, and the field untouched, when the value is wider.
 bool WriteRightJustified(std::int64_t value, char* field, std::size_t width);
 
 }  // namespace marfin

@@ -19,7 +19,7 @@ TEST(ParseCount, FollowsTheCountRule) {
     for (const Case& c : cases) EXPECT_EQ(ParseCount(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(RightJustified, FillsOrRefuses) {
+TEST(WriteRightJustified, FillsOrRefuses) {
     struct Case {
         std::int64_t value;
         const char* text;  // nullptr: too wide for 4 characters
@@ -28,13 +28,10 @@ TEST(RightJustified, FillsOrRefuses) {
         {-999, "-999"}, {-1000, nullptr}, {-5, "  -5"},
     };
     for (const Case& c : cases) {
-        auto text = RightJustified(c.value, 4);
-        if (c.text) {
-            ASSERT_TRUE(text) << c.value;
-            EXPECT_EQ(*text, c.text);
-        } else {
-            EXPECT_FALSE(text) << c.value;
-        }
+        char field[4] = {'x', 'x', 'x', 'x'};
+        bool fits = WriteRightJustified(c.value, field, 4);
+        EXPECT_EQ(fits, c.text != nullptr) << c.value;
+        EXPECT_EQ(std::string(field, 4), c.text ? c.text : "xxxx") << c.value;
     }
 }
 

@@ -118,12 +118,6 @@ void File::Write(std::string_view bytes) {
     }
 }
 
-std::uint64_t File::Size() const {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) Fail("cannot read the length of", errno);
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
 void File::Sync() {
     if (int e = InjectedFault(FileOp::Sync, path_)) Fail("cannot sync", e);
     if (::fsync(fd_) != 0) Fail("cannot sync", errno);

@@ -42,7 +42,7 @@ public:
     std::size_t Read(char* into, std::size_t size) override;
     void Write(std::string_view bytes);
     void WriteAt(std::uint64_t offset, std::string_view bytes);
-    std::uint64_t Size() const;
+    std::uint64_t SizeAtOpen() const { return size_at_open_; }
     // Everything from the current position to the end of the file.
     std::string ReadToEnd();
     void Sync();

@@ -82,7 +82,7 @@ void NetworkBox(Writer& w, bbs::NetworkEntry& entry, const std::string& tally_fi
     w.End();
     SetSection(sections.box_head);
     platform::File file = platform::File::Open(tally_file, platform::OpenMode::Read, "tally file");
-    std::uint64_t length = file.Size();
+    std::uint64_t length = file.SizeAtOpen();
     entry.TallyRecordCount =
         static_cast<std::int64_t>(RecordCount(length, tally::kTallyRecordLength));
     w << p.Blue << kTopLeft << p.White << " " << entry.Name << " " << p.Blue

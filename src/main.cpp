@@ -1,9 +1,15 @@
 // marfin: tallies a BBS's QWK mail import per conference and network and writes the
 // plain and colour reports for its callers.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/stop_signal.h"
 #include "run/run_sequence.h"
 
 namespace {
@@ -27,9 +33,25 @@ constexpr char kUsage[] =
     "  --version  show the version\n"
     "See marfin(1) for the files, the console and every section number.\n";
 
+// A run started with standard input, output or error closed (by a careless daemon or
+// `2>&-`) would otherwise open its first file on that descriptor and write the console
+// or the cause line into it.
+void OpenMissingStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) ::close(opened);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenMissingStandardDescriptors();
+    // A reader that has gone away (`marfin CFG | head`) makes console writes fail, which
+    // the run reports as 74, instead of killing it.
+    std::signal(SIGPIPE, SIG_IGN);
+    marfin::platform::CatchStopSignals();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);
         return std::fflush(stdout) == 0 ? 0 : kConsoleFailed;

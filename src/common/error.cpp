@@ -10,17 +10,63 @@ Error::Error(const std::string& cause) : Error(CurrentSection(), cause) {}
 Error::Error(int section, const std::string& cause)
     : std::runtime_error(cause), section_(section) {}
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at text[i] (2 to 4 bytes), or 0 when the
+// bytes there are not one: an overlong form, a surrogate, a value past U+10FFFF or a
+// sequence cut short.
+std::size_t Utf8Length(std::string_view text, std::size_t i, char32_t& code) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    unsigned char lead = byte(0);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > text.size()) return 0;
+    code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(k) & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+// Characters a terminal acts on or shows as nothing: C1 controls, the soft hyphen, the
+// zero-width and direction marks, the invisible operators and the byte order mark.
+bool Invisible(char32_t code) {
+    return (code >= 0x80 && code <= 0x9F) || code == 0xAD || code == 0x61C || code == 0x180E ||
+           (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+           (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF ||
+           (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+    for (unsigned char c : bytes) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+    }
+}
+
+}  // namespace
+
 std::string Printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 32 || c == 127) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
+    for (std::size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127) {
             out += static_cast<char>(c);
+            ++i;
+            continue;
         }
+        char32_t code = 0;
+        std::size_t length = c >= 0x80 ? Utf8Length(text, i, code) : 0;
+        if (length != 0 && !Invisible(code)) {
+            out.append(text.substr(i, length));
+        } else {
+            AppendEscaped(out, text.substr(i, length == 0 ? 1 : length));
+        }
+        i += length == 0 ? 1 : length;
     }
     return out;
 }
@@ -28,12 +74,22 @@ std::string Printable(std::string_view text) {
 std::string RunParameterNote(int line, std::string_view what, std::string_view value,
                              bool is_directory) {
     std::string note = " (line " + std::to_string(line) + " of the run parameters";
+    if (value.substr(0, 3) == "\xEF\xBB\xBF") {
+        return note + " begins with a UTF-8 byte order mark, the bytes EF BB BF that some " +
+               "Windows editors put first: save the file without it)";
+    }
     bool separated = value.empty() || value.back() == '/' || value.back() == '\\';
     if (is_directory && !separated) {
         return note + ", '" + Printable(value) +
                "', does not end in a separator, so it became part of the file name)";
     }
     return note + " names the " + std::string(what) + " '" + Printable(value) + "')";
+}
+
+std::string LineEndHint(std::string_view text_read) {
+    if (text_read.find('\n') == std::string_view::npos) return {};
+    return "; its lines end in LF alone, so it reads as one line: save it with CR LF line ends "
+           "(unix2dos, or :set ff=dos in vim)";
 }
 
 std::string Cause(std::string_view action, std::string_view value, std::string_view reason) {

@@ -36,11 +36,19 @@ std::string SystemCause(std::string_view action, std::string_view value, int err
 
 // Where a failing name came from, for the cause line: " (line 2 of the run parameters
 // names the system data directory 'bbs/')". A directory line without its final
-// separator is pointed out as the likely mistake.
+// separator is pointed out as the likely mistake, and so is a line that begins with a
+// UTF-8 byte order mark.
 std::string RunParameterNote(int line, std::string_view what, std::string_view value,
                              bool is_directory);
 
-// A name as it may be shown on one console line: control bytes are escaped.
+// What a cause adds when a DOS text file ran out of lines: nothing, or, when the text
+// read holds line feeds, that the file was saved with Linux line ends.
+std::string LineEndHint(std::string_view text_read);
+
+// A name as it may be shown on one console line: every byte a terminal would act on or
+// hide is written as \xNN: C0 controls and DEL, C1 controls (single bytes 0x80-0x9F or
+// UTF-8), bytes that are not well-formed UTF-8 (code page 437 letters among them) and
+// invisible format characters such as the byte order mark U+FEFF.
 std::string Printable(std::string_view text);
 
 }  // namespace marfin

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,18 +26,48 @@ DirectoryLock::~DirectoryLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
+namespace {
+
+int OpenLockFile(int flags) {
+    int fd;
+    do {
+        fd = ::open(DirectoryLock::kFileName, flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
 DirectoryLock DirectoryLock::Acquire() {
     if (int e = InjectedFault(FileOp::Open, kFileName)) {
         throw Error(SystemCause("cannot open lock file", kFileName, e));
     }
     DirectoryLock lock;
-    lock.fd_ = ::open(kFileName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+    lock.fd_ = OpenLockFile(O_RDWR | O_CREAT);
+    // A lock file another user left (0644) can still be locked through a descriptor
+    // opened for reading: flock needs no write access.
+    if (lock.fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        int open_errno = errno;
+        struct stat st {};
+        bool there = ::lstat(kFileName, &st) == 0;
+        lock.fd_ = there ? OpenLockFile(O_RDONLY) : -1;
+        if (lock.fd_ < 0 && there) {
+            throw Error(
+                SystemCause("cannot open lock file", kFileName, errno) +
+                " (the lock file is not writable, nor even readable, for this user: remove it or "
+                "give it to the user that runs marfin)");
+        }
+        errno = open_errno;
+    }
     if (lock.fd_ < 0) {
         throw Error(SystemCause("cannot open lock file", kFileName, errno) +
                     " (the current directory keeps the tally files and must be writable)");
     }
     if (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) throw Error("another marfin run is using this directory");
+        // A file system without locks (some network mounts): the run goes on unguarded
+        // rather than never.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return lock;
         throw Error(SystemCause("cannot lock", kFileName, errno));
     }
     return lock;

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "common/error.h"
+#include "platform/stop_signal.h"
 
 namespace marfin::platform {
 
@@ -22,9 +24,27 @@ FaultHook& Hook() {
 
 }  // namespace
 
+std::string NotFoundHint(std::string_view path) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (path.size() >= 2 && letter(path[0]) && path[1] == ':') {
+        return " (drive letters have no meaning here: name the directory the Linux way, "
+               "such as /srv/bbs/)";
+    }
+    if (!path.empty() && path[0] == '/') return {};
+    std::string here = "(unknown)";
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+        here = cwd;
+        std::free(cwd);
+    }
+    return " (looked for from the current directory '" + Printable(here) + "')";
+}
+
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
-int InjectedFault(FileOp op, std::string_view path) { return Hook() ? Hook()(op, path) : 0; }
+int InjectedFault(FileOp op, std::string_view path) {
+    ThrowIfStopRequested();
+    return Hook() ? Hook()(op, path) : 0;
+}
 
 File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
     std::string action = "cannot open " + std::string(role);
@@ -52,7 +72,10 @@ File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
         throw Error(
             Cause(action, path, "it is a symbolic link, and marfin never writes through one"));
     }
-    if (fd < 0) throw Error(SystemCause(action, path, errno));
+    if (fd < 0) {
+        int e = errno;
+        throw Error(SystemCause(action, path, e) + (e == ENOENT ? NotFoundHint(path) : ""));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;

@@ -70,7 +70,13 @@ int RemoveFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);
 int SyncDirectory(const std::string& path);
 
-// Asks the fault seam about an operation; for operations made outside this file.
+// What the cause line adds when a name is not found: that drive letters mean nothing
+// here, or from which directory a relative name was looked up; nothing for an absolute
+// name.
+std::string NotFoundHint(std::string_view path);
+
+// Asks the fault seam about an operation; for operations made outside this file. A stop
+// signal that has arrived is thrown here, before the operation.
 int InjectedFault(FileOp op, std::string_view path);
 
 }  // namespace marfin::platform

@@ -1,6 +1,8 @@
 // Reading the run parameters file (section 1).
 #include "run/run_parameters.h"
 
+#include <sys/stat.h>
+
 #include "common/bytes.h"
 #include "common/dos_text.h"
 #include "common/error.h"
@@ -15,12 +17,27 @@ std::string RunParametersFileName(std::string_view command_line) {
     return AsciiUpper(command_line.substr(start));
 }
 
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
 RunParameters ReadRunParameters(std::string_view command_line) {
-    std::string name = RunParametersFileName(command_line);
-    if (name.empty()) {
+    std::size_t start = command_line.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
         throw Error("no run parameters file named on the command line (usage: marfin FILE)");
     }
-    std::string path = platform::ResolveDosName(name);
+    // The name as typed first: of marfin.cfg and MARFIN.CFG side by side, "marfin
+    // marfin.cfg" reads the one typed. The upper-cased name is the DOS reading of it.
+    std::string path = platform::ResolveDosName(command_line.substr(start));
+    if (!Exists(path)) {
+        std::string upper = platform::ResolveDosName(RunParametersFileName(command_line));
+        if (Exists(upper)) path = upper;
+    }
     platform::File file =
         platform::File::Open(path, platform::OpenMode::Read, "run parameters file");
     DosTextReader reader(file);
@@ -32,7 +49,8 @@ RunParameters ReadRunParameters(std::string_view command_line) {
         if (reader.AtEnd()) {
             throw Error(Cause("run parameters file", path,
                               "ends before line " + std::to_string(number) +
-                                  " (it needs four lines, each ended by CR LF)"));
+                                  " (it needs four lines, each ended by CR LF" +
+                                  LineEndHint(params.conference_directory) + ")"));
         }
         reader.ReadLine(*line);
         ++number;

@@ -18,7 +18,8 @@ struct RunParameters {
 // everything else (blanks inside and at the end included) kept.
 std::string RunParametersFileName(std::string_view command_line);
 
-// Reads the four lines, exactly as they stand, from the file the command line names.
+// Reads the four lines, exactly as they stand, from the file the command line names:
+// the name as typed when it exists, else its upper-cased form.
 RunParameters ReadRunParameters(std::string_view command_line);
 
 }  // namespace marfin::run

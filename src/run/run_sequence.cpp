@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
+#include "platform/stop_signal.h"
 #include "report/colour_report.h"
 #include "report/date_stamp.h"
 #include "report/plain_report.h"
@@ -65,6 +66,7 @@ void Phases(std::string_view command_line, platform::Console& console, OpenTally
     report::ReportInput input{params.report_base, system_name, stamp, names};
     report::WritePlainReport(input, config.networks);
     report::WriteColourReport(input, config.networks);
+    platform::ThrowIfStopRequested();  // a stop that came after the last file operation
 }
 
 }  // namespace
@@ -88,6 +90,7 @@ int RunSequence(std::string_view command_line, platform::Console& console, std::
         cause = e.what();
     }
     if (section == 0) section = CurrentSection();
+    int stop_signal = platform::TakeStopSignal();
     // Files keep what was written to them: the tally updates made before the failure.
     if (open.tally) {
         try {
@@ -96,6 +99,11 @@ int RunSequence(std::string_view command_line, platform::Console& console, std::
         }
     }
     ShowErrorLine(console, section);
+    if (stop_signal != 0) {
+        std::fprintf(errors, "marfin: stopped by %s in section %d\n",
+                     platform::SignalName(stop_signal).c_str(), section);
+        return 128 + stop_signal;
+    }
     std::fprintf(errors, "marfin: %s\n", cause.c_str());
     return section;
 }

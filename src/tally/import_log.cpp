@@ -71,16 +71,19 @@ void ReadImportLog(const std::string& import_log, ImportTally& tally,
     }();
     DosTextReader reader(file, 1 << 18);
     reader.SetDescription(Cause("import log", path, "read past the end"));
-    std::string line;
+    std::string line, first_line;
     for (int header = 1; header <= 6; ++header) {
         if (header == 3) SetSection(7);
         if (header == 5) SetSection(8);
         if (reader.AtEnd()) {
             throw Error(Cause("import log", path,
                               "ends before header line " + std::to_string(header) +
-                                  " (it opens with six header lines)"));
+                                  " (it opens with six header lines" + LineEndHint(first_line) +
+                                  ")"));
         }
-        reader.ReadLine(line, kDetailColumns);
+        // The start of line 1 is kept to tell a log saved with LF line ends, which
+        // reads as one line.
+        reader.ReadLine(header == 1 ? first_line : line, header == 1 ? 4096 : kDetailColumns);
     }
     ReadDetailLines(reader, tally);
     bbs::CloseConferenceConfiguration(config);

@@ -47,6 +47,10 @@ void TallyNames::Assign(const std::vector<std::string>& names_in_order) {
     std::unordered_set<std::string> taken;  // folded base names in use or reserved
     for (const std::string& name : names_in_order) taken.insert(AsciiUpper(PlainBaseName(name)));
     std::unordered_map<std::string, bool> plain_given;  // folded plain base -> given out
+    // The "~n" names made from one folded 6-character start depend on nothing else, and
+    // every one below the next number to try is taken: the search goes on from there,
+    // so many names sharing their first characters cost linear time.
+    std::unordered_map<std::string, int> next_number;
     for (const std::string& name : names_in_order) {
         if (base_.count(name)) continue;
         order_.push_back(name);
@@ -57,11 +61,13 @@ void TallyNames::Assign(const std::vector<std::string>& names_in_order) {
             base_[name] = plain;
             continue;
         }
-        for (int n = 1;; ++n) {
+        int& n = next_number.try_emplace(AsciiUpper(plain.substr(0, 6)), 1).first->second;
+        for (;; ++n) {
             std::string suffix = "~" + std::to_string(n);
             std::string candidate = plain.substr(0, 8 - suffix.size()) + suffix;
             if (taken.insert(AsciiUpper(candidate)).second) {
                 base_[name] = candidate;
+                ++n;
                 break;
             }
         }

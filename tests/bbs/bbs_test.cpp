@@ -50,9 +50,9 @@ TEST(SystemRecord, FailsInSectionThree) {
     } cases[] = {
         {"bbs/", "system record file 'bbs/SYSDAT1.DAT': the system name field (bytes 0 to 40) holds no "
                  "NUL byte"},
-        {"nowhere/", "cannot open system record file 'nowhere/SYSDAT1.DAT': No such file or directory (line 2 "
+        {"nowhere/", "cannot open system record file 'nowhere/SYSDAT1.DAT': No such file or directory{here} (line 2 "
                       "of the run parameters names the system data directory 'nowhere/')"},
-        {"bbs", "cannot open system record file 'bbsSYSDAT1.DAT': No such file or directory (line 2 of "
+        {"bbs", "cannot open system record file 'bbsSYSDAT1.DAT': No such file or directory{here} (line 2 of "
                 "the run parameters, 'bbs', does not end in a separator, so it became part of the "
                 "file name)"},
     };
@@ -62,7 +62,7 @@ TEST(SystemRecord, FailsInSectionThree) {
             ADD_FAILURE() << c.directory;
         } catch (const Error& e) {
             EXPECT_EQ(e.Section(), 3);
-            EXPECT_STREQ(e.what(), c.cause);
+            EXPECT_EQ(e.what(), test::WithHere(c.cause));
         }
     }
     EXPECT_FALSE(test::Exists("bbsSYSDAT1.DAT")) << "nothing is created beside the BBS";
@@ -126,8 +126,8 @@ TEST(ConferenceConfiguration, MissingFileIsAnErrorNotAFileToCreate) {
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.Section(), 4);
-        EXPECT_NE(std::string(e.what()).find("'bbsMCONF.DAT': No such file or directory (line 1 of "
-                                             "the run parameters, 'bbs', does not end in a separator"),
+        EXPECT_NE(std::string(e.what()).find(test::WithHere("'bbsMCONF.DAT': No such file or directory{here} (line 1 of "
+                                             "the run parameters, 'bbs', does not end in a separator")),
                   std::string::npos)
             << e.what();
     }

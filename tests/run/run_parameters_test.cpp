@@ -35,6 +35,18 @@ TEST(ReadRunParameters, FourthLineNeedsNoLineEnd) {
     EXPECT_EQ(ReadRunParameters("t.cfg").report_base, "d");
 }
 
+TEST(ReadRunParameters, TriesTheNameAsTypedBeforeItsUpperCase) {
+    ScratchDirectory dir;
+    WriteBytes("marfin.cfg", "typed\r\nb\r\nc\r\nd\r\n");
+    WriteBytes("MARFIN.CFG", "upper\r\nb\r\nc\r\nd\r\n");
+    WriteBytes("Other.Cfg", "mixed\r\nb\r\nc\r\nd\r\n");
+    EXPECT_EQ(ReadRunParameters("marfin.cfg").conference_directory, "typed");
+    EXPECT_EQ(ReadRunParameters("MARFIN.CFG").conference_directory, "upper");
+    EXPECT_EQ(ReadRunParameters("Marfin.cfg").conference_directory, "upper")
+        << "no exact match: the upper-cased name, the DOS reading";
+    EXPECT_EQ(ReadRunParameters("other.cfg").conference_directory, "mixed");
+}
+
 TEST(ReadRunParameters, FailsInSectionOne) {
     ScratchDirectory dir;
     WriteBytes("three.cfg", "a\r\nb\r\nc\r\n");
@@ -47,13 +59,17 @@ TEST(ReadRunParameters, FailsInSectionOne) {
     } cases[] = {
         {"", "no run parameters file named on the command line (usage: marfin FILE)"},
         {"missing.cfg",
-         "cannot open run parameters file 'MISSING.CFG': No such file or directory"},
+         "cannot open run parameters file 'missing.cfg': No such file or directory{here}"},
+        {"C:\\BBS\\MARFIN.CFG",
+         "cannot open run parameters file 'C:/BBS/MARFIN.CFG': No such file or directory (drive "
+         "letters have no meaning here: name the directory the Linux way, such as /srv/bbs/)"},
         {"three.cfg",
          "run parameters file 'three.cfg': ends before line 4 (it needs four lines, each ended "
          "by CR LF)"},
         {"lf.cfg",
          "run parameters file 'lf.cfg': ends before line 2 (it needs four lines, each ended by "
-         "CR LF)"},
+         "CR LF; its lines end in LF alone, so it reads as one line: save it with CR LF line ends "
+         "(unix2dos, or :set ff=dos in vim))"},
         {"empty.cfg",
          "run parameters file 'empty.cfg': ends before line 1 (it needs four lines, each ended "
          "by CR LF)"},
@@ -66,7 +82,7 @@ TEST(ReadRunParameters, FailsInSectionOne) {
             ADD_FAILURE() << c.command_line;
         } catch (const Error& e) {
             EXPECT_EQ(e.Section(), 1);
-            EXPECT_STREQ(e.what(), c.cause);
+            EXPECT_EQ(e.what(), test::WithHere(c.cause));
         }
     }
 }

@@ -75,17 +75,30 @@ TEST(Run, FailuresExitWithTheirSectionAndSayWhy) {
         int status;
         const char* cause;
     } cases[] = {
-        {"missing file", "", 1, "cannot open run parameters file 'NOPE.CFG': No such file or directory"},
+        {"missing file", "", 1, "cannot open run parameters file 'nope.cfg': No such file or directory{here}"},
         {"wrong system directory", test::RunParametersFile("bbs/", "bb/", "bbs/IMPORT.LOG", "gen/N"), 3,
-         "cannot open system record file 'bb/SYSDAT1.DAT': No such file or directory (line 2 of the run "
+         "cannot open system record file 'bb/SYSDAT1.DAT': No such file or directory{here} (line 2 of the run "
          "parameters names the system data directory 'bb/')"},
         {"configuration directory without separator",
          test::RunParametersFile("bbs", "bbs/", "bbs/IMPORT.LOG", "gen/N"), 4,
-         "cannot open conference configuration file 'bbsMCONF.DAT': No such file or directory (line 1 "
+         "cannot open conference configuration file 'bbsMCONF.DAT': No such file or directory{here} (line 1 "
          "of the run parameters, 'bbs', does not end in a separator, so it became part of the file name)"},
         {"missing import log", test::RunParametersFile("bbs/", "bbs/", "bbs/NONE.LOG", "gen/N"), 6,
-         "cannot open import log 'bbs/NONE.LOG': No such file or directory (line 3 of the run parameters "
+         "cannot open import log 'bbs/NONE.LOG': No such file or directory{here} (line 3 of the run parameters "
          "names the import log 'bbs/NONE.LOG')"},
+        {"import log saved with LF line ends", test::RunParametersFile("bbs/", "bbs/", "bbs/LF.LOG", "gen/N"), 6,
+         "import log 'bbs/LF.LOG': ends before header line 2 (it opens with six header lines; its lines "
+         "end in LF alone, so it reads as one line: save it with CR LF line ends (unix2dos, or :set ff=dos "
+         "in vim))"},
+        {"run parameters saved with a byte order mark",
+         "\xEF\xBB\xBF" + test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/N"), 4,
+         "cannot open conference configuration file '\\xEF\\xBB\\xBFbbs/MCONF.DAT': No such file or "
+         "directory{here} (line 1 of the run parameters begins with a UTF-8 byte order mark, the bytes EF BB BF "
+         "that some Windows editors put first: save the file without it)"},
+        {"drive letter", test::RunParametersFile("C:\\BBS\\", "bbs/", "bbs/IMPORT.LOG", "gen/N"), 4,
+         "cannot open conference configuration file 'C:/BBS/MCONF.DAT': No such file or directory (drive "
+         "letters have no meaning here: name the directory the Linux way, such as /srv/bbs/) (line 1 of the "
+         "run parameters names the conference-configuration directory 'C:\\BBS\\')"},
         {"missing report directory", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "none/N"), 22,
          "cannot create plain report 'none/N.BBS': No such file or directory (line 4 of the run parameters "
          "names the report base 'none/N')"},
@@ -93,6 +106,7 @@ TEST(Run, FailuresExitWithTheirSectionAndSayWhy) {
     for (const Case& c : cases) {
         ScratchDirectory dir;
         SmallBbs();
+        WriteBytes("bbs/LF.LOG", "header 1\nheader 2\nheader 3\nheader 4\nheader 5\nheader 6\n");
         std::string before = test::Listing("bbs") + ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT");
         std::string cfg = c.config.empty() ? "nope.cfg" : "run.cfg";
         if (!c.config.empty()) WriteBytes(cfg, c.config);
@@ -100,7 +114,7 @@ TEST(Run, FailuresExitWithTheirSectionAndSayWhy) {
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.out.substr(r.out.rfind("Error")), "Error in section " + std::to_string(c.status) + " \n")
             << c.name;
-        EXPECT_EQ(r.err, "marfin: " + std::string(c.cause) + "\n") << c.name;
+        EXPECT_EQ(r.err, "marfin: " + test::WithHere(c.cause) + "\n") << c.name;
         EXPECT_EQ(test::Listing("bbs") + ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT"), before)
             << c.name << ": the BBS's files are never changed";
     }

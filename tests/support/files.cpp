@@ -80,4 +80,12 @@ std::string FirstDifference(std::string_view expected, std::string_view actual) 
     return out.str();
 }
 
+std::string WithHere(std::string_view cause) {
+    std::string out(cause);
+    std::string here = " (looked for from the current directory '" +
+                       std::filesystem::current_path().string() + "')";
+    for (std::size_t at; (at = out.find("{here}")) != std::string::npos;) out.replace(at, 6, here);
+    return out;
+}
+
 }  // namespace marfin::test

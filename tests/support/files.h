@@ -28,6 +28,10 @@ bool Exists(const std::filesystem::path& path);
 // The sorted names of the files in a directory, subdirectories as "name/".
 std::string Listing(const std::filesystem::path& dir);
 
+// An expected cause with "{here}" standing for what a cause line adds to a relative name
+// that is not found: the current directory it was looked for from.
+std::string WithHere(std::string_view cause);
+
 // Where two byte strings first differ, for a readable failure message.
 std::string FirstDifference(std::string_view expected, std::string_view actual);
 

@@ -1,0 +1,261 @@
+// The process around a run: stop signals, a reader that has gone away, standard
+// descriptors closed at start, and a lock file left by another user.
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "common/error.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/stop_signal.h"
+#include "run/run_sequence.h"
+#include "support/bbs_fixture.h"
+#include "support/files.h"
+
+namespace marfin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::RunMarfin;
+using test::ScratchDirectory;
+using test::WriteBytes;
+
+const std::string kRunParameters =
+    test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL");
+
+void SmallBbs(std::size_t extra_lines = 0) {
+    WriteBytes("bbs/MCONF.DAT",
+               test::ConferenceFile(
+                   {{"Chat", "Net"}, {"Main", "", false}, {"News", "Net"}, {"Boats", "Harbor"}}));
+    WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Small BBS"));
+    std::vector<std::string> lines = {test::DetailLine("Chat", 3), test::DetailLine("Boats", 2),
+                                      test::DetailLine("Main", 1), test::DetailLine("News", 4)};
+    for (std::size_t i = 0; i < extra_lines; ++i) lines.push_back(test::DetailLine("Chat", 0));
+    WriteBytes("bbs/IMPORT.LOG", test::ImportLog(lines));
+    fs::create_directories("gen");
+    WriteBytes("run.cfg", kRunParameters);
+}
+
+std::string BbsFiles() {
+    return ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT") + ReadBytes("bbs/IMPORT.LOG") +
+           ReadBytes("run.cfg");
+}
+
+// Reads what remains on a descriptor until its writer closes it.
+std::string Drain(int fd) {
+    std::string text;
+    char block[4096];
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) text.append(block, n);
+    return text;
+}
+
+TEST(Process, AReaderThatHasGoneAwayIsAConsoleFailureNotADeath) {
+    ScratchDirectory dir;
+    SmallBbs();
+    int out[2], err[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    ::close(out[0]);  // `marfin run.cfg | head` once head has ended
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::execl(MARFIN_BINARY, MARFIN_BINARY, "run.cfg", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    std::string errors = Drain(err[0]);
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 74);
+    EXPECT_EQ(errors, "marfin: cannot write to standard output: Broken pipe\n");
+    EXPECT_EQ(test::Listing("gen"), "NEWMAIL.ANS NEWMAIL.BBS") << "the run itself completed";
+}
+
+TEST(Process, ClosedStandardDescriptorsNeverReceiveTheRunsFiles) {
+    struct Case {
+        const char* name;
+        const char* redirection;
+        const char* import_log;  // line 3 of the run parameters
+        int status;
+    } cases[] = {
+        // The lock file would be opened on descriptor 2 and get the cause line.
+        {"standard error closed", "2>&-", "bbs/NONE.LOG", 6},
+        // A tally file would be opened on descriptor 1 and get the console.
+        {"standard output closed", "1>&-", "bbs/IMPORT.LOG", 0},
+        {"all three closed", "0<&- 1>&- 2>&-", "bbs/IMPORT.LOG", 0},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        SmallBbs();
+        WriteBytes("run.cfg", test::RunParametersFile("bbs/", "bbs/", c.import_log, "gen/NEWMAIL"));
+        std::string command = std::string("exec '") + MARFIN_BINARY + "' run.cfg " + c.redirection;
+        auto r = test::RunProgram("sh", {"-c", command}, dir.Path());
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(ReadBytes("marfin.lock"), "") << c.name;
+        if (c.status == 0) {
+            EXPECT_EQ(ReadBytes("Net.DAT"),
+                      test::TallyRecordBytes(1, "Chat", 3) + test::TallyRecordBytes(3, "News", 4))
+                << c.name;
+        }
+    }
+}
+
+TEST(Process, ALockFileOfAnotherUserIsUsedForReading) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave a file of another user";
+    const int nobody = 65534;
+    struct Case {
+        const char* name;
+        fs::perms lock_mode;
+        int status;
+        const char* cause;
+    } cases[] = {
+        {"readable lock file", fs::perms(0644), 0, ""},
+        {"unreadable lock file", fs::perms(0600), 5,
+         "marfin: cannot open lock file 'marfin.lock': Permission denied (the lock file is not "
+         "writable, nor even readable, for this user: remove it or give it to the user that runs "
+         "marfin)\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        fs::permissions(dir.Path(), fs::perms(0777));
+        SmallBbs();
+        fs::permissions("gen", fs::perms(0777));
+        WriteBytes("marfin.lock", "");  // owned by root, as a run under root's cron leaves it
+        fs::permissions("marfin.lock", c.lock_mode);
+        auto r = RunMarfin({"run.cfg"}, dir.Path(), {}, nobody);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.cause) << c.name;
+    }
+}
+
+// In-process runs stopped by SIGINT, raised once before the 1st, 2nd, ... file
+// operation of a run until a run no longer meets it. The signal is seen at the next
+// operation (or at the end of the run) and stops the run there.
+struct StoppedRun {
+    int status;
+    std::string errors;
+};
+
+StoppedRun RunRaisingSignalAt(int k, bool& raised) {
+    std::FILE* console_out = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    platform::Console console(console_out, platform::Console::Mode::Lines);
+    int seen = 0;
+    raised = false;
+    platform::CatchStopSignals();
+    platform::SetFaultHook([&](platform::FileOp, std::string_view) {
+        if (++seen == k) {
+            raised = true;
+            ::raise(SIGINT);
+        }
+        return 0;
+    });
+    int status = run::RunSequence("run.cfg", console, errors);
+    platform::SetFaultHook(nullptr);
+    ::signal(SIGINT, SIG_DFL);
+    console.Finish();
+    std::string text(4096, '\0');
+    std::rewind(errors);
+    text.resize(std::fread(text.data(), 1, text.size(), errors));
+    std::fclose(console_out);
+    std::fclose(errors);
+    return {status, text};
+}
+
+TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
+    ScratchDirectory clean_dir;
+    SmallBbs();
+    bool raised = false;
+    ASSERT_EQ(RunRaisingSignalAt(0, raised).status, 0);
+    const std::string clean_plain = ReadBytes("gen/NEWMAIL.BBS");
+    const std::regex cause("marfin: stopped by SIGINT in section (1|[3-9]|1[0-9]|2[0-7])\n");
+    int stops = 0;
+    for (int k = 1;; ++k) {
+        ScratchDirectory dir;
+        SmallBbs();
+        WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
+        const std::string bbs = BbsFiles();
+        StoppedRun run = RunRaisingSignalAt(k, raised);
+        if (!raised) {
+            EXPECT_EQ(run.status, 0);
+            break;
+        }
+        ++stops;
+        std::string where = "signal before file operation " + std::to_string(k);
+        EXPECT_EQ(run.status, 128 + SIGINT) << where;
+        EXPECT_TRUE(std::regex_match(run.errors, cause)) << where << ": " << run.errors;
+        EXPECT_EQ(BbsFiles(), bbs) << where;
+        std::string plain = ReadBytes("gen/NEWMAIL.BBS");
+        EXPECT_TRUE(plain == "previous plain report" || plain.size() == clean_plain.size())
+            << where;
+        for (const auto& entry : fs::directory_iterator("gen")) {
+            std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "NEWMAIL.BBS" || name == "NEWMAIL.ANS") << where << ": " << name;
+        }
+        EXPECT_EQ(RunRaisingSignalAt(0, raised).status, 0) << where << ": the next run";
+        EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS").size(), clean_plain.size()) << where;
+    }
+    EXPECT_GT(stops, 10);
+}
+
+// A real run on a terminal, interrupted with Ctrl-C while it reads a long import log:
+// the screen shows where it stopped and gets its colours back.
+TEST(Process, CtrlCOnATerminalResetsTheScreenAndExitsWithTheSignal) {
+    for (std::size_t lines = 100000;; lines *= 4) {
+        ScratchDirectory dir;
+        SmallBbs(lines);
+        WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
+        int master = -1;
+        pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("TERM", "xterm", 1);
+            ::unsetenv("NO_COLOR");
+            ::execl(MARFIN_BINARY, MARFIN_BINARY, "run.cfg", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::string screen;
+        char block[4096];
+        bool sent = false;
+        for (ssize_t n; (n = ::read(master, block, sizeof block)) > 0;) {
+            screen.append(block, n);
+            if (!sent && screen.find("Working...") != std::string::npos) {
+                ::kill(pid, SIGINT);
+                sent = true;
+            }
+        }
+        ::close(master);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        if (WEXITSTATUS(status) == 0 && lines < 3200000) continue;  // done before the signal
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+        std::size_t error = screen.find("\x1b[0;97;40mError in section ");
+        EXPECT_NE(error, std::string::npos) << screen;
+        EXPECT_NE(screen.find("marfin: stopped by SIGINT in section "), std::string::npos);
+        EXPECT_EQ(screen.substr(screen.size() - 4), "\x1b[0m") << "attributes reset at the end";
+        EXPECT_EQ(test::Listing("gen"), "NEWMAIL.BBS");
+        EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS"), "previous plain report");
+        break;
+    }
+}
+
+}  // namespace
+}  // namespace marfin

@@ -1,0 +1,59 @@
+// Temporary file, sync and rename for the web page.
+#include "view/page_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/error.h"
+#include "platform/file.h"
+
+namespace marfin::view {
+
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t ModeForNewFile() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+void ReplacePage(const std::string& path, std::string_view page) {
+    struct stat old {};
+    bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        throw Error(Cause("cannot write web page", path, "not a regular file"));
+    }
+    std::string temporary = DirectoryOf(path) + "/.marfin-page.XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) throw Error(SystemCause("cannot write web page", path, errno));
+    platform::File file(fd, temporary, "web page");
+    try {
+        file.Write(page);
+        if (::fchmod(fd, exists ? (old.st_mode & 07777) : ModeForNewFile()) != 0) {
+            throw Error(SystemCause("cannot set the permissions of web page", path, errno));
+        }
+        file.Sync();
+        file.Close();
+        if (int e = platform::RenameFile(temporary, path)) {
+            throw Error(SystemCause("cannot put the new web page in place of", path, e));
+        }
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    (void)platform::SyncDirectory(DirectoryOf(path));
+}
+
+}  // namespace marfin::view

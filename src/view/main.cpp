@@ -1,6 +1,8 @@
 // marfin-view: shows a .BBS or .ANS report on a UTF-8 terminal as a BBS caller sees it,
 // or turns it into a web page for the board's web site.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -53,12 +55,19 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 
 void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// The status once everything is written: 74 with its cause when standard output failed.
+int FlushStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "marfin-view: cannot write standard output: %s\n", std::strerror(errno));
+    return 74;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
         std::fputs(kUsage, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 74;
+        return FlushStandardOutput();
     }
     std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
@@ -83,5 +92,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "marfin-view: %s\n", e.what());
         return 1;
     }
-    return std::fflush(stdout) == 0 ? 0 : 74;
+    return FlushStandardOutput();
 }

@@ -38,7 +38,7 @@ void ReplacePage(const std::string& path, std::string_view page) {
     std::string temporary = DirectoryOf(path) + "/.marfin-page.XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) throw Error(SystemCause("cannot write web page", path, errno));
-    platform::File file(fd, temporary, "web page");
+    platform::File file(fd, path, "web page");  // causes name the page, not the temporary file
     try {
         file.Write(page);
         if (::fchmod(fd, exists ? (old.st_mode & 07777) : ModeForNewFile()) != 0) {

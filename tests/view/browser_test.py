@@ -5,7 +5,8 @@ Checks the example BBS's colour page and a page of hostile names: the page's tex
 report's text as the terminal view shows it without colour, no element on the page came
 from the data, the page's own policy admits its style, and the screenshot's cells have
 the PC palette's colours, cell for cell as in the picture of the colour report.
-Usage: browser_test.py MARFIN_VIEW SOURCE_DIR [SCREENSHOT_OUT]
+Usage: browser_test.py BINARY_DIR SOURCE_DIR [SCREENSHOT_OUT]
+(BINARY_DIR holds the built marfin and marfin-view.)
 """
 import base64
 import hashlib
@@ -42,27 +43,48 @@ def check(ok, what):
         print("FAIL: " + what)
 
 
-# A colour report whose conference and network names try to become markup, with control
-# sequences a terminal would act on and bytes of the control range.
-HOSTILE_NAMES = [
+# A BBS whose system, network and conference names try to become markup on the page, or
+# hold control sequences a terminal would act on and bytes of the control range.
+HOSTILE_SYSTEM = b"<title>x</title> & \"BBS\""
+HOSTILE_NETWORK = b"</pre><b>Net</b>"
+HOSTILE_CONFERENCES = [
     b"<script>alert(1)</script>",
-    b"<img src=x onerror=alert(2)>",
-    b"</pre><h1>not a heading</h1>",
+    b"<img src=x onerror=al()>",
+    b"</pre><h1>not heading",
     b"<!-- a comment -->",
-    b"&amp; &lt; \"quoted\" 'single'",
-    b"<style>pre{display:none}</style>",
-    b"]]><![CDATA[ x",
-    b"\x01\x1a\x7f \xb3\xc4\xda \xe1",
-    b"title\x1b]0;owned\x07 query\x1b[6n alt\x1b[?1049h",
+    b"&amp; &lt; \"q\" 'single'",
+    b"<style>*{color:red}",
+    b"x\x1b]0;owned\x07\x1b[6n\x1b[?1049h",
+    b"\x01\x7f \xb3\xc4\xda \xe1 glyphs",
 ]
 
 
-def hostile_report():
-    lines = [b"\x1b[37m@MOREON@@BREAKON@@CLS@", b"\x1b[34m\xda\x1b[37m <b>Net</b> \x1b[34m\xbf"]
-    for number, name in enumerate(HOSTILE_NAMES, 1):
-        lines.append(b"\x1b[34m\xb3 \x1b[1;36m%4d \x1b[37m" % number + name + b" \x1b[5;31m9\x1b[0;34m\xb3")
-    lines.append(b"\x1b[37m@PAUSE@")
-    return b"".join(line + b"\r\n" for line in lines)
+def hostile_report(marfin, work):
+    """The colour report of a run of marfin on the hostile BBS."""
+    bbs = os.path.join(work, "bbs")
+    os.makedirs(bbs)
+    records = b""
+    for name in HOSTILE_CONFERENCES:
+        record = bytearray(256)
+        record[2:4] = (1).to_bytes(2, "little")
+        record[20:20 + len(name)] = name
+        record[61:61 + len(HOSTILE_NETWORK)] = HOSTILE_NETWORK
+        records += bytes(record)
+    with open(os.path.join(bbs, "MCONF.DAT"), "wb") as f:
+        f.write(records)
+    with open(os.path.join(bbs, "SYSDAT1.DAT"), "wb") as f:
+        f.write(HOSTILE_SYSTEM.ljust(256, b"\0"))
+    lines = [b"QWK mail import report", b"", b"", b"", b"Conf#", b"-----"]
+    for number, name in enumerate(HOSTILE_CONFERENCES, 1):
+        lines.append(b"%5d   03:00   " % number + name.ljust(41) + b"%6d" % number)
+    with open(os.path.join(bbs, "QWKIMP.LOG"), "wb") as f:
+        f.write(b"".join(line + b"\r\n" for line in lines))
+    with open(os.path.join(work, "HOSTILE.CFG"), "wb") as f:
+        f.write(b"bbs/\r\nbbs/\r\nbbs/QWKIMP.LOG\r\nHOSTILE\r\n")
+    run = subprocess.run([marfin, "HOSTILE.CFG"], cwd=work, capture_output=True)
+    if run.returncode != 0:
+        raise SystemExit("FAIL: marfin on the hostile BBS: %s" % run.stderr.decode(errors="replace"))
+    return os.path.join(work, "HOSTILE.ANS")
 
 
 class Page(html.parser.HTMLParser):
@@ -280,15 +302,16 @@ def check_pixels(shot, text, picture):
 
 
 def main():
-    viewer, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    binaries, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    viewer, marfin = os.path.join(binaries, "marfin-view"), os.path.join(binaries, "marfin")
     shot_out = sys.argv[3] if len(sys.argv) > 3 else None
     with tempfile.TemporaryDirectory() as work:
         example = os.path.join(source, "tests/data/example/NEWMAIL.ANS")
         page, text = check_page(viewer, work, example, "example")
-        hostile = os.path.join(work, "HOSTILE.ANS")
-        with open(hostile, "wb") as f:
-            f.write(hostile_report())
-        check_page(viewer, work, hostile, "hostile")
+        hostile = hostile_report(marfin, work)
+        _, hostile_text = check_page(viewer, work, hostile, "hostile")
+        for name in HOSTILE_CONFERENCES[:6] + [HOSTILE_NETWORK, HOSTILE_SYSTEM]:
+            check(name.decode() in hostile_text, "hostile: %r is text on the page" % name)
         shot = os.path.join(work, "example.png")
         run_chromium(work, ["--screenshot=" + shot, "--window-size=%d,%d" % WINDOW],
                      "file://" + page)

@@ -41,7 +41,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.page = argv[++i];
         } else if (arg == "--title" && has_value) {
             options.title = argv[++i];
-        } else if (!have_report && (arg.empty() || arg[0] != '-' || arg == "-")) {
+        } else if (!have_report && (arg.empty() || arg[0] != '-')) {
             options.report = arg;
             have_report = true;
         } else {

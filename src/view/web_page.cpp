@@ -32,9 +32,8 @@ constexpr std::string_view kStyle =
     "@media (prefers-reduced-motion:reduce){.k{animation:none}}";
 
 constexpr std::string_view kPolicy =
-    "default-src 'none'; style-src 'sha256-FBVz5g/olnro0XYejCmDmqgFHg06fO4PYdSLq1sZ7sg='; base-uri "
-    "'none'; "
-    "form-action 'none'";
+    "default-src 'none'; base-uri 'none'; form-action 'none'; "
+    "style-src 'sha256-FBVz5g/olnro0XYejCmDmqgFHg06fO4PYdSLq1sZ7sg='";
 
 void AppendEscaped(std::string& out, std::string_view text) {
     for (char c : text) {

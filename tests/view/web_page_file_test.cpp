@@ -2,6 +2,7 @@
 // replaces PAGE whole; bad input gives one cause line and leaves the old page as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/file.h"
 #include "support/files.h"
@@ -117,6 +118,37 @@ TEST(ReplacePage, ANewPageGetsTheUsualModeAndAReplacedOneKeepsItsMode) {
     ::umask(old_mask);
     EXPECT_EQ(ModeOf(page), 0604u);
     EXPECT_EQ(test::ReadBytes(page), "second");
+}
+
+TEST(ReplacePage, ALinkedPageIsReplacedAtItsTarget) {
+    struct Case {
+        const char* name;
+        bool target_exists;
+    } cases[] = {{"link to a page", true}, {"dangling link", false}};
+    for (const Case& c : cases) {
+        test::ScratchDirectory dir;
+        if (c.target_exists) test::WriteBytes(dir.Path() / "site/stats.html", "old page");
+        fs::create_directories(dir.Path() / "site");
+        fs::create_directories(dir.Path() / "www");
+        fs::create_symlink("../site/stats.html", dir.Path() / "www/index.html");
+        ReplacePage((dir.Path() / "www/index.html").string(), "new page");
+        EXPECT_TRUE(fs::is_symlink(dir.Path() / "www/index.html")) << c.name;
+        EXPECT_EQ(test::ReadBytes(dir.Path() / "site/stats.html"), "new page") << c.name;
+        EXPECT_EQ(test::Listing(dir.Path() / "site"), "stats.html") << c.name;
+    }
+}
+
+TEST(ReplacePage, KeepsTheOldPagesOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    test::ScratchDirectory dir;
+    fs::path page = dir.Path() / "stats.html";
+    test::WriteBytes(page, "old page");
+    ASSERT_EQ(::chown(page.c_str(), 4321, 8765), 0);
+    ReplacePage(page.string(), "new page");
+    struct stat st {};
+    ASSERT_EQ(::stat(page.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
 }
 
 }  // namespace

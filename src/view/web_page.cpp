@@ -116,17 +116,17 @@ std::string ClassOf(const TextAttributes& a) {
 class ScreenText {
 public:
     void Glyph(unsigned char byte) {
-        std::string wanted = ClassOf(attributes_);
-        if (wanted != open_) {
+        if (wanted_ != open_) {
             if (!open_.empty()) text_ += "</span>";
-            if (!wanted.empty()) text_ += "<span class=\"" + wanted + "\">";
-            open_ = wanted;
+            if (!wanted_.empty()) text_ += "<span class=\"" + wanted_ + "\">";
+            open_ = wanted_;
         }
         AppendEscaped(text_, Cp437Glyph(byte));
     }
     void LineEnd() { text_ += '\n'; }
     void Colour(std::string_view sequence) {
         ApplyColourSequence(attributes_, sequence.substr(2, sequence.size() - 3));
+        wanted_ = ClassOf(attributes_);
     }
     void Clear() {
         text_.clear();
@@ -139,7 +139,8 @@ public:
 
 private:
     TextAttributes attributes_;
-    std::string open_;  // the class of the span open at the end of text_
+    std::string wanted_;  // the class of attributes_
+    std::string open_;    // the class of the span open at the end of text_
     std::string text_;
 };
 

@@ -1,6 +1,7 @@
 // A report as a BBS caller sees it, for a UTF-8 terminal: code page 437 bytes become
-// their glyphs, ANSI colour sequences pass through, the BBS's @-codes are acted on
-// (@CLS@ clears the screen) or left out, and the attributes are reset at the end.
+// their glyphs, colour sequences and cursor codes pass through, any other control
+// sequence is dropped, the BBS's @-codes are acted on (@CLS@ clears the screen) or left
+// out, and the attributes are reset at the end.
 #pragma once
 
 #include <string>

@@ -91,6 +91,9 @@ const char* Name(FileOp op) {
         case FileOp::Sync: return "sync";
         case FileOp::Rename: return "rename";
         case FileOp::Remove: return "remove";
+        case FileOp::Link: return "link";
+        case FileOp::Chown: return "chown";
+        case FileOp::Truncate: return "truncate";
     }
     return "?";
 }
@@ -99,7 +102,7 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
     const Reports clean = CleanRun();
     int faults_survived = 0;
     for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Sync, FileOp::Rename,
-                      FileOp::Remove}) {
+                      FileOp::Remove, FileOp::Link, FileOp::Chown, FileOp::Truncate}) {
         for (int k = 1;; ++k) {
             test::ScratchDirectory dir;
             WriteBbs();

@@ -1,0 +1,91 @@
+// Comparing the tally and work files with the BBS's files by device and inode.
+#include "run/bbs_files.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "common/error.h"
+#include "platform/dos_name.h"
+
+namespace marfin::run {
+
+namespace {
+
+// Every name that chooses a tally file, in order of first occurrence: the NetworkTable's
+// names and the NetworkName text of each configuration record.
+std::vector<std::string> NamesChoosingTallyFiles(const bbs::ConferenceConfiguration& config) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    auto add = [&](const std::string& name) {
+        if (seen.insert(name).second) names.push_back(name);
+    };
+    for (const bbs::NetworkEntry& entry : config.networks) add(entry.Name);
+    for (const bbs::ConferenceRecord& record : config.records) {
+        if (record.NetworkName) add(*record.NetworkName);
+    }
+    return names;
+}
+
+struct ExistingBbsFile {
+    const platform::GuardedFile* file;
+    platform::FileIdentity identity;
+};
+
+// The BBS files a tally or work file name can reach: those in the tally directory (under
+// any name the file system takes for theirs) and those with another hard link somewhere.
+std::vector<ExistingBbsFile> Reachable(const std::vector<platform::GuardedFile>& bbs_files) {
+    std::vector<ExistingBbsFile> reachable;
+    std::optional<platform::FileIdentity> tally_directory = platform::IdentityOf(".");
+    for (const platform::GuardedFile& file : bbs_files) {
+        std::uint64_t links = 0;
+        std::optional<platform::FileIdentity> identity = platform::IdentityOf(file.path, &links);
+        if (!identity) continue;  // an import log not there yet fails in section 6
+        if (links > 1 ||
+            platform::IdentityOf(platform::DirectoryOf(file.path)) == tally_directory) {
+            reachable.push_back({&file, *identity});
+        }
+    }
+    return reachable;
+}
+
+void CheckFile(const std::string& network, const char* kind, const std::string& file,
+               const std::vector<ExistingBbsFile>& reachable) {
+    std::optional<platform::FileIdentity> identity = platform::IdentityOf(file);
+    if (!identity) return;  // created by this run, so not a file of the BBS
+    for (const ExistingBbsFile& bbs_file : reachable) {
+        if (bbs_file.identity != *identity) continue;
+        throw Error("network '" + Printable(network) + "' would use " + kind + " '" +
+                    Printable(file) + "', which is " + bbs_file.file->what +
+                    ": give marfin a directory of its own");
+    }
+}
+
+}  // namespace
+
+std::vector<platform::GuardedFile> BbsFiles(std::string_view command_line,
+                                            const RunParameters& params,
+                                            const bbs::ConferenceConfiguration& config) {
+    return {
+        {platform::ResolveDosName(RunParametersFileName(command_line)), "the run parameters file"},
+        {platform::ResolveDosName(params.system_directory + "SYSDAT1.DAT"),
+         "the system record file"},
+        {config.path, "the conference configuration"},
+        {platform::ResolveDosName(params.import_log), "the import log"},
+    };
+}
+
+void GuardBbsFiles(std::string_view command_line, const RunParameters& params,
+                   const bbs::ConferenceConfiguration& config, const tally::TallyNames& names) {
+    std::vector<platform::GuardedFile> bbs_files = BbsFiles(command_line, params, config);
+    std::vector<ExistingBbsFile> reachable = Reachable(bbs_files);
+    if (!reachable.empty()) {
+        for (const std::string& network : NamesChoosingTallyFiles(config)) {
+            const std::string& base = names.BaseName(network);
+            CheckFile(network, "tally file", tally::TallyFileName(base), reachable);
+            CheckFile(network, "work file", tally::WorkFileName(base), reachable);
+        }
+    }
+    platform::GuardFiles(std::move(bbs_files));
+}
+
+}  // namespace marfin::run

@@ -44,11 +44,24 @@ std::string ReportBytes(std::string_view text) {
     struct Mark {
         std::string_view from, to;
     } marks[] = {
-        {"·", " "},        {"┌", "\xDA"},          {"─", "\xC4"},       {"┐", "\xBF"},
-        {"│", "\xB3"},     {"└", "\xC0"},          {"┘", "\xD9"},       {"├", "\xC3"},
-        {"┤", "\xB4"},     {"┬", "\xC2"},          {"┴", "\xC1"},       {"\n", "\r\n"},
-        {"{DarkGrey}", "\x1b[1;30m"}, {"{Blue}", "\x1b[34m"}, {"{Green}", "\x1b[32m"},
-        {"{Cyan}", "\x1b[36m"},       {"{White}", "\x1b[37m"}, {"{Yellow}", "\x1b[1;33m"},
+        {"·", " "},
+        {"┌", "\xDA"},
+        {"─", "\xC4"},
+        {"┐", "\xBF"},
+        {"│", "\xB3"},
+        {"└", "\xC0"},
+        {"┘", "\xD9"},
+        {"├", "\xC3"},
+        {"┤", "\xB4"},
+        {"┬", "\xC2"},
+        {"┴", "\xC1"},
+        {"\n", "\r\n"},
+        {"{DarkGrey}", "\x1b[1;30m"},
+        {"{Blue}", "\x1b[34m"},
+        {"{Green}", "\x1b[32m"},
+        {"{Cyan}", "\x1b[36m"},
+        {"{White}", "\x1b[37m"},
+        {"{Yellow}", "\x1b[1;33m"},
     };
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
@@ -95,6 +108,15 @@ std::string SystemFile(std::string_view system_name) {
     std::string record(256, '\0');
     record.replace(0, system_name.size(), system_name);
     return record;
+}
+
+std::string WithoutDateLine(std::string report) {
+    std::size_t at = 0;
+    for (int line = 1; line < 5 && at != std::string::npos; ++line)
+        at = report.find("\r\n", at) + 2;
+    std::size_t end = report.find("\r\n", at);
+    if (at != std::string::npos && end != std::string::npos) report.erase(at, end - at);
+    return report;
 }
 
 }  // namespace marfin::test

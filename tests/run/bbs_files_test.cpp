@@ -55,7 +55,8 @@ TEST(BbsFiles, ATallyDirectoryThatIsTheBbsDirectoryWorksWhenNoNameCollides) {
     EXPECT_EQ(ReadBytes("Net.DAT"), test::TallyRecordBytes(1, "Chat", 3));
     EXPECT_EQ(
         test::Listing("."),
-        "IMPORT.LOG MCONF.DAT NEWMAIL.ANS NEWMAIL.BBS Net.DAT RUN.CFG SYSDAT1.DAT marfin.lock");
+        ".DAT IMPORT.LOG MCONF.DAT NEWMAIL.ANS NEWMAIL.BBS Net.DAT RUN.CFG SYSDAT1.DAT marfin.lock")
+        << "the local conference with no network field is tallied in .DAT";
 }
 
 TEST(BbsFiles, ATallyOrReportFileThatIsABbsFileStopsTheRunBeforeItIsTouched) {

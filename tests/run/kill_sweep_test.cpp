@@ -83,14 +83,28 @@ bool IsRename(long call_number) {
     return call_number == SYS_renameat || call_number == SYS_renameat2;
 }
 
-// Kill points: spread evenly over the whole run, before and after a call by turns, and
-// before every call of the report phase (the last ones of the run).
-std::vector<test::KillPoint> KillPoints(long calls, long spread, long last) {
-    std::vector<test::KillPoint> points;
-    for (long i = 0; i < spread; ++i) {
-        points.push_back({1 + i * (calls - last) / spread, i % 2 == 1});
+// Where the report phase begins among a complete run's file-changing calls: at the open
+// of the plain report's unnamed file, the last open before the plain report is linked
+// (the second link from the end). Without links, the last 16 calls.
+long ReportPhaseStart(const std::vector<long>& calls) {
+    std::vector<std::size_t> links;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == SYS_linkat) links.push_back(i);
     }
-    for (long call = std::max(1L, calls - last + 1); call <= calls; ++call) {
+    if (links.size() < 2) return std::max(1L, static_cast<long>(calls.size()) - 15);
+    std::size_t at = links[links.size() - 2];
+    while (at > 0 && calls[at] != SYS_openat) --at;
+    return static_cast<long>(at) + 1;
+}
+
+// Kill points: spread evenly over the run before the reports, before and after a call by
+// turns, and before every call of the report phase.
+std::vector<test::KillPoint> KillPoints(const std::vector<long>& calls, long spread) {
+    long reports = ReportPhaseStart(calls);
+    std::vector<test::KillPoint> points;
+    for (long i = 0; i < spread; ++i)
+        points.push_back({1 + i * (reports - 1) / spread, i % 2 == 1});
+    for (long call = reports; call <= static_cast<long>(calls.size()); ++call) {
         points.push_back({call, false});
     }
     return points;
@@ -151,7 +165,7 @@ TEST(KillSweep, AKilledRunLeavesOldOrCompleteReportsAndNoTemporaryFile) {
 
     // A few boards side by side, each a copy left by a complete run, take the points in
     // turn.
-    const std::vector<test::KillPoint> points = KillPoints(whole.changing_calls, 16, 20);
+    const std::vector<test::KillPoint> points = KillPoints(whole.calls, 16);
     constexpr int kBoards = 3;
     std::vector<fs::path> boards = {first};
     for (int b = 1; b < kBoards; ++b) {
@@ -172,7 +186,7 @@ TEST(KillSweep, AKilledRunLeavesOldOrCompleteReportsAndNoTemporaryFile) {
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("runs killed: %zu at %ld file-changing calls, %.1f s\n", points.size(),
                 whole.changing_calls, took.count());
-    EXPECT_GE(points.size(), 36u);
+    EXPECT_GE(points.size(), 30u);
 }
 
 }  // namespace

@@ -67,6 +67,21 @@ std::vector<sock_filter> ChangingCallFilter() {
     ::_exit(127);
 }
 
+// An open that neither creates nor empties nor writes changes nothing.
+bool OpensForReading(std::uint64_t call, const std::uint64_t* args) {
+    std::uint64_t flags;
+    if (call == SYS_openat) {
+        flags = args[2];
+#ifdef SYS_open
+    } else if (call == SYS_open) {
+        flags = args[1];
+#endif
+    } else {
+        return false;
+    }
+    return (flags & (O_ACCMODE | O_CREAT | O_TRUNC)) == O_RDONLY;
+}
+
 std::vector<std::string> ChildEnvironment() {
     std::vector<std::string> env;
     std::string asan;
@@ -126,7 +141,9 @@ TracedRun RunMarfinKilledAt(const std::vector<std::string>& args, const std::fil
         if (wstatus >> 8 == (SIGTRAP | (PTRACE_EVENT_SECCOMP << 8))) {
             __ptrace_syscall_info info{};
             ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void*>(sizeof info), &info);
+            if (OpensForReading(info.seccomp.nr, info.seccomp.args)) continue;
             ++run.changing_calls;
+            if (kill.call == 0) run.calls.push_back(static_cast<long>(info.seccomp.nr));
             run.killed_call_number = static_cast<long>(info.seccomp.nr);
             if (run.changing_calls == kill.call) {
                 kill_now = !kill.after;

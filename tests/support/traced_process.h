@@ -16,6 +16,7 @@ struct KillPoint {
 
 struct TracedRun {
     long changing_calls = 0;  // file-changing system calls seen (up to the kill)
+    std::vector<long> calls;  // their numbers, for a run that is not killed
     bool killed = false;
     long killed_call_number = -1;  // the system call number at the kill (SYS_renameat, ...)
     int status = -1;               // exit status when not killed
@@ -26,7 +27,8 @@ TracedRun RunMarfinKilledAt(const std::vector<std::string>& args, const std::fil
                             KillPoint kill);
 
 // The system calls that can change what a file or directory holds: opens, writes,
-// truncations, syncs, links, renames, removals, owner and mode changes.
+// truncations, syncs, links, renames, removals, owner and mode changes. An open for
+// reading only is not counted.
 const std::vector<long>& ChangingCalls();
 
 }  // namespace marfin::test

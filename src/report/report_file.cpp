@@ -44,13 +44,13 @@ std::string FollowLinks(const std::string& name, int& error) {
     return path;
 }
 
-// A temporary name as short as the file system's shortest limit allows, fixed for each
+// A temporary name that every file system takes, an 8.3 name among them, fixed for each
 // report so that one left by a killed run is found and replaced by the next.
 std::string TemporaryName(const std::string& directory, const std::string& path) {
     std::uint32_t hash = 2166136261u;  // FNV-1a of the report's own name
     for (unsigned char c : path.substr(path.rfind('/') + 1)) hash = (hash ^ c) * 16777619u;
     char name[16];
-    std::snprintf(name, sizeof name, ".mf%08x", static_cast<unsigned>(hash));
+    std::snprintf(name, sizeof name, "~MF%05X", static_cast<unsigned>(hash & 0xFFFFF));
     return directory + "/" + name;
 }
 

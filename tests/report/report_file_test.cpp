@@ -46,7 +46,7 @@ struct stat Stat(const char* path) {
 
 // No temporary name is left beside a report.
 bool NoTemporaryIn(const fs::path& dir) {
-    return test::Listing(dir).find(".mf") == std::string::npos;
+    return test::Listing(dir).find("~MF") == std::string::npos;
 }
 
 TEST(ReportFile, ANewReportTakesItsNameAndNothingElseIsLeft) {
@@ -186,12 +186,12 @@ TEST(ReportFile, WhereTheDirectoryRefusesAReplacementTheReportIsRewrittenInPlace
          "cannot create plain report 'NEWMAIL.BBS': Permission denied (line 4 of the run "
          "parameters names the report base 'NEWMAIL')",
          false},
-        {"no temporary name either, directory not writable", FileOp::Open, ".mf", EACCES, true, "",
+        {"no temporary name either, directory not writable", FileOp::Open, "~MF", EACCES, true, "",
          true},
-        {"link refused", FileOp::Link, ".mf", EPERM, true, "", true},
-        {"sticky directory", FileOp::Rename, ".mf", EPERM, true, "", true},
-        {"bind-mounted report", FileOp::Rename, ".mf", EBUSY, true, "", true},
-        {"rename fails otherwise", FileOp::Rename, ".mf", EIO, true,
+        {"link refused", FileOp::Link, "~MF", EPERM, true, "", true},
+        {"sticky directory", FileOp::Rename, "~MF", EPERM, true, "", true},
+        {"bind-mounted report", FileOp::Rename, "~MF", EBUSY, true, "", true},
+        {"rename fails otherwise", FileOp::Rename, "~MF", EIO, true,
          "cannot put the new plain report in place of 'NEWMAIL.BBS': Input/output error", false},
         {"new report cannot be linked", FileOp::Link, "NEWMAIL.BBS", EIO, false,
          "cannot give the new plain report its name 'NEWMAIL.BBS': Input/output error", false},
@@ -203,7 +203,7 @@ TEST(ReportFile, WhereTheDirectoryRefusesAReplacementTheReportIsRewrittenInPlace
         bool failed = false, refused_unnamed = false;
         platform::SetFaultHook([&](FileOp op, std::string_view path) {
             bool unnamed_open = op == FileOp::Open && path == "NEWMAIL.BBS";
-            if (unnamed_open && c.op == FileOp::Open && std::string_view(c.path) == ".mf" &&
+            if (unnamed_open && c.op == FileOp::Open && std::string_view(c.path) == "~MF" &&
                 !refused_unnamed) {
                 refused_unnamed = true;  // the file system has no unnamed files
                 return EOPNOTSUPP;
@@ -236,7 +236,9 @@ TEST(ReportFile, ATemporaryNameLeftByAKilledRunIsTakenOver) {
             return 0;
         });
         EXPECT_EQ(Replace(), "");
-        ASSERT_NE(temporary.find(".mf"), std::string::npos);
+        std::string name = fs::path(temporary).filename().string();
+        ASSERT_EQ(name.rfind("~MF", 0), 0u) << temporary;
+        EXPECT_LE(name.size(), 8u) << "an 8.3 name, taken even by a DOS file system";
         WriteBytes(temporary, "left by a killed run");
         platform::SetFaultHook([&](FileOp op, std::string_view path) {
             bool refuse_unnamed = !unnamed && op == FileOp::Open && path == "NEWMAIL.BBS";

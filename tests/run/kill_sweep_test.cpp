@@ -136,8 +136,9 @@ void KillAndRecover(const fs::path& dir, test::KillPoint point, const Expected& 
     // system call; a kill exactly there leaves the report's fixed temporary name, which
     // the next run takes over.
     std::string reports = test::Listing(dir / "gen");
-    if (IsRename(run.killed_call_number) && reports.rfind(".mf", 0) == 0) {
-        reports.erase(0, reports.find(' ') + 1);
+    if (std::size_t at = reports.find(" ~MF");
+        IsRename(run.killed_call_number) && at != reports.npos) {
+        reports.erase(at);
     }
     EXPECT_EQ(reports, "NEWMAIL.ANS NEWMAIL.BBS") << where << ": temporary file left";
 

@@ -44,24 +44,11 @@ std::string ReportBytes(std::string_view text) {
     struct Mark {
         std::string_view from, to;
     } marks[] = {
-        {"·", " "},
-        {"┌", "\xDA"},
-        {"─", "\xC4"},
-        {"┐", "\xBF"},
-        {"│", "\xB3"},
-        {"└", "\xC0"},
-        {"┘", "\xD9"},
-        {"├", "\xC3"},
-        {"┤", "\xB4"},
-        {"┬", "\xC2"},
-        {"┴", "\xC1"},
-        {"\n", "\r\n"},
-        {"{DarkGrey}", "\x1b[1;30m"},
-        {"{Blue}", "\x1b[34m"},
-        {"{Green}", "\x1b[32m"},
-        {"{Cyan}", "\x1b[36m"},
-        {"{White}", "\x1b[37m"},
-        {"{Yellow}", "\x1b[1;33m"},
+        {"·", " "},        {"┌", "\xDA"},          {"─", "\xC4"},       {"┐", "\xBF"},
+        {"│", "\xB3"},     {"└", "\xC0"},          {"┘", "\xD9"},       {"├", "\xC3"},
+        {"┤", "\xB4"},     {"┬", "\xC2"},          {"┴", "\xC1"},       {"\n", "\r\n"},
+        {"{DarkGrey}", "\x1b[1;30m"}, {"{Blue}", "\x1b[34m"}, {"{Green}", "\x1b[32m"},
+        {"{Cyan}", "\x1b[36m"},       {"{White}", "\x1b[37m"}, {"{Yellow}", "\x1b[1;33m"},
     };
     std::string out;
     for (std::size_t i = 0; i < text.size();) {

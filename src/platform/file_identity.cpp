@@ -7,8 +7,13 @@ namespace marfin::platform {
 
 namespace {
 
-std::vector<GuardedFile>& Guarded() {
-    static std::vector<GuardedFile> files;
+struct Guarded {
+    GuardedFile file;
+    std::optional<FileIdentity> identity;  // when it was named
+};
+
+std::vector<Guarded>& GuardedList() {
+    static std::vector<Guarded> files;
     return files;
 }
 
@@ -28,13 +33,22 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void GuardFiles(std::vector<GuardedFile> files) { Guarded() = std::move(files); }
+void GuardFiles(std::vector<GuardedFile> files) {
+    GuardedList().clear();
+    for (GuardedFile& file : files) {
+        std::optional<FileIdentity> identity = IdentityOf(file.path);
+        GuardedList().push_back({std::move(file), identity});
+    }
+}
 
 const GuardedFile* GuardedFileAt(const std::string& path) {
     std::optional<FileIdentity> identity = IdentityOf(path);
     if (!identity) return nullptr;
-    for (const GuardedFile& file : Guarded()) {
-        if (IdentityOf(file.path) == identity) return &file;
+    for (const Guarded& guarded : GuardedList()) {
+        // Looked up again on a match: the file named may have gone, and its inode with it.
+        if (guarded.identity == identity && IdentityOf(guarded.file.path) == identity) {
+            return &guarded.file;
+        }
     }
     return nullptr;
 }

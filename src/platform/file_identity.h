@@ -33,8 +33,8 @@ struct GuardedFile {
 // Names the files no write of this run may reach; replaces any earlier list.
 void GuardFiles(std::vector<GuardedFile> files);
 
-// The guarded file that path reaches now, or null. Both names are looked up afresh, so a
-// file removed since it was named never matches.
+// The guarded file that path reaches, or null. A match is looked up again, so a file
+// removed since it was named never matches.
 const GuardedFile* GuardedFileAt(const std::string& path);
 
 }  // namespace marfin::platform

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "common/bytes.h"
 #include "common/error.h"
 #include "platform/dos_name.h"
 
@@ -29,10 +30,13 @@ std::vector<std::string> NamesChoosingTallyFiles(const bbs::ConferenceConfigurat
 struct ExistingBbsFile {
     const platform::GuardedFile* file;
     platform::FileIdentity identity;
+    std::string name;  // its name in the tally directory, or "" for a file elsewhere
 };
 
-// The BBS files a tally or work file name can reach: those in the tally directory (under
-// any name the file system takes for theirs) and those with another hard link somewhere.
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The BBS files a tally or work file name can reach: those in the tally directory and
+// those with another hard link, which may be anywhere.
 std::vector<ExistingBbsFile> Reachable(const std::vector<platform::GuardedFile>& bbs_files) {
     std::vector<ExistingBbsFile> reachable;
     std::optional<platform::FileIdentity> tally_directory = platform::IdentityOf(".");
@@ -40,16 +44,32 @@ std::vector<ExistingBbsFile> Reachable(const std::vector<platform::GuardedFile>&
         std::uint64_t links = 0;
         std::optional<platform::FileIdentity> identity = platform::IdentityOf(file.path, &links);
         if (!identity) continue;  // an import log not there yet fails in section 6
-        if (links > 1 ||
-            platform::IdentityOf(platform::DirectoryOf(file.path)) == tally_directory) {
-            reachable.push_back({&file, *identity});
+        if (links > 1) {
+            reachable.push_back({&file, *identity, ""});
+        } else if (platform::IdentityOf(platform::DirectoryOf(file.path)) == tally_directory) {
+            reachable.push_back({&file, *identity, NameOf(file.path)});
         }
     }
     return reachable;
 }
 
+// Whether a name in the tally directory can reach one of the files, so that its device
+// and inode are worth a look: another hard link can have any name; a file of the
+// directory is reached by its own name in another letter case, or by a name the file
+// system folds or shortens (non-ASCII bytes, an 8.3 alias with '~').
+bool MayReach(const std::string& name, const std::vector<ExistingBbsFile>& reachable) {
+    for (const ExistingBbsFile& file : reachable) {
+        if (file.name.empty() || EqualsIgnoringAsciiCase(name, file.name)) return true;
+    }
+    for (unsigned char c : name) {
+        if (c == '~' || c >= 0x80) return true;
+    }
+    return false;
+}
+
 void CheckFile(const std::string& network, const char* kind, const std::string& file,
                const std::vector<ExistingBbsFile>& reachable) {
+    if (!MayReach(file, reachable)) return;
     std::optional<platform::FileIdentity> identity = platform::IdentityOf(file);
     if (!identity) return;  // created by this run, so not a file of the BBS
     for (const ExistingBbsFile& bbs_file : reachable) {

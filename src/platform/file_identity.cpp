@@ -7,13 +7,8 @@ namespace marfin::platform {
 
 namespace {
 
-struct Guarded {
-    GuardedFile file;
-    std::optional<FileIdentity> identity;  // when it was named
-};
-
-std::vector<Guarded>& GuardedList() {
-    static std::vector<Guarded> files;
+std::vector<GuardedFile>& GuardedList() {
+    static std::vector<GuardedFile> files;
     return files;
 }
 
@@ -34,21 +29,18 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 void GuardFiles(std::vector<GuardedFile> files) {
-    GuardedList().clear();
     for (GuardedFile& file : files) {
-        std::optional<FileIdentity> identity = IdentityOf(file.path);
-        GuardedList().push_back({std::move(file), identity});
+        if (!file.identity) file.identity = IdentityOf(file.path);
     }
+    GuardedList() = std::move(files);
 }
 
 const GuardedFile* GuardedFileAt(const std::string& path) {
     std::optional<FileIdentity> identity = IdentityOf(path);
     if (!identity) return nullptr;
-    for (const Guarded& guarded : GuardedList()) {
+    for (const GuardedFile& file : GuardedList()) {
         // Looked up again on a match: the file named may have gone, and its inode with it.
-        if (guarded.identity == identity && IdentityOf(guarded.file.path) == identity) {
-            return &guarded.file;
-        }
+        if (file.identity == identity && IdentityOf(file.path) == identity) return &file;
     }
     return nullptr;
 }

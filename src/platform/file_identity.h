@@ -28,9 +28,11 @@ std::string DirectoryOf(const std::string& path);
 struct GuardedFile {
     std::string path;
     std::string what;
+    std::optional<FileIdentity> identity = {};  // where known
 };
 
-// Names the files no write of this run may reach; replaces any earlier list.
+// Names the files no write of this run may reach; replaces any earlier list. A file
+// whose identity is not given is looked up.
 void GuardFiles(std::vector<GuardedFile> files);
 
 // The guarded file that path reaches, or null. A match is looked up again, so a file

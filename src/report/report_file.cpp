@@ -24,12 +24,17 @@ constexpr int kMostLinksFollowed = 40;
 
 // The file a report name stands for: each symbolic link on the way replaced by what it
 // names, relative targets taken from the link's own directory. A dangling link gives the
-// name the report is to be created under.
-std::string FollowLinks(const std::string& name, int& error) {
+// name the report is to be created under. found receives the file's status when there
+// is one.
+std::string FollowLinks(const std::string& name, std::optional<struct stat>& found, int& error) {
     std::string path = name;
     for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (::lstat(path.c_str(), &st) != 0) return path;
+        if (!S_ISLNK(st.st_mode)) {
+            found = st;
+            return path;
+        }
         std::string link(static_cast<std::size_t>(st.st_size) + 256, '\0');
         ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
         if (n < 0) return path;  // the open after this says why
@@ -79,14 +84,14 @@ ReportFile::ReportFile(const std::string& report_base, std::string_view extensio
       target_(platform::ResolveDosName(report_base + std::string(extension))),
       role_(role) {
     int loop = 0;
-    path_ = FollowLinks(target_, loop);
+    std::optional<struct stat> old;
+    path_ = FollowLinks(target_, old, loop);
     if (loop) FailCreate(loop);
     directory_ = platform::DirectoryOf(path_);
     temporary_ = TemporaryName(directory_, path_);
-    struct stat st {};
-    if (::lstat(path_.c_str(), &st) == 0) {
-        old_ = OldReport{st.st_mode & 07777, st.st_uid, st.st_gid, S_ISREG(st.st_mode),
-                         st.st_nlink > 1};
+    if (old) {
+        old_ = OldReport{old->st_mode & 07777, old->st_uid, old->st_gid, S_ISREG(old->st_mode),
+                         old->st_nlink > 1};
     }
     std::string note = RunParameterNote(4, "report base", report_base_, false);
     if (const platform::GuardedFile* bbs_file = platform::GuardedFileAt(path_)) {

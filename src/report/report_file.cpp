@@ -110,8 +110,8 @@ ReportFile::~ReportFile() {
     if (!committed_ && temporary_exists_) ::unlink(temporary_.c_str());
 }
 
-void ReportFile::FailCreate(int errno_value) const {
-    throw Error(SystemCause("cannot create " + role_, target_, errno_value) +
+void ReportFile::FailCreate(int errno_value, const char* action) const {
+    throw Error(SystemCause(action + role_, target_, errno_value) +
                 RunParameterNote(4, "report base", report_base_, false));
 }
 
@@ -135,7 +135,7 @@ platform::File ReportFile::Open() {
 platform::File ReportFile::OpenInPlace() {
     way_ = Way::InPlace;
     int fd = OpenFile(path_, O_WRONLY | O_NOFOLLOW, path_);
-    if (fd < 0) FailCreate(-fd);
+    if (fd < 0) FailCreate(-fd, "cannot write ");
     return platform::File(fd, target_, role_);
 }
 

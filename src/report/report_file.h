@@ -47,7 +47,7 @@ private:
 
     platform::File Open();
     platform::File OpenInPlace();
-    [[noreturn]] void FailCreate(int errno_value) const;
+    [[noreturn]] void FailCreate(int errno_value, const char* action = "cannot create ") const;
     void KeepOwnerAndMode();
     int GiveName();
     int LinkAs(const std::string& name);

@@ -89,5 +89,19 @@ TEST(ReportReplacement, AnotherUsersReportInADirectoryThatRefusesReplacementIsRe
     }
 }
 
+TEST(ReportReplacement, AReportThatCanNeitherBeReplacedNorWrittenStopsTheRun) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    test::ScratchDirectory dir;
+    WriteBoard(dir.Path());
+    WriteBytes("gen/NEWMAIL.BBS", "root's report");  // 0644: others may not write it
+    fs::permissions("gen", fs::perms(0555));
+    auto r = RunMarfin({"run.cfg"}, dir.Path(), {}, kNobody);
+    EXPECT_EQ(r.status, 22);
+    EXPECT_EQ(r.err,
+              "marfin: cannot write plain report 'gen/NEWMAIL.BBS': Permission denied (line 4 of "
+              "the run parameters names the report base 'gen/NEWMAIL')\n");
+    EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS"), "root's report");
+}
+
 }  // namespace
 }  // namespace marfin

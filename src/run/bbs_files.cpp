@@ -88,15 +88,26 @@ bool MayReach(const std::string& name, const std::vector<ExistingBbsFile>& reach
     return false;
 }
 
-void CheckFile(const std::string& network, const char* kind, const std::string& file,
-               const std::vector<ExistingBbsFile>& reachable) {
+// The network whose tally or work file is file (looked for only once one collides).
+std::string NetworkOf(const std::string& file, const bbs::ConferenceConfiguration& config,
+                      const tally::TallyNames& names) {
+    for (const std::string& network : NamesChoosingTallyFiles(config)) {
+        const std::string& base = names.BaseName(network);
+        if (tally::TallyFileName(base) == file || tally::WorkFileName(base) == file) return network;
+    }
+    return file;
+}
+
+void CheckFile(const char* kind, const std::string& file,
+               const std::vector<ExistingBbsFile>& reachable,
+               const bbs::ConferenceConfiguration& config, const tally::TallyNames& names) {
     if (!MayReach(file, reachable)) return;
     std::optional<platform::FileIdentity> identity = platform::IdentityOf(file);
     if (!identity) return;  // created by this run, so not a file of the BBS
     for (const ExistingBbsFile& bbs_file : reachable) {
         if (bbs_file.file->identity != identity) continue;
-        throw Error("network '" + Printable(network) + "' would use " + kind + " '" +
-                    Printable(file) + "', which is " + bbs_file.file->what +
+        throw Error("network '" + Printable(NetworkOf(file, config, names)) + "' would use " +
+                    kind + " '" + Printable(file) + "', which is " + bbs_file.file->what +
                     ": give marfin a directory of its own");
     }
 }
@@ -128,10 +139,10 @@ void GuardBbsFiles(std::string_view command_line, const RunParameters& params,
     std::vector<platform::GuardedFile> bbs_files = BbsFiles(command_line, params, config);
     std::vector<ExistingBbsFile> reachable = Reachable(bbs_files);
     if (!reachable.empty()) {
-        for (const std::string& network : NamesChoosingTallyFiles(config)) {
-            const std::string& base = names.BaseName(network);
-            CheckFile(network, "tally file", tally::TallyFileName(base), reachable);
-            CheckFile(network, "work file", tally::WorkFileName(base), reachable);
+        for (const std::string& tally_file : names.AllTallyFileNames()) {
+            std::string base = tally_file.substr(0, tally_file.size() - 4);  // less ".DAT"
+            CheckFile("tally file", tally_file, reachable, config, names);
+            CheckFile("work file", tally::WorkFileName(base), reachable, config, names);
         }
     }
     platform::GuardFiles(std::move(bbs_files));

@@ -76,11 +76,15 @@ std::string Unexpected(const fs::path& dir, const std::set<std::string>& allowed
     return unexpected;
 }
 
-bool IsRename(long call_number) {
+// Whether the kill fell between naming the new report and renaming it over the old one:
+// before the rename, or after the link.
+bool BetweenLinkAndRename(const test::TracedRun& run, test::KillPoint point) {
+    long call = run.killed_call_number;
+    if (point.after) return call == SYS_linkat;
 #ifdef SYS_rename
-    if (call_number == SYS_rename) return true;
+    if (call == SYS_rename) return true;
 #endif
-    return call_number == SYS_renameat || call_number == SYS_renameat2;
+    return call == SYS_renameat || call == SYS_renameat2;
 }
 
 // Where the report phase begins among a complete run's file-changing calls: at the open
@@ -136,10 +140,8 @@ void KillAndRecover(const fs::path& dir, test::KillPoint point, const Expected& 
     // system call; a kill exactly there leaves the report's fixed temporary name, which
     // the next run takes over.
     std::string reports = test::Listing(dir / "gen");
-    if (std::size_t at = reports.find(" ~MF");
-        IsRename(run.killed_call_number) && at != reports.npos) {
-        reports.erase(at);
-    }
+    std::size_t temporary = reports.find(" ~MF");
+    if (temporary != reports.npos && BetweenLinkAndRename(run, point)) reports.erase(temporary);
     EXPECT_EQ(reports, "NEWMAIL.ANS NEWMAIL.BBS") << where << ": temporary file left";
 
     auto next = test::RunMarfin({"run.cfg"}, dir);

@@ -33,7 +33,8 @@ public:
 private:
     // How the new text reaches the report's name.
     enum class Way {
-        Unnamed,  // an O_TMPFILE file, linked under a temporary name and renamed
+        Unnamed,  // an O_TMPFILE file, linked under a temporary name and renamed, or
+                  // under the report's own name when there is no report yet
         Named,    // a temporary name from the start, renamed
         InPlace,  // the old report itself, emptied and rewritten
     };

@@ -12,7 +12,9 @@
 
 namespace marfin::platform {
 
-enum class FileOp { Open, Read, Write, Sync, Rename, Remove };
+// Link gives an unnamed file its name; Chown sets a file's owner, group and mode;
+// Truncate empties a file that is rewritten in place.
+enum class FileOp { Open, Read, Write, Sync, Rename, Remove, Link, Chown, Truncate };
 
 // Test seam: called before each file operation with the path it concerns. A non-zero
 // result is an errno value the operation then fails with, without being carried out.

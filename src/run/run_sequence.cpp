@@ -13,6 +13,7 @@
 #include "report/colour_report.h"
 #include "report/date_stamp.h"
 #include "report/plain_report.h"
+#include "run/bbs_files.h"
 #include "run/run_parameters.h"
 #include "run/screen.h"
 #include "tally/import_log.h"
@@ -53,6 +54,7 @@ void Phases(std::string_view command_line, platform::Console& console, OpenTally
         bbs::LoadConferenceConfiguration(params.conference_directory);
     tally::TallyNames names(config);
     SetSection(5);
+    GuardBbsFiles(command_line, params, config, names);
     open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);

@@ -252,7 +252,7 @@ Outcome WriteOverOldReports(bbs::NetworkTable table) {
     }
     o.plain = ReadBytes("NEWMAIL.BBS");
     o.colour = ReadBytes("NEWMAIL.ANS");
-    EXPECT_EQ(test::Listing(".").find(".NEWMAIL"), std::string::npos) << "temporary file left";
+    EXPECT_EQ(test::Listing(".").find("~MF"), std::string::npos) << "temporary file left";
     return o;
 }
 
@@ -300,12 +300,14 @@ TEST(Reports, FailuresReportTheirSections) {
         {"plain report cannot be created", platform::FileOp::Open, "NEWMAIL.BBS", 1, 22, false},
         {"tally file cannot be opened (plain)", platform::FileOp::Open, "Net.DAT", 1, 23, false},
         {"tally file cannot be read (plain)", platform::FileOp::Read, "Net.DAT", 1, 24, false},
-        {"plain report cannot be written", platform::FileOp::Write, ".NEWMAIL.BBS", 1, 24, false},
-        {"plain report cannot be renamed", platform::FileOp::Rename, ".NEWMAIL.BBS", 1, 24, false},
+        {"plain report cannot be written", platform::FileOp::Write, "NEWMAIL.BBS", 1, 24, false},
+        {"plain report cannot be named", platform::FileOp::Link, "~MF", 1, 24, false},
+        {"plain report cannot be renamed", platform::FileOp::Rename, "~MF", 1, 24, false},
         {"colour report cannot be created", platform::FileOp::Open, "NEWMAIL.ANS", 1, 25, true},
         {"tally file cannot be opened (colour)", platform::FileOp::Open, "Net.DAT", 2, 26, true},
         {"tally file cannot be read (colour)", platform::FileOp::Read, "Net.DAT", 2, 27, true},
-        {"colour report cannot be synced", platform::FileOp::Sync, ".NEWMAIL.ANS", 1, 27, true},
+        {"colour report cannot be synced", platform::FileOp::Sync, "NEWMAIL.ANS", 1, 27, true},
+        {"colour report keeps no owner", platform::FileOp::Chown, "NEWMAIL.ANS", 1, 27, true},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;

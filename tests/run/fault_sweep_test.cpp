@@ -21,6 +21,7 @@ namespace {
 
 using platform::FileOp;
 using test::ReadBytes;
+using test::WithoutDateLine;
 using test::WriteBytes;
 
 void WriteBbs() {
@@ -46,15 +47,6 @@ void WriteBbs() {
 std::string BbsFiles() {
     return ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT") + ReadBytes("bbs/IMPORT.LOG") +
            ReadBytes("run.cfg");
-}
-
-// A report with its date line (line 5) taken out: runs made a minute apart agree.
-std::string WithoutDateLine(std::string report) {
-    std::size_t at = 0;
-    for (int line = 1; line < 5 && at != std::string::npos; ++line) at = report.find("\r\n", at) + 2;
-    std::size_t end = report.find("\r\n", at);
-    if (at != std::string::npos && end != std::string::npos) report.erase(at, end - at);
-    return report;
 }
 
 int RunInProcess() {
@@ -91,6 +83,9 @@ const char* Name(FileOp op) {
         case FileOp::Sync: return "sync";
         case FileOp::Rename: return "rename";
         case FileOp::Remove: return "remove";
+        case FileOp::Link: return "link";
+        case FileOp::Chown: return "chown";
+        case FileOp::Truncate: return "truncate";
     }
     return "?";
 }
@@ -99,7 +94,7 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
     const Reports clean = CleanRun();
     int faults_survived = 0;
     for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Sync, FileOp::Rename,
-                      FileOp::Remove}) {
+                      FileOp::Remove, FileOp::Link, FileOp::Chown, FileOp::Truncate}) {
         for (int k = 1;; ++k) {
             test::ScratchDirectory dir;
             WriteBbs();

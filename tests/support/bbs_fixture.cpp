@@ -97,4 +97,13 @@ std::string SystemFile(std::string_view system_name) {
     return record;
 }
 
+std::string WithoutDateLine(std::string report) {
+    std::size_t at = 0;
+    for (int line = 1; line < 5 && at != std::string::npos; ++line)
+        at = report.find("\r\n", at) + 2;
+    std::size_t end = report.find("\r\n", at);
+    if (at != std::string::npos && end != std::string::npos) report.erase(at, end - at);
+    return report;
+}
+
 }  // namespace marfin::test

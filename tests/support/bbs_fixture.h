@@ -41,6 +41,9 @@ std::string RunParametersFile(std::string_view conference_directory,
                               std::string_view system_directory, std::string_view import_log,
                               std::string_view report_base);
 
+// A report with its date line (line 5) taken out: runs made a minute apart agree.
+std::string WithoutDateLine(std::string report);
+
 // SYSDAT1.DAT with the system name in record 1.
 std::string SystemFile(std::string_view system_name);
 

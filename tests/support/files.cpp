@@ -1,12 +1,13 @@
 // Scratch directories and raw file access for tests.
 #include "support/files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 #include <vector>
 
 namespace marfin::test {
@@ -36,7 +37,9 @@ void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();  // in blocks: a byte at a time is slow under the sanitizers
+    return std::move(bytes).str();
 }
 
 bool Exists(const std::filesystem::path& path) {
@@ -60,7 +63,8 @@ std::string FirstDifference(std::string_view expected, std::string_view actual) 
     while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
     if (i == expected.size() && i == actual.size()) return "identical";
     std::ostringstream out;
-    std::size_t line = static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + i, '\n')) + 1;
+    std::size_t line =
+        static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + i, '\n')) + 1;
     out << "first difference at byte offset " << i << " (line " << line << "): expected ";
     auto show = [&out](std::string_view s, std::size_t at) {
         if (at >= s.size()) {
@@ -69,8 +73,10 @@ std::string FirstDifference(std::string_view expected, std::string_view actual) 
         }
         out << '"';
         for (unsigned char c : s.substr(at, 16)) {
-            if (c >= 32 && c < 127) out << c;
-            else out << "\\x" << std::hex << (c >> 4) << (c & 15) << std::dec;
+            if (c >= 32 && c < 127)
+                out << c;
+            else
+                out << "\\x" << std::hex << (c >> 4) << (c & 15) << std::dec;
         }
         out << '"';
     };

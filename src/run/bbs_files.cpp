@@ -1,0 +1,151 @@
+// Comparing the tally and work files with the BBS's files by device and inode.
+#include "run/bbs_files.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "common/bytes.h"
+#include "common/error.h"
+#include "platform/dos_name.h"
+
+namespace marfin::run {
+
+namespace {
+
+// Every name that chooses a tally file, in order of first occurrence: the NetworkTable's
+// names and the NetworkName text of each configuration record.
+std::vector<std::string> NamesChoosingTallyFiles(const bbs::ConferenceConfiguration& config) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    auto add = [&](const std::string& name) {
+        if (seen.insert(name).second) names.push_back(name);
+    };
+    for (const bbs::NetworkEntry& entry : config.networks) add(entry.Name);
+    for (const bbs::ConferenceRecord& record : config.records) {
+        if (record.NetworkName) add(*record.NetworkName);
+    }
+    return names;
+}
+
+struct ExistingBbsFile {
+    const platform::GuardedFile* file;
+    std::string name;  // its name in the tally directory, or "" for a file elsewhere
+};
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A name a DOS file system keeps as it is: up to 8 characters, a dot and up to 3 more.
+// Any other name there also gets a short alias with '~' in it.
+bool IsShortName(std::string_view name) {
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view extension = dot == name.npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3 ||
+        extension.find('.') != extension.npos) {
+        return false;
+    }
+    return name.find_first_of(" +,;=[]") == name.npos;
+}
+
+// The BBS files a tally or work file name can reach: those in the tally directory and
+// those with another hard link, which may be anywhere. Each gets its identity.
+std::vector<ExistingBbsFile> Reachable(std::vector<platform::GuardedFile>& bbs_files) {
+    std::vector<ExistingBbsFile> reachable;
+    std::optional<platform::FileIdentity> tally_directory = platform::IdentityOf(".");
+    std::string last_directory;
+    bool last_is_tally_directory = false;
+    for (platform::GuardedFile& file : bbs_files) {
+        std::uint64_t links = 0;
+        file.identity = platform::IdentityOf(file.path, &links);
+        if (!file.identity) continue;  // an import log not there yet fails in section 6
+        std::string directory = platform::DirectoryOf(file.path);
+        if (directory != last_directory) {
+            last_directory = directory;
+            last_is_tally_directory = platform::IdentityOf(directory) == tally_directory;
+        }
+        if (links > 1) {
+            reachable.push_back({&file, ""});
+        } else if (last_is_tally_directory) {
+            reachable.push_back({&file, NameOf(file.path)});
+        }
+    }
+    return reachable;
+}
+
+// Whether a name in the tally directory can reach one of the files, so that its device
+// and inode are worth a look: another hard link can have any name; a file of the
+// directory is reached by its own name in another letter case, by a name the file
+// system folds to it (non-ASCII bytes), or by its 8.3 alias.
+bool MayReach(const std::string& name, const std::vector<ExistingBbsFile>& reachable) {
+    bool aliases = false;
+    for (const ExistingBbsFile& file : reachable) {
+        if (file.name.empty() || EqualsIgnoringAsciiCase(name, file.name)) return true;
+        aliases = aliases || !IsShortName(file.name);
+    }
+    for (unsigned char c : name) {
+        if ((c == '~' && aliases) || c >= 0x80) return true;
+    }
+    return false;
+}
+
+// The network whose tally or work file is file (looked for only once one collides).
+std::string NetworkOf(const std::string& file, const bbs::ConferenceConfiguration& config,
+                      const tally::TallyNames& names) {
+    for (const std::string& network : NamesChoosingTallyFiles(config)) {
+        const std::string& base = names.BaseName(network);
+        if (tally::TallyFileName(base) == file || tally::WorkFileName(base) == file) return network;
+    }
+    return file;
+}
+
+void CheckFile(const char* kind, const std::string& file,
+               const std::vector<ExistingBbsFile>& reachable,
+               const bbs::ConferenceConfiguration& config, const tally::TallyNames& names) {
+    if (!MayReach(file, reachable)) return;
+    std::optional<platform::FileIdentity> identity = platform::IdentityOf(file);
+    if (!identity) return;  // created by this run, so not a file of the BBS
+    for (const ExistingBbsFile& bbs_file : reachable) {
+        if (bbs_file.file->identity != identity) continue;
+        throw Error("network '" + Printable(NetworkOf(file, config, names)) + "' would use " +
+                    kind + " '" + Printable(file) + "', which is " + bbs_file.file->what +
+                    ": give marfin a directory of its own");
+    }
+}
+
+}  // namespace
+
+std::vector<platform::GuardedFile> BbsFiles(std::string_view command_line,
+                                            const RunParameters& params,
+                                            const bbs::ConferenceConfiguration& config) {
+    std::vector<platform::GuardedFile> files = {
+        {platform::ResolveDosName(RunParametersFileName(command_line)), "the run parameters file"},
+        {platform::ResolveDosName(params.system_directory + "SYSDAT1.DAT"),
+         "the system record file"},
+        {config.path, "the conference configuration"},
+        {platform::ResolveDosName(params.import_log), "the import log"},
+    };
+    // The name as typed too, where it is another file: whichever of the two the run
+    // parameters came from stays untouched.
+    std::size_t start = command_line.find_first_not_of(' ');
+    if (start != std::string_view::npos) {
+        std::string typed(command_line.substr(start));
+        if (typed != files[0].path) files.push_back({typed, "the run parameters file"});
+    }
+    return files;
+}
+
+void GuardBbsFiles(std::string_view command_line, const RunParameters& params,
+                   const bbs::ConferenceConfiguration& config, const tally::TallyNames& names) {
+    std::vector<platform::GuardedFile> bbs_files = BbsFiles(command_line, params, config);
+    std::vector<ExistingBbsFile> reachable = Reachable(bbs_files);
+    if (!reachable.empty()) {
+        for (const std::string& tally_file : names.AllTallyFileNames()) {
+            std::string base = tally_file.substr(0, tally_file.size() - 4);  // less ".DAT"
+            CheckFile("tally file", tally_file, reachable, config, names);
+            CheckFile("work file", tally::WorkFileName(base), reachable, config, names);
+        }
+    }
+    platform::GuardFiles(std::move(bbs_files));
+}
+
+}  // namespace marfin::run

@@ -112,6 +112,7 @@ ReportFile::~ReportFile() {
 
 void ReportFile::FailCreate(int errno_value, const char* action) const {
     throw Error(SystemCause(action + role_, target_, errno_value) +
+                (errno_value == ENOENT ? platform::NotFoundHint(target_) : "") +
                 RunParameterNote(4, "report base", report_base_, false));
 }
 

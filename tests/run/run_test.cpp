@@ -100,7 +100,7 @@ TEST(Run, FailuresExitWithTheirSectionAndSayWhy) {
          "letters have no meaning here: name the directory the Linux way, such as /srv/bbs/) (line 1 of the "
          "run parameters names the conference-configuration directory 'C:\\BBS\\')"},
         {"missing report directory", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "none/N"), 22,
-         "cannot create plain report 'none/N.BBS': No such file or directory (line 4 of the run parameters "
+         "cannot create plain report 'none/N.BBS': No such file or directory{here} (line 4 of the run parameters "
          "names the report base 'none/N')"},
     };
     for (const Case& c : cases) {

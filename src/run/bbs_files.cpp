@@ -114,29 +114,20 @@ void CheckFile(const char* kind, const std::string& file,
 
 }  // namespace
 
-std::vector<platform::GuardedFile> BbsFiles(std::string_view command_line,
-                                            const RunParameters& params,
+std::vector<platform::GuardedFile> BbsFiles(const RunParameters& params,
                                             const bbs::ConferenceConfiguration& config) {
-    std::vector<platform::GuardedFile> files = {
-        {platform::ResolveDosName(RunParametersFileName(command_line)), "the run parameters file"},
+    return {
+        {params.path, "the run parameters file"},
         {platform::ResolveDosName(params.system_directory + "SYSDAT1.DAT"),
          "the system record file"},
         {config.path, "the conference configuration"},
         {platform::ResolveDosName(params.import_log), "the import log"},
     };
-    // The name as typed too, where it is another file: whichever of the two the run
-    // parameters came from stays untouched.
-    std::size_t start = command_line.find_first_not_of(' ');
-    if (start != std::string_view::npos) {
-        std::string typed(command_line.substr(start));
-        if (typed != files[0].path) files.push_back({typed, "the run parameters file"});
-    }
-    return files;
 }
 
-void GuardBbsFiles(std::string_view command_line, const RunParameters& params,
-                   const bbs::ConferenceConfiguration& config, const tally::TallyNames& names) {
-    std::vector<platform::GuardedFile> bbs_files = BbsFiles(command_line, params, config);
+void GuardBbsFiles(const RunParameters& params, const bbs::ConferenceConfiguration& config,
+                   const tally::TallyNames& names) {
+    std::vector<platform::GuardedFile> bbs_files = BbsFiles(params, config);
     std::vector<ExistingBbsFile> reachable = Reachable(bbs_files);
     if (!reachable.empty()) {
         for (const std::string& tally_file : names.AllTallyFileNames()) {

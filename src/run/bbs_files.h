@@ -14,13 +14,12 @@
 namespace marfin::run {
 
 // The BBS's files under the names the run opens them by.
-std::vector<platform::GuardedFile> BbsFiles(std::string_view command_line,
-                                            const RunParameters& params,
+std::vector<platform::GuardedFile> BbsFiles(const RunParameters& params,
                                             const bbs::ConferenceConfiguration& config);
 
 // Section 5, before anything is removed: stops the run when a tally or work file of any
 // network would be one of the BBS's files, and names those files for the reports' check.
-void GuardBbsFiles(std::string_view command_line, const RunParameters& params,
-                   const bbs::ConferenceConfiguration& config, const tally::TallyNames& names);
+void GuardBbsFiles(const RunParameters& params, const bbs::ConferenceConfiguration& config,
+                   const tally::TallyNames& names);
 
 }  // namespace marfin::run

@@ -42,6 +42,7 @@ RunParameters ReadRunParameters(std::string_view command_line) {
         platform::File::Open(path, platform::OpenMode::Read, "run parameters file");
     DosTextReader reader(file);
     RunParameters params;
+    params.path = path;
     std::string* lines[] = {&params.conference_directory, &params.system_directory,
                             &params.import_log, &params.report_base};
     int number = 1;

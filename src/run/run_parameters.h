@@ -12,6 +12,7 @@ struct RunParameters {
     std::string system_directory;      // line 2, joined directly in front of "SYSDAT1.DAT"
     std::string import_log;            // line 3, the whole name of the import log
     std::string report_base;           // line 4, joined in front of ".BBS" and ".ANS"
+    std::string path;                  // the file the four lines were read from
 };
 
 // The file name the command line gives: blanks at its start skipped, a-z upper-cased,

@@ -54,7 +54,7 @@ void Phases(std::string_view command_line, platform::Console& console, OpenTally
         bbs::LoadConferenceConfiguration(params.conference_directory);
     tally::TallyNames names(config);
     SetSection(5);
-    GuardBbsFiles(command_line, params, config, names);
+    GuardBbsFiles(params, config, names);
     open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);

@@ -45,6 +45,14 @@ File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
             break;
     }
     int fd;
+    if (mode == OpenMode::ReadWrite) {
+        // A tally file is nearly always new: made exclusively, it is known to be an empty
+        // regular file without asking again. One that is there is opened as it is.
+        do {
+            fd = ::open(path.c_str(), flags | O_EXCL, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) return File(fd, path, std::string(role), 0);
+    }
     do {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
@@ -115,6 +123,13 @@ void File::Write(std::string_view bytes) {
             Fail("cannot write", errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void File::Truncate(std::uint64_t length) {
+    if (int e = InjectedFault(FileOp::Write, path_)) Fail("cannot write", e);
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR) Fail("cannot write", errno);
     }
 }
 

@@ -42,6 +42,8 @@ public:
     std::size_t Read(char* into, std::size_t size) override;
     void Write(std::string_view bytes);
     void WriteAt(std::uint64_t offset, std::string_view bytes);
+    // Cuts the file to length bytes (fails like a write).
+    void Truncate(std::uint64_t length);
     std::uint64_t SizeAtOpen() const { return size_at_open_; }
     // Everything from the current position to the end of the file.
     std::string ReadToEnd();

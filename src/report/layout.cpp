@@ -6,7 +6,6 @@
 #include "common/error.h"
 #include "common/number.h"
 #include "common/record_file.h"
-#include "platform/file.h"
 #include "tally/tally_record.h"
 
 namespace marfin::report {
@@ -75,16 +74,14 @@ void Cell(Writer& w, const tally::TallyRecord& r) {
       << r.MessageCount;
 }
 
-void NetworkBox(Writer& w, bbs::NetworkEntry& entry, const std::string& tally_file,
+void NetworkBox(Writer& w, bbs::NetworkEntry& entry, std::string_view image,
                 const ReportSections& sections, std::int64_t& grand_total) {
     const Palette& p = w.p_;
     w << Blanks(78);
     w.End();
     SetSection(sections.box_head);
-    platform::File file = platform::File::Open(tally_file, platform::OpenMode::Read, "tally file");
-    std::uint64_t length = file.SizeAtOpen();
     entry.TallyRecordCount =
-        static_cast<std::int64_t>(RecordCount(length, tally::kTallyRecordLength));
+        static_cast<std::int64_t>(RecordCount(image.size(), tally::kTallyRecordLength));
     w << p.Blue << kTopLeft << p.White << " " << entry.Name << " " << p.Blue
       << Repeat(73 - entry.Name.size(), kHorizontal) << kTopRight;
     w.End();
@@ -95,7 +92,6 @@ void NetworkBox(Writer& w, bbs::NetworkEntry& entry, const std::string& tally_fi
     w.End();
 
     SetSection(sections.box_body);
-    std::string image = file.ReadToEnd();
     auto count = static_cast<std::size_t>(entry.TallyRecordCount);
     std::size_t rows = (count + 1) / 2;
     auto take = [&](std::size_t n) {
@@ -185,10 +181,9 @@ std::string LayOutReport(const ReportInput& input, bbs::NetworkTable& networks,
     w << Blanks(25) << palette.Green << "MarrowfinchTallySheet v1.0";
     w.End();
     TitleBox(w, input);
-    for (bbs::NetworkEntry& entry : networks) {
-        std::string tally_file = tally::TallyFileName(input.names.BaseName(entry.Name));
-        if (platform::FileExists(tally_file)) {
-            NetworkBox(w, entry, tally_file, sections, grand_total);
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        if (i < input.tallies.size() && input.tallies[i]) {
+            NetworkBox(w, networks[i], *input.tallies[i], sections, grand_total);
         }
     }
     TotalsBox(w, networks, grand_total);

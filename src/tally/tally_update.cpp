@@ -21,7 +21,6 @@ void DeleteStaleTallyFiles(const TallyNames& names) {
 
 ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names)
     : record_count_(config.ConferenceRecordCount) {
-    std::unordered_map<std::string, std::uint32_t> file_of_base;
     std::vector<std::pair<std::uint32_t, Match>> by_group;  // (group, match) in record order
     for (std::size_t r = 1; r <= record_count_; ++r) {
         const bbs::ConferenceRecord& record = config.records[r - 1];
@@ -29,9 +28,10 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
             first_broken_record_ = r;  // every detail line stops here, in section 10
             break;
         }
-        auto [at, added] = file_of_base.try_emplace(names.BaseName(*record.NetworkName),
-                                                    static_cast<std::uint32_t>(files_.size()));
-        if (added) files_.emplace_back().name = TallyFileName(at->first);
+        auto [at, added] =
+            file_index_.try_emplace(TallyFileName(names.BaseName(*record.NetworkName)),
+                                    static_cast<std::uint32_t>(files_.size()));
+        if (added) files_.emplace_back().name = at->first;
         auto groups = static_cast<std::uint32_t>(conference_index_.Size());
         std::uint32_t group = conference_index_.Insert(*record.ConferenceName, groups);
         by_group.push_back({group, {static_cast<std::uint32_t>(r), at->second}});
@@ -49,20 +49,31 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
 
 ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     TallyFile& file = files_[index];
-    if (file.loaded) return file;
+    if (file.created) return file;
     platform::File disk =
         platform::File::Open(file.name, platform::OpenMode::ReadWrite, "tally file");
     SetSection(12);
-    file.bytes = disk.ReadToEnd();
+    file.disk_length = disk.SizeAtOpen();
+    // Made by this run, the file is empty; one that was there already is read as it is.
+    if (file.disk_length != 0) file.bytes = disk.ReadToEnd();
     std::size_t count = RecordCount(file.bytes.size(), kTallyRecordLength);
     for (std::size_t t = 0; t < count; ++t) {
         std::string_view record(file.bytes.data() + t * kTallyRecordLength, kTallyRecordLength);
-        file.find.try_emplace(std::string(record.substr(kNameOffset, kNameWidth)), t);
+        Index(file, record, t);
         file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
         counts_.push_back({ParseCount(record.substr(kCountOffset, kCountWidth)), false});
     }
-    file.loaded = true;
+    if (kept_open_ < kKeptOpen) {
+        file.disk.emplace(std::move(disk));
+        ++kept_open_;
+    }
+    file.created = true;
     return file;
+}
+
+void ImportTally::Index(TallyFile& file, std::string_view record, std::size_t t) {
+    file.by_name.try_emplace(std::string(record.substr(kNameOffset, kNameWidth)), t);
+    file.by_number_and_name.try_emplace(std::string(record.substr(0, kCountOffset)), t);
 }
 
 void ImportTally::Tally(Match& match, std::string_view conference_name,
@@ -70,10 +81,18 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     SetSection(11);
     TallyFile& file = Open(match.file);
     SetSection(12);
+    char number[kNumberWidth];
+    bool numbered = WriteRightJustified(match.record, number, kNumberWidth);
     if (match.count < 0) {
-        // Names longer than 25 characters match on their first 25, the part a record keeps.
-        auto found = file.find.find(Fit(conference_name, kNameWidth));
-        if (found != file.find.end()) match.count = file.records[found->second];
+        // A record keeps a name's first 25 characters. A name of up to 25 is found by its
+        // name alone; a longer one only in the record that also holds its own conference
+        // number, so two names that agree in their first 25 characters stay apart.
+        std::string key = Fit(conference_name, kNameWidth);
+        const auto& index =
+            conference_name.size() > kNameWidth ? file.by_number_and_name : file.by_name;
+        if (conference_name.size() > kNameWidth) key.insert(0, number, numbered ? kNumberWidth : 0);
+        auto found = index.find(key);
+        if (found != index.end()) match.count = file.records[found->second];
     }
     if (match.count >= 0) {
         SetSection(13);
@@ -86,12 +105,11 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
         }
         SetSection(14);
         count = {total, true};
-        file.changed = true;
         return;
     }
     SetSection(15);
-    char number[kNumberWidth], count[kCountWidth];
-    if (!WriteRightJustified(match.record, number, kNumberWidth)) {
+    char count[kCountWidth];
+    if (!numbered) {
         throw Error("conference record " + std::to_string(match.record) +
                     " of MCONF.DAT: a tally record numbers conferences with at most 4 digits");
     }
@@ -102,14 +120,14 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     }
     SetSection(17);
     std::size_t t = file.records.size();
-    std::string key = Fit(conference_name, kNameWidth);
     file.bytes.resize(t * kTallyRecordLength);  // an incomplete last record is written over
-    file.bytes.append(number, kNumberWidth).append(key).append(count, kCountWidth);
-    file.find.try_emplace(std::move(key), t);
+    file.bytes.append(number, kNumberWidth)
+        .append(Fit(conference_name, kNameWidth))
+        .append(count, kCountWidth);
+    Index(file, std::string_view(file.bytes).substr(t * kTallyRecordLength), t);
     match.count = static_cast<std::int64_t>(counts_.size());
     file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
     counts_.push_back({message_count, false});
-    file.changed = true;
 }
 
 ImportTally::LineKey ImportTally::PrepareLine(std::string_view conference_name) const {
@@ -145,21 +163,44 @@ void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t
     if (!last_record_matched) SetSection(10);
 }
 
-void ImportTally::WriteTallyFiles() {
-    for (TallyFile& file : files_) {
-        if (!file.changed) continue;
-        for (std::size_t t = 0; t < file.records.size(); ++t) {
-            const Count& count = counts_[file.records[t]];
-            if (count.updated) {
-                WriteRightJustified(count.value, &file.bytes[t * kTallyRecordLength + kCountOffset],
-                                    kCountWidth);
-            }
+std::optional<std::size_t> ImportTally::CreatedFile(const std::string& file_name) const {
+    auto at = file_index_.find(file_name);
+    if (at == file_index_.end() || !files_[at->second].created) return std::nullopt;
+    return at->second;
+}
+
+std::string ImportTally::Records(std::size_t index) const {
+    const TallyFile& file = files_[index];
+    std::string bytes = file.bytes;
+    for (std::size_t t = 0; t < file.records.size(); ++t) {
+        const Count& count = counts_[file.records[t]];
+        if (count.updated) {
+            WriteRightJustified(count.value, &bytes[t * kTallyRecordLength + kCountOffset],
+                                kCountWidth);
         }
-        platform::File disk =
-            platform::File::Open(file.name, platform::OpenMode::Write, "tally file");
-        disk.WriteAt(0, file.bytes);
-        disk.Close();
-        file.changed = false;
+    }
+    return bytes;
+}
+
+void ImportTally::WriteOut(std::size_t index, std::string_view bytes) {
+    TallyFile& file = files_[index];
+    if (!file.disk) {
+        file.disk.emplace(platform::File::Open(file.name, platform::OpenMode::Write, "tally file"));
+        file.disk_length = file.disk->SizeAtOpen();
+        ++kept_open_;
+    }
+    file.disk->WriteAt(0, bytes);
+    if (file.disk_length > bytes.size()) file.disk->Truncate(bytes.size());
+    file.written = true;
+    platform::File disk = std::move(*file.disk);
+    file.disk.reset();
+    --kept_open_;
+    disk.Close();
+}
+
+void ImportTally::WriteTallyFiles() {
+    for (std::size_t f = 0; f < files_.size(); ++f) {
+        if (files_[f].created && !files_[f].written) WriteOut(f, Records(f));
     }
 }
 

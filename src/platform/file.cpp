@@ -3,6 +3,7 @@
 // run never hangs on a pipe or reads a device without end.
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,6 +168,21 @@ std::string ReadWholeFile(const std::string& path, std::string_view role) {
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<DirectoryListing> ListDirectory(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return std::nullopt;
+    DirectoryListing listing;
+    while (const dirent* entry = ::readdir(dir)) {
+        EntryKind kind = entry->d_type == DT_REG ? EntryKind::RegularFile
+                         : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN
+                             ? EntryKind::AskTheProbe
+                             : EntryKind::Other;
+        listing.emplace(entry->d_name, kind);
+    }
+    ::closedir(dir);
+    return listing;
 }
 
 int RemoveFile(const std::string& path) {

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/byte_source.h"
 
@@ -66,6 +68,15 @@ std::string ReadWholeFile(const std::string& path, std::string_view role);
 
 // The file probe: true exactly for an existing regular file.
 bool FileExists(const std::string& path);
+
+// What one reading of a directory says of each name in it: a regular file, something
+// else (a directory, a device, ...), or a name the file probe must look at (a symbolic
+// link, or a file system that does not say).
+enum class EntryKind { RegularFile, Other, AskTheProbe };
+using DirectoryListing = std::unordered_map<std::string, EntryKind>;
+
+// The names in a directory, or nothing when it cannot be read.
+std::optional<DirectoryListing> ListDirectory(const std::string& path);
 
 // Returns 0 or the errno value of the failure.
 int RemoveFile(const std::string& path);

@@ -53,7 +53,11 @@ std::string SortThroughText(std::string_view records) {
     return out;
 }
 
-void RemoveLeftoverWorkFile(const std::string& work_file) {
+// A work file left by a run that stopped in the middle of the cycle is removed; the
+// directory as read at the start of the cycle says whether there is one.
+void RemoveLeftoverWorkFile(const std::string& work_file,
+                            const std::optional<platform::DirectoryListing>& listing) {
+    if (listing && !listing->count(work_file)) return;
     int e = platform::RemoveFile(work_file);
     if (e != 0 && e != ENOENT) throw Error(SystemCause("cannot delete", work_file, e));
 }
@@ -103,6 +107,7 @@ SortedTallyFiles RunTallySortCycle(const bbs::NetworkTable& networks, const Tall
 
     // The conversion pass: nothing of it is left to fail in memory, but its sections
     // stand as the passes set them.
+    std::optional<platform::DirectoryListing> listing = platform::ListDirectory(".");
     SetSection(18);
     for (const auto& file : file_of) {
         if (file) SetSection(19);
@@ -112,7 +117,7 @@ SortedTallyFiles RunTallySortCycle(const bbs::NetworkTable& networks, const Tall
     for (std::size_t i = 0; i < networks.size(); ++i) {
         if (!file_of[i]) continue;
         std::string records = SortTallyRecords(tally.Records(*file_of[i]));
-        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)));
+        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), listing);
         tally.WriteOut(*file_of[i], records);
         SetSection(21);
         sorted[i] = std::move(records);

@@ -14,8 +14,18 @@
 namespace marfin::tally {
 
 void DeleteStaleTallyFiles(const TallyNames& names) {
+    // One reading of the directory spares the probe of every name that is not there.
+    std::optional<platform::DirectoryListing> listing = platform::ListDirectory(".");
     for (const std::string& file : names.AllTallyFileNames()) {
-        if (platform::FileExists(file)) platform::RunCommand(platform::DeleteCommand(file));
+        platform::EntryKind kind = platform::EntryKind::AskTheProbe;
+        if (listing) {
+            auto at = listing->find(file);
+            if (at == listing->end()) continue;
+            kind = at->second;
+        }
+        bool exists = kind == platform::EntryKind::RegularFile ||
+                      (kind == platform::EntryKind::AskTheProbe && platform::FileExists(file));
+        if (exists) platform::RunCommand(platform::DeleteCommand(file));
     }
 }
 

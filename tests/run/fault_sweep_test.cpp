@@ -43,6 +43,7 @@ void WriteBbs() {
     WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
     WriteBytes("gen/NEWMAIL.ANS", "previous colour report");
     WriteBytes("ByteNet.DAT", test::TallyRecordBytes(2, "Chat", 99));  // the last run's tally
+    WriteBytes("HarborLi.BAK", "sort lines left by a run that stopped in the sort cycle\r\n");
 }
 
 std::string BbsFiles() {
@@ -82,6 +83,7 @@ Reports CleanRun() {
     test::ScratchDirectory dir;
     WriteBbs();
     EXPECT_EQ(RunInProcess(), 0);
+    EXPECT_FALSE(test::Exists("HarborLi.BAK")) << "a leftover work file is removed";
     return CurrentReports();
 }
 
@@ -113,7 +115,7 @@ std::ostream& operator<<(std::ostream& out, const Fault& f) {
 // tally files are created at their first match (11) and written once: those outside the
 // NetworkTable at the end of the import (17, what the last detail line left), each
 // network's in sorted order by the restore pass (20 for the first, 21 after it), after
-// its leftover work file is removed.
+// a leftover work file of the network is removed.
 const std::vector<Fault> kTallyPhaseFaults = {
     {FileOp::Open, "run.cfg", 1},          {FileOp::Open, "bbs/SYSDAT1.DAT", 3},
     {FileOp::Open, "bbs/MCONF.DAT", 4},    {FileOp::Open, "marfin.lock", 5},
@@ -125,9 +127,7 @@ const std::vector<Fault> kTallyPhaseFaults = {
     {FileOp::Read, "bbs/IMPORT.LOG", 17},  {FileOp::Write, ".DAT", 17},
     {FileOp::Write, "Local.DAT", 20},      {FileOp::Write, "ByteNet.DAT", 21},
     {FileOp::Write, "HarborLi.DAT", 21},   {FileOp::Write, "Harbor~1.DAT", 21},
-    {FileOp::Remove, "ByteNet.DAT", 5},    {FileOp::Remove, "Local.BAK", 20},
-    {FileOp::Remove, "ByteNet.BAK", 21},   {FileOp::Remove, "HarborLi.BAK", 21},
-    {FileOp::Remove, "Harbor~1.BAK", 21},
+    {FileOp::Remove, "ByteNet.DAT", 5},    {FileOp::Remove, "HarborLi.BAK", 21},
 };
 
 TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {

@@ -140,9 +140,10 @@ TEST(TallySortCycle, WritesEachTallyFileOnceInOrderAndHandsTheRecordsOn) {
     using Op = platform::FileOp;
     std::vector<std::pair<Op, std::string>> expected = {
         {Op::Write, ".DAT"},     {Op::Remove, "Part.BAK"}, {Op::Write, "Part.DAT"},
-        {Op::Write, "Part.DAT"}, {Op::Remove, "Net.BAK"},  {Op::Write, "Net.DAT"},
+        {Op::Write, "Part.DAT"}, {Op::Write, "Net.DAT"},
     };
-    EXPECT_EQ(ops, expected) << "one write per file, and one cut of the file that shrank";
+    EXPECT_EQ(ops, expected) << "one write per file, one cut of the file that shrank, and no "
+                                "removal of a work file that is not there";
 }
 
 TEST(TallySortCycle, SetsTheSectionsOfBothPasses) {

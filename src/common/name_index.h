@@ -1,7 +1,8 @@
 // An index from names (byte strings) to small numbers, for the lookups made once per
-// detail line of the import log: open addressing in one array of cache-line slots that
-// hold names of up to 40 bytes themselves (longer ones in an arena), so a lookup
-// usually costs one memory access and never an allocation.
+// detail line of the import log. The probed table holds only a tag and a number per
+// slot (8 bytes, so the table of a large configuration fits the second-level cache);
+// the names themselves are checked in a separate array of fixed cells. A lookup never
+// allocates, and a batch of lookups can bring their slots and cells in together.
 #pragma once
 
 #include <cstddef>
@@ -14,39 +15,55 @@ namespace marfin {
 
 class NameIndex {
 public:
-    // The number stored for name, storing value first when the name is new.
-    std::uint32_t Insert(std::string_view name, std::uint32_t value);
-    // The number stored for name, or nullptr.
-    const std::uint32_t* Find(std::string_view name) const { return Find(name, Hash(name)); }
-    const std::uint32_t* Find(std::string_view name, std::uint64_t hash) const;
+    static constexpr std::uint32_t kAbsent = 0xFFFFFFFF;
 
-    // For a batch of lookups: the hash of a name, and a hint to bring its slot into the
-    // cache while other work goes on.
+    // The number stored for name, storing value first when the name is new (value must
+    // not be kAbsent).
+    std::uint32_t Insert(std::string_view name, std::uint32_t value);
+    // The number stored for name, or kAbsent.
+    std::uint32_t Find(std::string_view name) const { return Find(name, Hash(name)); }
+    std::uint32_t Find(std::string_view name, std::uint64_t hash) const;
+
+    // For a batch of lookups, in three steps: the hash of a name, whose slot can be
+    // brought into the cache while other work goes on; the entry the slot names (the
+    // first with the name's tag, or kAbsent), whose cell can then be brought in; and the
+    // number, once the name in the cell has been compared.
     static std::uint64_t Hash(std::string_view name);
-    void Prefetch(std::uint64_t hash) const {
-        __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+    void PrefetchSlot(std::uint64_t hash) const { __builtin_prefetch(&slots_[Home(hash)]); }
+    std::uint32_t Candidate(std::uint64_t hash) const;
+    void PrefetchCell(std::uint32_t entry) const {
+        const char* cell = cells_.data() + std::size_t{entry} * kCell;
+        __builtin_prefetch(cell);
+        __builtin_prefetch(cell + kCell - 1);
     }
-    std::size_t Size() const { return size_; }
+    std::uint32_t Confirm(std::uint32_t entry, std::string_view name, std::uint64_t hash) const;
+
+    // Entries are numbered 0, 1, 2, ... in order of insertion; this stores a new number
+    // for one.
+    void SetValue(std::uint32_t entry, std::uint32_t value);
+
+    std::size_t Size() const { return hashes_.size(); }
 
 private:
-    static constexpr std::size_t kInline = 40;
-    struct alignas(64) Slot {
-        std::uint64_t hash = 0;
-        std::uint32_t value = 0;
-        std::uint32_t length = 0;
-        std::uint32_t offset = 0;  // in the arena, for a name longer than kInline
-        bool used = false;
-        char name[kInline] = {};
+    // A cell: the name's length, the name itself when it fits (else its place in the
+    // arena), and the number stored for it in the last 4 bytes.
+    static constexpr std::size_t kCell = 48, kValue = kCell - 4, kInline = kValue - 1;
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t entry = 0;  // entry number + 1; 0: the slot is free
     };
-    std::string_view NameOf(const Slot& s) const {
-        return {s.length <= kInline ? s.name : arena_.data() + s.offset, s.length};
+    std::size_t Home(std::uint64_t hash) const {
+        return static_cast<std::size_t>(hash) & (slots_.size() - 1);
     }
-    std::size_t Probe(std::string_view name, std::uint64_t hash) const;
+    static std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+    bool Holds(std::uint32_t entry, std::string_view name) const;
+    std::uint32_t Value(std::uint32_t entry) const;
     void Grow();
 
     std::vector<Slot> slots_ = std::vector<Slot>(16);
-    std::string arena_;
-    std::size_t size_ = 0;
+    std::string cells_;                  // kCell bytes per entry
+    std::string arena_;                  // names longer than kInline
+    std::vector<std::uint64_t> hashes_;  // for growing
 };
 
 }  // namespace marfin

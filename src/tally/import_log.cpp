@@ -47,7 +47,9 @@ void ReadDetailLines(DosTextReader& reader, ImportTally& tally) {
             read_failure = e.what();
         }
         more = n == kBatch && !read_failure;
+        for (std::size_t i = 0; i < n; ++i) tally.LocateLine(batch[i].key);
         for (std::size_t i = 0; i < n; ++i) tally.ResolveLine(batch[i].key, batch[i].Name());
+        for (std::size_t i = 0; i < n; ++i) tally.ReachLine(batch[i].key);
         for (std::size_t i = 0; i < n; ++i) {
             SetSection(9);
             tally.TallyImportLine(batch[i].Name(), batch[i].count, batch[i].key);

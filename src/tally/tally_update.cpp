@@ -31,7 +31,9 @@ void DeleteStaleTallyFiles(const TallyNames& names) {
 
 ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names)
     : record_count_(config.ConferenceRecordCount) {
-    std::vector<std::pair<std::uint32_t, Match>> by_group;  // (group, match) in record order
+    std::vector<Match> in_record_order;
+    std::vector<std::uint32_t> name_of;  // conference_index_ entry of each record
+    std::vector<std::uint32_t> first;    // matches_ position of each name, counted first
     for (std::size_t r = 1; r <= record_count_; ++r) {
         const bbs::ConferenceRecord& record = config.records[r - 1];
         if (!record.ConferenceName || !record.NetworkName) {
@@ -42,18 +44,29 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
             file_index_.try_emplace(TallyFileName(names.BaseName(*record.NetworkName)),
                                     static_cast<std::uint32_t>(files_.size()));
         if (added) files_.emplace_back().name = at->first;
-        auto groups = static_cast<std::uint32_t>(conference_index_.Size());
-        std::uint32_t group = conference_index_.Insert(*record.ConferenceName, groups);
-        by_group.push_back({group, {static_cast<std::uint32_t>(r), at->second}});
+        auto entries = static_cast<std::uint32_t>(conference_index_.Size());
+        std::uint32_t entry = conference_index_.Insert(*record.ConferenceName, entries);
+        if (entry == first.size()) first.push_back(0);
+        ++first[entry];
+        name_of.push_back(entry);
+        in_record_order.push_back({static_cast<std::uint32_t>(r), at->second});
     }
-    std::stable_sort(by_group.begin(), by_group.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    groups_.resize(conference_index_.Size());
-    for (const auto& [group, match] : by_group) {
-        if (groups_[group].end == 0)
-            groups_[group].first = static_cast<std::uint32_t>(matches_.size());
-        matches_.push_back(match);
-        groups_[group].end = static_cast<std::uint32_t>(matches_.size());
+    // The records of each name together, names in order of first occurrence: a counting
+    // sort keeps record order within a name.
+    std::uint32_t position = 0;
+    for (std::uint32_t e = 0; e < first.size(); ++e) {
+        std::uint32_t count = first[e];
+        first[e] = position;
+        conference_index_.SetValue(e, position);
+        position += count;
+        matches_.resize(position);
+        matches_[position - 1].last = true;
+    }
+    std::vector<std::uint32_t> next = first;
+    for (std::size_t i = 0; i < in_record_order.size(); ++i) {
+        Match& m = matches_[next[name_of[i]]++];
+        m.record = in_record_order[i].record;
+        m.file = in_record_order[i].file;
     }
 }
 
@@ -71,7 +84,9 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
         std::string_view record(file.bytes.data() + t * kTallyRecordLength, kTallyRecordLength);
         Index(file, record, t);
         file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
-        counts_.push_back({ParseCount(record.substr(kCountOffset, kCountWidth)), false});
+        counts_.push_back(
+            {static_cast<std::int32_t>(ParseCount(record.substr(kCountOffset, kCountWidth))),
+             false});
     }
     if (kept_open_ < kKeptOpen) {
         file.disk.emplace(std::move(disk));
@@ -92,7 +107,7 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     TallyFile& file = Open(match.file);
     SetSection(12);
     char number[kNumberWidth];
-    bool numbered = WriteRightJustified(match.record, number, kNumberWidth);
+    bool numbered = match.count >= 0 || WriteRightJustified(match.record, number, kNumberWidth);
     if (match.count < 0) {
         // A record keeps a name's first 25 characters. A name of up to 25 is found by its
         // name alone; a longer one only in the record that also holds its own conference
@@ -114,7 +129,7 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
                         DecimalText(total) + ", more than its 4 characters hold");
         }
         SetSection(14);
-        count = {total, true};
+        count = {static_cast<std::int32_t>(total), true};
         return;
     }
     SetSection(15);
@@ -135,33 +150,43 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
         .append(Fit(conference_name, kNameWidth))
         .append(count, kCountWidth);
     Index(file, std::string_view(file.bytes).substr(t * kTallyRecordLength), t);
-    match.count = static_cast<std::int64_t>(counts_.size());
+    match.count = static_cast<std::int32_t>(counts_.size());
     file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
-    counts_.push_back({message_count, false});
+    counts_.push_back({static_cast<std::int32_t>(message_count), false});
 }
 
 ImportTally::LineKey ImportTally::PrepareLine(std::string_view conference_name) const {
     std::uint64_t hash = NameIndex::Hash(conference_name);
-    conference_index_.Prefetch(hash);
-    return {hash, kNoGroup};
+    conference_index_.PrefetchSlot(hash);
+    return {hash, NameIndex::kAbsent, kNoMatch};
+}
+
+void ImportTally::LocateLine(LineKey& key) const {
+    key.entry = conference_index_.Candidate(key.hash);
+    if (key.entry != NameIndex::kAbsent) conference_index_.PrefetchCell(key.entry);
 }
 
 void ImportTally::ResolveLine(LineKey& key, std::string_view conference_name) const {
-    if (const std::uint32_t* group = conference_index_.Find(conference_name, key.hash)) {
-        key.group = *group;
-        __builtin_prefetch(&matches_[groups_[*group].first]);
-    }
+    key.first_match = conference_index_.Confirm(key.entry, conference_name, key.hash);
+    if (key.first_match != kNoMatch) __builtin_prefetch(&matches_[key.first_match]);
+}
+
+void ImportTally::ReachLine(const LineKey& key) const {
+    if (key.first_match == kNoMatch) return;
+    std::int32_t count = matches_[key.first_match].count;
+    if (count >= 0) __builtin_prefetch(&counts_[static_cast<std::size_t>(count)]);
 }
 
 void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t message_count,
                                   const LineKey& key) {
     if (record_count_ == 0) return;  // section 9 stays in force
     bool last_record_matched = false;
-    if (key.group != kNoGroup) {
-        for (std::uint32_t m = groups_[key.group].first; m < groups_[key.group].end; ++m) {
+    if (key.first_match != kNoMatch) {
+        for (std::uint32_t m = key.first_match;; ++m) {
             SetSection(10);
             Tally(matches_[m], conference_name, message_count);
             last_record_matched = matches_[m].record == record_count_;
+            if (matches_[m].last) break;
         }
     }
     if (first_broken_record_ != 0) {

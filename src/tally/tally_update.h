@@ -31,20 +31,27 @@ public:
     // One detail line: conference name (trailing blanks removed) and message count.
     void TallyImportLine(std::string_view conference_name, std::int64_t message_count) {
         LineKey key = PrepareLine(conference_name);
+        LocateLine(key);
         ResolveLine(key, conference_name);
+        ReachLine(key);
         TallyImportLine(conference_name, message_count, key);
     }
 
-    // Reading ahead, in three steps over a batch of lines: PrepareLine starts bringing
-    // the name's index slot into the cache, ResolveLine finds the name and starts on
-    // its records, TallyImportLine tallies the line (in file order).
-    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;  // the name is no conference's
+    // Reading ahead, in steps over a batch of lines: PrepareLine starts bringing the
+    // name's index slot into the cache, LocateLine reads the slot and starts on the
+    // name's cell, ResolveLine checks the name and starts on its configuration records,
+    // ReachLine starts on the count of the first one's tally record, and
+    // TallyImportLine tallies the line (in file order).
+    static constexpr std::uint32_t kNoMatch = NameIndex::kAbsent;  // the name is no conference's
     struct LineKey {
         std::uint64_t hash = 0;
-        std::uint32_t group = kNoGroup;
+        std::uint32_t entry = NameIndex::kAbsent;
+        std::uint32_t first_match = kNoMatch;
     };
     LineKey PrepareLine(std::string_view conference_name) const;
+    void LocateLine(LineKey& key) const;
     void ResolveLine(LineKey& key, std::string_view conference_name) const;
+    void ReachLine(const LineKey& key) const;
     void TallyImportLine(std::string_view conference_name, std::int64_t message_count,
                          const LineKey& key);
 
@@ -65,7 +72,7 @@ private:
     // The count of one TallyRecord; its MessageCount field is written from it when the
     // file is written out, if an update touched it.
     struct Count {
-        std::int64_t value = 0;
+        std::int32_t value = 0;  // -999 to 9999
         bool updated = false;
     };
     struct TallyFile {
@@ -88,10 +95,8 @@ private:
     struct Match {
         std::uint32_t record;     // configuration record number
         std::uint32_t file;       // index into files_
-        std::int64_t count = -1;  // counts_ index of its tally record once known
-    };
-    struct Group {
-        std::uint32_t first, end;  // its records in matches_
+        std::int32_t count = -1;  // counts_ index of its tally record once known
+        bool last = false;        // the last record of its name
     };
 
     TallyFile& Open(std::size_t file);
@@ -103,8 +108,7 @@ private:
     std::vector<TallyFile> files_;
     std::unordered_map<std::string, std::uint32_t> file_index_;  // tally file name -> files_
     std::vector<Count> counts_;
-    NameIndex conference_index_;  // ConferenceName text -> groups_ entry
-    std::vector<Group> groups_;
+    NameIndex conference_index_;  // ConferenceName text -> its first entry in matches_
     std::vector<Match> matches_;  // the records of each name together, in record order
 };
 

@@ -1,6 +1,7 @@
 // Loading the conference configuration and building the NetworkTable (section 4).
 #include "bbs/conference_config.h"
 
+#include <memory>
 #include <unordered_map>
 
 #include "common/error.h"
@@ -46,13 +47,24 @@ ConferenceConfiguration ParseConferenceConfiguration(std::string_view image, std
 
 ConferenceConfiguration LoadConferenceConfiguration(const std::string& directory) {
     std::string path = platform::ResolveDosName(directory + "MCONF.DAT");
-    std::string image;
+    // One read of the whole file into a buffer that is not cleared first: MCONF.DAT of
+    // a large board is megabytes, and the records are decoded straight from it.
+    std::unique_ptr<char[]> buffer;
+    std::string rest;  // what a file that grew since it was opened holds beyond that
+    std::size_t length = 0;
     try {
-        image = platform::ReadWholeFile(path, "conference configuration file");
+        platform::File file =
+            platform::File::Open(path, platform::OpenMode::Read, "conference configuration file");
+        std::size_t wanted = static_cast<std::size_t>(file.SizeAtOpen()) + 1;
+        buffer = std::make_unique_for_overwrite<char[]>(wanted);
+        length = file.Read(buffer.get(), wanted);
+        if (length == wanted) rest = file.ReadToEnd();
     } catch (const Error& e) {
         throw Error(e.what() +
                     RunParameterNote(1, "conference-configuration directory", directory, true));
     }
+    std::string_view image(buffer.get(), length);
+    if (!rest.empty()) return ParseConferenceConfiguration(std::string(image) + rest, path);
     return ParseConferenceConfiguration(image, path);
 }
 

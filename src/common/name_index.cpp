@@ -21,14 +21,25 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 std::uint64_t NameIndex::Hash(std::string_view name) {
-    // Eight bytes at a time, each word folded in by a 64 x 64 -> 128 bit multiply.
+    // Eight bytes at a time, each word folded in by a 64 x 64 -> 128 bit multiply. The
+    // last part is read with loads of fixed width that may overlap what came before
+    // (the length is in the hash, so the bytes are still told apart), never byte by byte.
     constexpr std::uint64_t kSeed = 0x9E3779B97F4A7C15, kOdd = 0xD6E8FEB86659FD93;
-    std::uint64_t h = kSeed ^ name.size();
     const char* p = name.data();
     std::size_t n = name.size();
-    for (; n >= 8; p += 8, n -= 8) h = Mix(h ^ Load(p, 8), kOdd);
-    if (n > 0) h = Mix(h ^ Load(p, n), kOdd);
-    return Mix(h, kSeed);
+    std::uint64_t h = kSeed ^ n;
+    if (n >= 8) {
+        for (; n > 8; p += 8, n -= 8) h = Mix(h ^ Load(p, 8), kOdd);
+        return Mix(Mix(h ^ Load(p + n - 8, 8), kOdd), kSeed);
+    }
+    std::uint64_t tail = 0;
+    if (n >= 4) {
+        tail = Load(p, 4) | Load(p + n - 4, 4) << 32;
+    } else if (n > 0) {
+        tail = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+               static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+    }
+    return Mix(Mix(h ^ tail, kOdd), kSeed);
 }
 
 bool NameIndex::Holds(std::uint32_t entry, std::string_view name) const {
@@ -43,6 +54,12 @@ bool NameIndex::Holds(std::uint32_t entry, std::string_view name) const {
 
 std::uint32_t NameIndex::Value(std::uint32_t entry) const {
     return static_cast<std::uint32_t>(Load(cells_.data() + std::size_t{entry} * kCell + kValue, 4));
+}
+
+void NameIndex::Reserve(std::size_t names) {
+    while (slots_.size() < 2 * names) Grow();
+    cells_.reserve(names * kCell);
+    hashes_.reserve(names);
 }
 
 void NameIndex::SetValue(std::uint32_t entry, std::uint32_t value) {

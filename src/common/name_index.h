@@ -38,6 +38,9 @@ public:
     }
     std::uint32_t Confirm(std::uint32_t entry, std::string_view name, std::uint64_t hash) const;
 
+    // Makes room for names, so that building the index never grows it again.
+    void Reserve(std::size_t names);
+
     // Entries are numbered 0, 1, 2, ... in order of insertion; this stores a new number
     // for one.
     void SetValue(std::uint32_t entry, std::uint32_t value);

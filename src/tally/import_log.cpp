@@ -24,24 +24,24 @@ namespace {
 void ReadDetailLines(DosTextReader& reader, ImportTally& tally) {
     constexpr std::size_t kBatch = 16;
     struct Pending {
-        char text[kDetailColumns];
+        char name[41];
         std::size_t name_length;
         std::int64_t count;
         ImportTally::LineKey key;
-        std::string_view Name() const { return {text + 16, name_length}; }
+        std::string_view Name() const { return {name, name_length}; }
     } batch[kBatch];
     for (bool more = true; more;) {
         std::size_t n = 0;
         std::optional<std::string> read_failure;
         try {
             while (n < kBatch && !reader.AtEnd()) {
-                std::string_view line = reader.ReadLineView(kDetailColumns);
+                // The line is cut and its name hashed where it lies in the reader's
+                // block; only the name is kept for the later steps.
+                DetailLine detail = ParseDetailLine(reader.ReadLineView(kDetailColumns));
                 Pending& p = batch[n++];
-                std::size_t length = line.copy(p.text, kDetailColumns);
-                DetailLine detail = ParseDetailLine({p.text, length});
-                p.name_length = detail.conference_name.size();
+                p.key = tally.PrepareLine(detail.conference_name);
+                p.name_length = detail.conference_name.copy(p.name, sizeof p.name);
                 p.count = detail.message_count;
-                p.key = tally.PrepareLine(p.Name());
             }
         } catch (const Error& e) {
             read_failure = e.what();

@@ -34,22 +34,30 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
     std::vector<Match> in_record_order;
     std::vector<std::uint32_t> name_of;  // conference_index_ entry of each record
     std::vector<std::uint32_t> first;    // matches_ position of each name, counted first
+    in_record_order.reserve(record_count_);
+    name_of.reserve(record_count_);
+    conference_index_.Reserve(record_count_);
+    NameIndex file_of_network;  // NetworkName text -> files_ entry
     for (std::size_t r = 1; r <= record_count_; ++r) {
         const bbs::ConferenceRecord& record = config.records[r - 1];
         if (!record.ConferenceName || !record.NetworkName) {
             first_broken_record_ = r;  // every detail line stops here, in section 10
             break;
         }
-        auto [at, added] =
-            file_index_.try_emplace(TallyFileName(names.BaseName(*record.NetworkName)),
-                                    static_cast<std::uint32_t>(files_.size()));
-        if (added) files_.emplace_back().name = at->first;
+        std::uint32_t file = file_of_network.Find(*record.NetworkName);
+        if (file == NameIndex::kAbsent) {
+            auto [at, added] =
+                file_index_.try_emplace(TallyFileName(names.BaseName(*record.NetworkName)),
+                                        static_cast<std::uint32_t>(files_.size()));
+            if (added) files_.emplace_back().name = at->first;
+            file = file_of_network.Insert(*record.NetworkName, at->second);
+        }
         auto entries = static_cast<std::uint32_t>(conference_index_.Size());
         std::uint32_t entry = conference_index_.Insert(*record.ConferenceName, entries);
         if (entry == first.size()) first.push_back(0);
         ++first[entry];
         name_of.push_back(entry);
-        in_record_order.push_back({static_cast<std::uint32_t>(r), at->second});
+        in_record_order.push_back({static_cast<std::uint32_t>(r), file});
     }
     // The records of each name together, names in order of first occurrence: a counting
     // sort keeps record order within a name.

@@ -2,6 +2,7 @@
 #include "tally/tally_update.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/error.h"
 #include "common/fixed_field.h"
@@ -90,7 +91,8 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     std::size_t count = RecordCount(file.bytes.size(), kTallyRecordLength);
     for (std::size_t t = 0; t < count; ++t) {
         std::string_view record(file.bytes.data() + t * kTallyRecordLength, kTallyRecordLength);
-        Index(file, record, t);
+        Index(static_cast<std::uint32_t>(index), record,
+              static_cast<std::uint32_t>(counts_.size()));
         file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
         counts_.push_back(
             {static_cast<std::int32_t>(ParseCount(record.substr(kCountOffset, kCountWidth))),
@@ -104,9 +106,22 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     return file;
 }
 
-void ImportTally::Index(TallyFile& file, std::string_view record, std::size_t t) {
-    file.by_name.try_emplace(std::string(record.substr(kNameOffset, kNameWidth)), t);
-    file.by_number_and_name.try_emplace(std::string(record.substr(0, kCountOffset)), t);
+namespace {
+
+// A key of the tally record indexes: the file's number, then the fields.
+std::string_view RecordKey(char (&key)[4 + kCountOffset], std::uint32_t file,
+                           std::string_view fields) {
+    std::memcpy(key, &file, 4);
+    fields.copy(key + 4, kCountOffset);
+    return {key, 4 + fields.size()};
+}
+
+}  // namespace
+
+void ImportTally::Index(std::uint32_t file, std::string_view record, std::uint32_t count) {
+    char key[4 + kCountOffset];
+    record_by_name_.Insert(RecordKey(key, file, record.substr(kNameOffset, kNameWidth)), count);
+    record_by_number_and_name_.Insert(RecordKey(key, file, record.substr(0, kCountOffset)), count);
 }
 
 void ImportTally::Tally(Match& match, std::string_view conference_name,
@@ -120,12 +135,18 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
         // A record keeps a name's first 25 characters. A name of up to 25 is found by its
         // name alone; a longer one only in the record that also holds its own conference
         // number, so two names that agree in their first 25 characters stay apart.
-        std::string key = Fit(conference_name, kNameWidth);
-        const auto& index =
-            conference_name.size() > kNameWidth ? file.by_number_and_name : file.by_name;
-        if (conference_name.size() > kNameWidth) key.insert(0, number, numbered ? kNumberWidth : 0);
-        auto found = index.find(key);
-        if (found != index.end()) match.count = file.records[found->second];
+        char fields[kCountOffset], key[4 + kCountOffset];
+        std::memset(fields, ' ', sizeof fields);
+        bool long_name = conference_name.size() > kNameWidth;
+        if (long_name && numbered) std::memcpy(fields, number, kNumberWidth);
+        conference_name.copy(fields + kNameOffset, kNameWidth);
+        std::uint32_t found =
+            long_name ? record_by_number_and_name_.Find(
+                            RecordKey(key, match.file, std::string_view(fields, kCountOffset)))
+                      : record_by_name_.Find(RecordKey(
+                            key, match.file, std::string_view(fields + kNameOffset, kNameWidth)));
+        if (found != NameIndex::kAbsent && (numbered || !long_name))
+            match.count = static_cast<std::int32_t>(found);
     }
     if (match.count >= 0) {
         SetSection(13);
@@ -157,7 +178,8 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     file.bytes.append(number, kNumberWidth)
         .append(Fit(conference_name, kNameWidth))
         .append(count, kCountWidth);
-    Index(file, std::string_view(file.bytes).substr(t * kTallyRecordLength), t);
+    Index(match.file, std::string_view(file.bytes).substr(t * kTallyRecordLength),
+          static_cast<std::uint32_t>(counts_.size()));
     match.count = static_cast<std::int32_t>(counts_.size());
     file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
     counts_.push_back({static_cast<std::int32_t>(message_count), false});

@@ -81,9 +81,6 @@ private:
         bool written = false;  // its records have gone to disk
         std::string bytes;     // the file's content; counts are applied when it is written
         std::vector<std::uint32_t> records;  // counts_ index of each record
-        // First record of each ConferenceName field, and of each ConferenceNumber and
-        // ConferenceName together (the first 29 bytes of a record).
-        std::unordered_map<std::string, std::size_t> by_name, by_number_and_name;
         std::optional<platform::File> disk;  // open from creation to the write, while few are
         std::uint64_t disk_length = 0;       // the file's length when it was opened
     };
@@ -100,7 +97,8 @@ private:
     };
 
     TallyFile& Open(std::size_t file);
-    static void Index(TallyFile& file, std::string_view record, std::size_t t);
+    // Makes a tally record (of file, with its count at counts_[count]) one to be found.
+    void Index(std::uint32_t file, std::string_view record, std::uint32_t count);
     void Tally(Match& match, std::string_view conference_name, std::int64_t message_count);
 
     std::size_t record_count_;
@@ -108,6 +106,10 @@ private:
     std::vector<TallyFile> files_;
     std::unordered_map<std::string, std::uint32_t> file_index_;  // tally file name -> files_
     std::vector<Count> counts_;
+    // The first tally record of each file and ConferenceName field, and of each file,
+    // ConferenceNumber and ConferenceName together (the first 29 bytes of a record):
+    // keys are the file's number (4 bytes) and the fields; values index counts_.
+    NameIndex record_by_name_, record_by_number_and_name_;
     NameIndex conference_index_;  // ConferenceName text -> its first entry in matches_
     std::vector<Match> matches_;  // the records of each name together, in record order
 };

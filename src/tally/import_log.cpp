@@ -12,8 +12,31 @@
 
 namespace marfin::tally {
 
+namespace {
+
+// The count column as the import writes it, digits right-aligned after blanks, read
+// without the general rule; anything else (a sign, a tab, a fraction, a short line)
+// goes to ParseCount. Returns -1 for those.
+std::int64_t PlainCount(std::string_view field) {
+    if (field.size() != 6) return -1;
+    std::int64_t value = 0;
+    std::size_t i = 0;
+    while (i < 6 && field[i] == ' ') ++i;
+    if (i == 6) return 0;
+    for (; i < 6; ++i) {
+        unsigned digit = static_cast<unsigned char>(field[i]) - '0';
+        if (digit > 9) return -1;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
 DetailLine ParseDetailLine(std::string_view line) {
-    return {TrimTrailingBlanks(Columns(line, 16, 41)), ParseCount(Columns(line, 57, 6))};
+    std::string_view count = Columns(line, 57, 6);
+    std::int64_t plain = PlainCount(count);
+    return {TrimTrailingBlanks(Columns(line, 16, 41)), plain >= 0 ? plain : ParseCount(count)};
 }
 
 namespace {
@@ -71,7 +94,9 @@ void ReadImportLog(const std::string& import_log, ImportTally& tally,
             throw Error(e.what() + RunParameterNote(3, "import log", import_log, false));
         }
     }();
-    DosTextReader reader(file, 1 << 18);
+    // Blocks of 64 KB: large enough that a read costs little per line, small enough that
+    // the block does not push the conference index out of the second-level cache.
+    DosTextReader reader(file, 1 << 16);
     reader.SetDescription(Cause("import log", path, "read past the end"));
     std::string line;
     for (int header = 1; header <= 6; ++header) {

@@ -203,8 +203,9 @@ void ImportTally::ResolveLine(LineKey& key, std::string_view conference_name) co
 
 void ImportTally::ReachLine(const LineKey& key) const {
     if (key.first_match == kNoMatch) return;
-    std::int32_t count = matches_[key.first_match].count;
-    if (count >= 0) __builtin_prefetch(&counts_[static_cast<std::size_t>(count)]);
+    const Match& match = matches_[key.first_match];
+    __builtin_prefetch(&files_[match.file]);
+    if (match.count >= 0) __builtin_prefetch(&counts_[static_cast<std::size_t>(match.count)]);
 }
 
 void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t message_count,

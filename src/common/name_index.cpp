@@ -62,6 +62,11 @@ void NameIndex::Reserve(std::size_t names) {
     hashes_.reserve(names);
 }
 
+void NameIndex::ReserveCells(std::size_t names) {
+    cells_.reserve(names * kCell);
+    hashes_.reserve(names);
+}
+
 void NameIndex::SetValue(std::uint32_t entry, std::uint32_t value) {
     std::memcpy(cells_.data() + std::size_t{entry} * kCell + kValue, &value, 4);
 }

@@ -40,6 +40,8 @@ public:
 
     // Makes room for names, so that building the index never grows it again.
     void Reserve(std::size_t names);
+    // The same for the cells only: room that costs nothing until it is used.
+    void ReserveCells(std::size_t names);
 
     // Entries are numbered 0, 1, 2, ... in order of insertion; this stores a new number
     // for one.

@@ -69,9 +69,12 @@ void TitleBox(Writer& w, const ReportInput& in) {
     w.End();
 }
 
-void Cell(Writer& w, const tally::TallyRecord& r) {
-    w << r.ConferenceNumber << " " << w.p_.White << r.ConferenceName << " " << w.p_.Cyan
-      << r.MessageCount;
+// One tally record's cell text, straight from the record's 33 bytes.
+void Cell(Writer& w, std::string_view record) {
+    using namespace tally;
+    w << record.substr(kNumberOffset, kNumberWidth) << " " << w.p_.White
+      << record.substr(kNameOffset, kNameWidth) << " " << w.p_.Cyan
+      << record.substr(kCountOffset, kCountWidth);
 }
 
 void NetworkBox(Writer& w, bbs::NetworkEntry& entry, std::string_view image,
@@ -95,9 +98,9 @@ void NetworkBox(Writer& w, bbs::NetworkEntry& entry, std::string_view image,
     auto count = static_cast<std::size_t>(entry.TallyRecordCount);
     std::size_t rows = (count + 1) / 2;
     auto take = [&](std::size_t n) {
-        tally::TallyRecord r =
-            tally::DecodeTallyRecord(RecordAt(image, n, tally::kTallyRecordLength));
-        std::int64_t messages = ParseCount(r.MessageCount);
+        std::string_view r =
+            image.substr((n - 1) * tally::kTallyRecordLength, tally::kTallyRecordLength);
+        std::int64_t messages = ParseCount(r.substr(tally::kCountOffset, tally::kCountWidth));
         entry.MessageTotal += messages;
         grand_total += messages;
         return r;

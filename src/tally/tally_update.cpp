@@ -38,6 +38,8 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
     in_record_order.reserve(record_count_);
     name_of.reserve(record_count_);
     conference_index_.Reserve(record_count_);
+    record_by_name_.ReserveCells(record_count_);
+    record_by_number_and_name_.ReserveCells(record_count_);
     NameIndex file_of_network;  // NetworkName text -> files_ entry
     for (std::size_t r = 1; r <= record_count_; ++r) {
         const bbs::ConferenceRecord& record = config.records[r - 1];

@@ -37,6 +37,7 @@ public:
 
 private:
     bool Fill();
+    static bool IsPlain(const char* block, std::size_t n);
     bool SkipNulsAndPendingLineFeed();
     void Append(std::string& line, const char* from, const char* to, std::size_t keep);
 
@@ -45,6 +46,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool finished_ = false;           // the physical end or a Ctrl-Z has been reached
+    bool plain_ = false;              // the block holds no NUL and no lone LF
     bool line_feed_pending_ = false;  // a line ended at CR; an LF right after it is skipped
     char last_ = 0;                   // last text byte of the line being read
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);

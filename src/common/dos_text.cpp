@@ -18,11 +18,11 @@ constexpr char kCtrlZ = 26;
 }
 
 DosTextReader::DosTextReader(ByteSource& source, std::size_t block_size)
-    : source_(source), buffer_(block_size) {}
+    : source_(source), block_size_(block_size), buffer_(block_size + kSlack) {}
 
 bool DosTextReader::Fill() {
     if (finished_) return false;
-    std::size_t n = source_.Read(buffer_.data(), buffer_.size());
+    std::size_t n = source_.Read(buffer_.data(), block_size_);
     pos_ = 0;
     end_ = n;
     next_nul_ = kUnknown;
@@ -36,6 +36,26 @@ bool DosTextReader::Fill() {
     }
     plain_ = IsPlain(buffer_.data(), end_);
     return end_ > 0;
+}
+
+// The position of the first CR among the n bytes at p, or kUnknown. Searched sixteen
+// bytes at a time where the processor allows, reading at most kSlack bytes past them.
+std::size_t DosTextReader::FindCarriageReturn(const char* p, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (std::size_t i = 0; i < n; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr))) {
+            std::size_t at =
+                i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            return at < n ? at : kUnknown;
+        }
+    }
+    return kUnknown;
+#else
+    const void* found = std::memchr(p, '\r', n);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - p) : kUnknown;
+#endif
 }
 
 // A block holds no NUL and no line feed but those right after a carriage return: then
@@ -122,11 +142,11 @@ std::string_view DosTextReader::ReadLineView(std::size_t keep) {
     if (plain_) {
         // A plain block: the line ends at the next CR, if the block holds it.
         const char* p = buffer_.data() + pos_;
-        if (const void* found = std::memchr(p, '\r', end_ - pos_)) {
-            auto length = static_cast<std::size_t>(static_cast<const char*>(found) - p);
-            pos_ += length + 1;
+        std::size_t cr = FindCarriageReturn(p, end_ - pos_);
+        if (cr != kUnknown) {
+            pos_ += cr + 1;
             line_feed_pending_ = true;
-            return std::string_view(p, length < keep ? length : keep);
+            return std::string_view(p, cr < keep ? cr : keep);
         }
     }
     // Fast path: a CR in this block ends the line, no NUL comes before it, and the byte

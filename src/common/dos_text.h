@@ -38,10 +38,13 @@ public:
 private:
     bool Fill();
     static bool IsPlain(const char* block, std::size_t n);
+    static std::size_t FindCarriageReturn(const char* p, std::size_t n);
     bool SkipNulsAndPendingLineFeed();
     void Append(std::string& line, const char* from, const char* to, std::size_t keep);
 
     ByteSource& source_;
+    static constexpr std::size_t kSlack = 16;  // a search may read this far past the block
+    std::size_t block_size_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

@@ -7,53 +7,28 @@ namespace marfin {
 
 namespace {
 
-std::uint64_t Load(const char* p, std::size_t n) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, n);
-    return word;
-}
-
-std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
-    __uint128_t product = static_cast<__uint128_t>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+// Whether the n bytes at a and b agree, compared eight at a time; the last word read
+// overlaps the one before, so nothing outside the n bytes is read.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n < 8) return std::memcmp(a, b, n) == 0;
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i + 8 < n; i += 8) differ |= LoadWord(a + i, 8) ^ LoadWord(b + i, 8);
+    return (differ | (LoadWord(a + n - 8, 8) ^ LoadWord(b + n - 8, 8))) == 0;
 }
 
 }  // namespace
 
-std::uint64_t NameIndex::Hash(std::string_view name) {
-    // Eight bytes at a time, each word folded in by a 64 x 64 -> 128 bit multiply. The
-    // last part is read with loads of fixed width that may overlap what came before
-    // (the length is in the hash, so the bytes are still told apart), never byte by byte.
-    constexpr std::uint64_t kSeed = 0x9E3779B97F4A7C15, kOdd = 0xD6E8FEB86659FD93;
-    const char* p = name.data();
-    std::size_t n = name.size();
-    std::uint64_t h = kSeed ^ n;
-    if (n >= 8) {
-        for (; n > 8; p += 8, n -= 8) h = Mix(h ^ Load(p, 8), kOdd);
-        return Mix(Mix(h ^ Load(p + n - 8, 8), kOdd), kSeed);
-    }
-    std::uint64_t tail = 0;
-    if (n >= 4) {
-        tail = Load(p, 4) | Load(p + n - 4, 4) << 32;
-    } else if (n > 0) {
-        tail = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
-               static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
-    }
-    return Mix(Mix(h ^ tail, kOdd), kSeed);
-}
-
 bool NameIndex::Holds(std::uint32_t entry, std::string_view name) const {
     const char* cell = cells_.data() + std::size_t{entry} * kCell;
     auto length = static_cast<unsigned char>(cell[0]);
-    if (length <= kInline) {
-        return length == name.size() && std::memcmp(cell + 1, name.data(), length) == 0;
-    }
-    std::uint64_t offset = Load(cell + 1, 8), size = Load(cell + 9, 8);
+    if (length <= kInline) return length == name.size() && SameBytes(cell + 1, name.data(), length);
+    std::uint64_t offset = LoadWord(cell + 1, 8), size = LoadWord(cell + 9, 8);
     return size == name.size() && std::memcmp(arena_.data() + offset, name.data(), size) == 0;
 }
 
 std::uint32_t NameIndex::Value(std::uint32_t entry) const {
-    return static_cast<std::uint32_t>(Load(cells_.data() + std::size_t{entry} * kCell + kValue, 4));
+    return static_cast<std::uint32_t>(
+        LoadWord(cells_.data() + std::size_t{entry} * kCell + kValue, 4));
 }
 
 void NameIndex::Reserve(std::size_t names) {

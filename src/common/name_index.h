@@ -7,11 +7,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace marfin {
+
+// n (up to 8) bytes at p as a little-endian word, the rest zero.
+inline std::uint64_t LoadWord(const char* p, std::size_t n) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, n);
+    return word;
+}
 
 class NameIndex {
 public:
@@ -28,7 +36,27 @@ public:
     // brought into the cache while other work goes on; the entry the slot names (the
     // first with the name's tag, or kAbsent), whose cell can then be brought in; and the
     // number, once the name in the cell has been compared.
-    static std::uint64_t Hash(std::string_view name);
+    static std::uint64_t Hash(std::string_view name) {
+        // Eight bytes at a time, each word folded in by a 64 x 64 -> 128 bit multiply.
+        // The last part is read with loads of fixed width that may overlap what came
+        // before (the length is in the hash, so the bytes are still told apart).
+        constexpr std::uint64_t kSeed = 0x9E3779B97F4A7C15, kOdd = 0xD6E8FEB86659FD93;
+        const char* p = name.data();
+        std::size_t n = name.size();
+        std::uint64_t h = kSeed ^ n;
+        if (n >= 8) {
+            for (; n > 8; p += 8, n -= 8) h = Mix(h ^ LoadWord(p, 8), kOdd);
+            return Mix(Mix(h ^ LoadWord(p + n - 8, 8), kOdd), kSeed);
+        }
+        std::uint64_t tail = 0;
+        if (n >= 4) {
+            tail = LoadWord(p, 4) | LoadWord(p + n - 4, 4) << 32;
+        } else if (n > 0) {
+            tail = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+                   static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+        }
+        return Mix(Mix(h ^ tail, kOdd), kSeed);
+    }
     void PrefetchSlot(std::uint64_t hash) const { __builtin_prefetch(&slots_[Home(hash)]); }
     std::uint32_t Candidate(std::uint64_t hash) const;
     void PrefetchCell(std::uint32_t entry) const {
@@ -50,6 +78,10 @@ public:
     std::size_t Size() const { return hashes_.size(); }
 
 private:
+    static std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+        __uint128_t product = static_cast<__uint128_t>(a) * b;
+        return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+    }
     // A cell: the name's length, the name itself when it fits (else its place in the
     // arena), and the number stored for it in the last 4 bytes.
     static constexpr std::size_t kCell = 48, kValue = kCell - 4, kInline = kValue - 1;

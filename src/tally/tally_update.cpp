@@ -64,13 +64,13 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
     }
     // The records of each name together, names in order of first occurrence: a counting
     // sort keeps record order within a name.
+    matches_.resize(in_record_order.size());
     std::uint32_t position = 0;
     for (std::uint32_t e = 0; e < first.size(); ++e) {
         std::uint32_t count = first[e];
         first[e] = position;
         conference_index_.SetValue(e, position);
         position += count;
-        matches_.resize(position);
         matches_[position - 1].last = true;
     }
     std::vector<std::uint32_t> next = first;

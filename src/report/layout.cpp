@@ -44,6 +44,7 @@ public:
         return *this;
     }
     void End() { out_ += "\r\n"; }
+    void Reserve(std::size_t bytes) { out_.reserve(bytes); }
     std::string Take() { return std::move(out_); }
     const Palette& p_;
 
@@ -179,6 +180,10 @@ std::string LayOutReport(const ReportInput& input, bbs::NetworkTable& networks,
                          const Palette& palette, const ReportSections& sections,
                          std::int64_t& grand_total) {
     Writer w(palette);
+    // About 64 bytes a record with colour, and the boxes around them.
+    std::size_t records = 0;
+    for (const auto& tally : input.tallies) records += tally ? tally->size() / tally::kTallyRecordLength : 0;
+    w.Reserve(8192 + 200 * networks.size() + 64 * records);
     w << palette.White << "@MOREON@@BREAKON@@CLS@";
     w.End();
     w << Blanks(25) << palette.Green << "MarrowfinchTallySheet v1.0";

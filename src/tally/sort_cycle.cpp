@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "common/byte_source.h"
+#include "common/bytes.h"
 #include "common/dos_text.h"
 #include "common/error.h"
 #include "common/fixed_field.h"
@@ -76,14 +77,18 @@ std::string SortTallyRecords(std::string_view records) {
     if (!PlainText(records)) return SortThroughText(records);
     // Each record is its own line of 33 characters: a stable sort of the records by
     // their text from the fifth character on gives the same bytes.
+    // The keys are folded once, so that the sort compares them as plain bytes.
     std::size_t count = RecordCount(records.size(), kTallyRecordLength);
+    constexpr std::size_t kKey = kTallyRecordLength - kNameOffset;
+    std::string keys(count * kKey, '\0');
+    for (std::size_t r = 0; r < count; ++r) {
+        for (std::size_t i = 0; i < kKey; ++i)
+            keys[r * kKey + i] = AsciiUpper(records[r * kTallyRecordLength + kNameOffset + i]);
+    }
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0);
-    auto line = [&](std::uint32_t r) {
-        return records.substr(r * kTallyRecordLength, kTallyRecordLength);
-    };
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return platform::SortKeyLess(line(a), line(b));
+        return std::memcmp(keys.data() + a * kKey, keys.data() + b * kKey, kKey) < 0;
     });
     std::string out;
     out.reserve(count * kTallyRecordLength);

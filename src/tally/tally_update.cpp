@@ -38,8 +38,6 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
     in_record_order.reserve(record_count_);
     name_of.reserve(record_count_);
     conference_index_.Reserve(record_count_);
-    record_by_name_.ReserveCells(record_count_);
-    record_by_number_and_name_.ReserveCells(record_count_);
     NameIndex file_of_network;  // NetworkName text -> files_ entry
     for (std::size_t r = 1; r <= record_count_; ++r) {
         const bbs::ConferenceRecord& record = config.records[r - 1];
@@ -84,6 +82,12 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
 ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     TallyFile& file = files_[index];
     if (file.created) return file;
+    if (files_created_++ == 0) {
+        // The first tally file of the run: the record indexes are made ready for as
+        // many records as the configuration can give.
+        record_by_name_.Reserve(record_count_);
+        record_by_number_and_name_.Reserve(record_count_);
+    }
     platform::File disk =
         platform::File::Open(file.name, platform::OpenMode::ReadWrite, "tally file");
     SetSection(12);

@@ -89,6 +89,7 @@ private:
     // descriptors.
     static constexpr std::size_t kKeptOpen = 200;
     std::size_t kept_open_ = 0;
+    std::size_t files_created_ = 0;
     struct Match {
         std::uint32_t record;     // configuration record number
         std::uint32_t file;       // index into files_

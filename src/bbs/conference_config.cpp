@@ -3,9 +3,9 @@
 
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 
 #include "common/error.h"
+#include "common/name_index.h"
 #include "common/record_file.h"
 #include "platform/dos_name.h"
 #include "platform/file.h"
@@ -41,12 +41,18 @@ void BuildNetworkTable(ConferenceConfiguration& config, std::string_view start) 
             {ConferenceNetworkName(ReadConferenceRecord(start, 1), 1), 1, 0, 0});
         return;
     }
-    std::unordered_map<std::string, std::size_t> position;
+    NameIndex position;  // network name -> its NetworkTable entry
     for (std::size_t r = 1; r <= config.records.size(); ++r) {
-        std::string name = ConferenceNetworkName(config.records[r - 1], r);
-        auto [at, added] = position.try_emplace(name, config.networks.size());
-        if (added) config.networks.push_back({name, 0, 0, 0});
-        ++config.networks[at->second].ConferenceCount;
+        const ConferenceRecord& record = config.records[r - 1];
+        if (record.NetworkedFlag != 0 && !record.NetworkName) ConferenceNetworkName(record, r);
+        std::string_view name = record.NetworkedFlag == 0 ? std::string_view("Local")
+                                                          : std::string_view(*record.NetworkName);
+        std::uint32_t at = position.Find(name);
+        if (at == NameIndex::kAbsent) {
+            at = position.Insert(name, static_cast<std::uint32_t>(config.networks.size()));
+            config.networks.push_back({std::string(name), 0, 0, 0});
+        }
+        ++config.networks[at].ConferenceCount;
     }
 }
 

@@ -38,26 +38,6 @@ bool DosTextReader::Fill() {
     return end_ > 0;
 }
 
-// The position of the first CR among the n bytes at p, or kUnknown. Searched sixteen
-// bytes at a time where the processor allows, reading at most kSlack bytes past them.
-std::size_t DosTextReader::FindCarriageReturn(const char* p, std::size_t n) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (std::size_t i = 0; i < n; i += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if (int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr))) {
-            std::size_t at =
-                i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-            return at < n ? at : kUnknown;
-        }
-    }
-    return kUnknown;
-#else
-    const void* found = std::memchr(p, '\r', n);
-    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - p) : kUnknown;
-#endif
-}
-
 // A block holds no NUL and no line feed but those right after a carriage return: then
 // every line in it ends at its first CR and no byte of it is dropped. Checked sixteen
 // bytes at a time where the processor allows.

@@ -57,10 +57,15 @@ void ReadDetailLines(DosTextReader& reader, ImportTally& tally) {
         std::size_t n = 0;
         std::optional<std::string> read_failure;
         try {
-            while (n < kBatch && !reader.AtEnd()) {
+            std::string_view line;
+            while (n < kBatch) {
+                if (!reader.NextPlainLine(line, kDetailColumns)) {
+                    if (reader.AtEnd()) break;
+                    line = reader.ReadLineView(kDetailColumns);
+                }
                 // The line is cut and its name hashed where it lies in the reader's
                 // block; only the name is kept for the later steps.
-                DetailLine detail = ParseDetailLine(reader.ReadLineView(kDetailColumns));
+                DetailLine detail = ParseDetailLine(line);
                 Pending& p = batch[n++];
                 p.key = tally.PrepareLine(detail.conference_name);
                 p.name_length = detail.conference_name.copy(p.name, sizeof p.name);

@@ -37,16 +37,22 @@ public:
     // first with the name's tag, or kAbsent), whose cell can then be brought in; and the
     // number, once the name in the cell has been compared.
     static std::uint64_t Hash(std::string_view name) {
-        // Eight bytes at a time, each word folded in by a 64 x 64 -> 128 bit multiply.
-        // The last part is read with loads of fixed width that may overlap what came
-        // before (the length is in the hash, so the bytes are still told apart).
+        // Each word of eight bytes is folded by a 64 x 64 -> 128 bit multiply with a key
+        // of its own position; the products do not wait on each other. The last part is
+        // read with loads of fixed width that may overlap what came before (the length
+        // is in the hash, so the bytes are still told apart).
         constexpr std::uint64_t kSeed = 0x9E3779B97F4A7C15, kOdd = 0xD6E8FEB86659FD93;
+        constexpr std::uint64_t kKeys[8] = {
+            0xA0761D6478BD642F, 0xE7037ED1A0B428DB, 0x8EBC6AF09C88C6E3, 0x589965CC75374CC3,
+            0x1D8E4E27C47D124F, 0x72BE5D74F27B3AD5, 0x2D358DCCAA6C78A5, 0x8BB84B93962EACC9};
         const char* p = name.data();
         std::size_t n = name.size();
         std::uint64_t h = kSeed ^ n;
         if (n >= 8) {
-            for (; n > 8; p += 8, n -= 8) h = Mix(h ^ LoadWord(p, 8), kOdd);
-            return Mix(Mix(h ^ LoadWord(p + n - 8, 8), kOdd), kSeed);
+            std::size_t k = 0;
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                h ^= Mix(LoadWord(p + i, 8) ^ kKeys[k++ & 7], kOdd);
+            return Mix(h ^ Mix(LoadWord(p + n - 8, 8) ^ kSeed, kOdd), kSeed);
         }
         std::uint64_t tail = 0;
         if (n >= 4) {

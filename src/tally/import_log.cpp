@@ -3,6 +3,10 @@
 
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/dos_text.h"
 #include "common/error.h"
 #include "common/fixed_field.h"
@@ -31,12 +35,32 @@ std::int64_t PlainCount(std::string_view field) {
     return value;
 }
 
+// The name columns with trailing blanks removed. A line that holds all 41 of them is
+// compared with blanks sixteen bytes at a time where the processor allows.
+std::string_view ConferenceName(std::string_view line) {
+#if defined(__SSE2__)
+    if (line.size() >= 57) {
+        const char* p = line.data() + 16;
+        const __m128i blanks = _mm_set1_epi8(' ');
+        auto other = [&](std::size_t at) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            return static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)) &
+                                              0xFFFF)
+                   << at;
+        };
+        std::uint64_t mask = other(0) | other(16) | other(25);  // bytes 0-40 that are no blank
+        return {p, mask == 0 ? 0 : static_cast<std::size_t>(64 - __builtin_clzll(mask))};
+    }
+#endif
+    return TrimTrailingBlanks(Columns(line, 16, 41));
+}
+
 }  // namespace
 
 DetailLine ParseDetailLine(std::string_view line) {
     std::string_view count = Columns(line, 57, 6);
     std::int64_t plain = PlainCount(count);
-    return {TrimTrailingBlanks(Columns(line, 16, 41)), plain >= 0 ? plain : ParseCount(count)};
+    return {ConferenceName(line), plain >= 0 ? plain : ParseCount(count)};
 }
 
 namespace {

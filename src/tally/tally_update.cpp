@@ -50,7 +50,10 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
             auto [at, added] =
                 file_index_.try_emplace(TallyFileName(names.BaseName(*record.NetworkName)),
                                         static_cast<std::uint32_t>(files_.size()));
-            if (added) files_.emplace_back().name = at->first;
+            if (added) {
+                files_.emplace_back().name = at->first;
+                created_.push_back(0);
+            }
             file = file_of_network.Insert(*record.NetworkName, at->second);
         }
         auto entries = static_cast<std::uint32_t>(conference_index_.Size());
@@ -81,7 +84,7 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
 
 ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     TallyFile& file = files_[index];
-    if (file.created) return file;
+    if (created_[index]) return file;
     if (files_created_++ == 0) {
         // The first tally file of the run: the record indexes are made ready for as
         // many records as the configuration can give.
@@ -108,7 +111,7 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
         file.disk.emplace(std::move(disk));
         ++kept_open_;
     }
-    file.created = true;
+    created_[index] = 1;
     return file;
 }
 
@@ -211,6 +214,7 @@ void ImportTally::ReachLine(const LineKey& key) const {
     if (key.first_match == kNoMatch) return;
     const Match& match = matches_[key.first_match];
     __builtin_prefetch(&files_[match.file]);
+    __builtin_prefetch(&created_[match.file]);
     if (match.count >= 0) __builtin_prefetch(&counts_[static_cast<std::size_t>(match.count)]);
 }
 
@@ -237,7 +241,7 @@ void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t
 
 std::optional<std::size_t> ImportTally::CreatedFile(const std::string& file_name) const {
     auto at = file_index_.find(file_name);
-    if (at == file_index_.end() || !files_[at->second].created) return std::nullopt;
+    if (at == file_index_.end() || !created_[at->second]) return std::nullopt;
     return at->second;
 }
 
@@ -272,7 +276,7 @@ void ImportTally::WriteOut(std::size_t index, std::string_view bytes) {
 
 void ImportTally::WriteTallyFiles() {
     for (std::size_t f = 0; f < files_.size(); ++f) {
-        if (files_[f].created && !files_[f].written) WriteOut(f, Records(f));
+        if (created_[f] && !files_[f].written) WriteOut(f, Records(f));
     }
 }
 

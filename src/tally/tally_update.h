@@ -58,7 +58,7 @@ public:
     // The tally file of that name, when a match of this run has created it.
     std::optional<std::size_t> CreatedFile(const std::string& file_name) const;
     std::size_t FileCount() const { return files_.size(); }
-    bool Created(std::size_t file) const { return files_[file].created; }
+    bool Created(std::size_t file) const { return created_[file] != 0; }
     // Its records as the updates have left them.
     std::string Records(std::size_t file) const;
     // Writes bytes as the whole tally file, the one write it gets in a run.
@@ -77,7 +77,6 @@ private:
     };
     struct TallyFile {
         std::string name;
-        bool created = false;  // a match of this run has opened it
         bool written = false;  // its records have gone to disk
         std::string bytes;     // the file's content; counts are applied when it is written
         std::vector<std::uint32_t> records;  // counts_ index of each record
@@ -105,6 +104,7 @@ private:
     std::size_t record_count_;
     std::size_t first_broken_record_ = 0;  // 0: every record's name fields hold a NUL
     std::vector<TallyFile> files_;
+    std::vector<char> created_;  // for each of files_: a match of this run has opened it
     std::unordered_map<std::string, std::uint32_t> file_index_;  // tally file name -> files_
     std::vector<Count> counts_;
     // The first tally record of each file and ConferenceName field, and of each file,

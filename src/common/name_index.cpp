@@ -32,12 +32,9 @@ std::uint32_t NameIndex::Value(std::uint32_t entry) const {
 }
 
 void NameIndex::Reserve(std::size_t names) {
-    while (slots_.size() < 2 * names) Grow();
-    cells_.reserve(names * kCell);
-    hashes_.reserve(names);
-}
-
-void NameIndex::ReserveCells(std::size_t names) {
+    std::size_t slots = slots_.size();
+    while (slots < 2 * names) slots *= 2;
+    if (slots > slots_.size()) Rehash(slots);
     cells_.reserve(names * kCell);
     hashes_.reserve(names);
 }
@@ -69,8 +66,8 @@ std::uint32_t NameIndex::Find(std::string_view name, std::uint64_t hash) const {
     }
 }
 
-void NameIndex::Grow() {
-    slots_.assign(slots_.size() * 2, Slot{});
+void NameIndex::Rehash(std::size_t slots) {
+    slots_.assign(slots, Slot{});
     for (std::uint32_t e = 0; e < hashes_.size(); ++e) {
         std::size_t i = Home(hashes_[e]);
         while (slots_[i].entry != 0) i = (i + 1) & (slots_.size() - 1);
@@ -81,7 +78,7 @@ void NameIndex::Grow() {
 std::uint32_t NameIndex::Insert(std::string_view name, std::uint32_t value) {
     std::uint64_t hash = Hash(name);
     if (std::uint32_t found = Find(name, hash); found != kAbsent) return found;
-    if (2 * (hashes_.size() + 1) > slots_.size()) Grow();
+    if (2 * (hashes_.size() + 1) > slots_.size()) Rehash(2 * slots_.size());
     auto entry = static_cast<std::uint32_t>(hashes_.size());
     std::size_t i = Home(hash);
     while (slots_[i].entry != 0) i = (i + 1) & (slots_.size() - 1);

@@ -74,8 +74,6 @@ public:
 
     // Makes room for names, so that building the index never grows it again.
     void Reserve(std::size_t names);
-    // The same for the cells only: room that costs nothing until it is used.
-    void ReserveCells(std::size_t names);
 
     // Entries are numbered 0, 1, 2, ... in order of insertion; this stores a new number
     // for one.
@@ -101,7 +99,7 @@ private:
     static std::uint32_t Tag(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
     bool Holds(std::uint32_t entry, std::string_view name) const;
     std::uint32_t Value(std::uint32_t entry) const;
-    void Grow();
+    void Rehash(std::size_t slots);  // a table of that many slots (a power of two)
 
     std::vector<Slot> slots_ = std::vector<Slot>(16);
     std::string cells_;                  // kCell bytes per entry

@@ -100,8 +100,8 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     std::size_t count = RecordCount(file.bytes.size(), kTallyRecordLength);
     for (std::size_t t = 0; t < count; ++t) {
         std::string_view record(file.bytes.data() + t * kTallyRecordLength, kTallyRecordLength);
-        Index(static_cast<std::uint32_t>(index), record,
-              static_cast<std::uint32_t>(counts_.size()));
+        Index(static_cast<std::uint32_t>(index), record, static_cast<std::uint32_t>(counts_.size()),
+              true);
         file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
         counts_.push_back(
             {static_cast<std::int32_t>(ParseCount(record.substr(kCountOffset, kCountWidth))),
@@ -127,10 +127,14 @@ std::string_view RecordKey(char (&key)[4 + kCountOffset], std::uint32_t file,
 
 }  // namespace
 
-void ImportTally::Index(std::uint32_t file, std::string_view record, std::uint32_t count) {
+void ImportTally::Index(std::uint32_t file, std::string_view record, std::uint32_t count,
+                        bool by_number) {
     char key[4 + kCountOffset];
     record_by_name_.Insert(RecordKey(key, file, record.substr(kNameOffset, kNameWidth)), count);
-    record_by_number_and_name_.Insert(RecordKey(key, file, record.substr(0, kCountOffset)), count);
+    if (by_number) {
+        record_by_number_and_name_.Insert(RecordKey(key, file, record.substr(0, kCountOffset)),
+                                          count);
+    }
 }
 
 void ImportTally::Tally(Match& match, std::string_view conference_name,
@@ -187,8 +191,11 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     file.bytes.append(number, kNumberWidth)
         .append(Fit(conference_name, kNameWidth))
         .append(count, kCountWidth);
+    // A record made here is found by number only for a long name: a configuration
+    // record with a name of up to 25 characters never looks a record up by number, and
+    // one with a longer name only finds records that carry its own number.
     Index(match.file, std::string_view(file.bytes).substr(t * kTallyRecordLength),
-          static_cast<std::uint32_t>(counts_.size()));
+          static_cast<std::uint32_t>(counts_.size()), conference_name.size() > kNameWidth);
     match.count = static_cast<std::int32_t>(counts_.size());
     file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
     counts_.push_back({static_cast<std::int32_t>(message_count), false});

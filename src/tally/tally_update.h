@@ -97,8 +97,9 @@ private:
     };
 
     TallyFile& Open(std::size_t file);
-    // Makes a tally record (of file, with its count at counts_[count]) one to be found.
-    void Index(std::uint32_t file, std::string_view record, std::uint32_t count);
+    // Makes a tally record (of file, with its count at counts_[count]) one to be found by
+    // its name field, and by number and name when by_number is set.
+    void Index(std::uint32_t file, std::string_view record, std::uint32_t count, bool by_number);
     void Tally(Match& match, std::string_view conference_name, std::int64_t message_count);
 
     std::size_t record_count_;

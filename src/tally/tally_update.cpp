@@ -86,10 +86,9 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     TallyFile& file = files_[index];
     if (created_[index]) return file;
     if (files_created_++ == 0) {
-        // The first tally file of the run: the record indexes are made ready for as
-        // many records as the configuration can give.
+        // The first tally file of the run: the index by name is made ready for as many
+        // records as the configuration can give (the one by number grows as needed).
         record_by_name_.Reserve(record_count_);
-        record_by_number_and_name_.Reserve(record_count_);
     }
     platform::File disk =
         platform::File::Open(file.name, platform::OpenMode::ReadWrite, "tally file");

@@ -187,8 +187,10 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     SetSection(17);
     std::size_t t = file.records.size();
     file.bytes.resize(t * kTallyRecordLength);  // an incomplete last record is written over
+    std::string_view kept = conference_name.substr(0, kNameWidth);
     file.bytes.append(number, kNumberWidth)
-        .append(Fit(conference_name, kNameWidth))
+        .append(kept)
+        .append(kNameWidth - kept.size(), ' ')
         .append(count, kCountWidth);
     // A record made here is found by number only for a long name: a configuration
     // record with a name of up to 25 characters never looks a record up by number, and

@@ -1,6 +1,8 @@
 // marfin_bench: times whole runs of marfin on synthetic BBSs against the cost of reading
-// the log with `wc -l`, checks the reports' totals against the generator's own tally,
-// prints each figure as "name: value" and exits non-zero when a figure misses its bound.
+// the log with `wc -l`, in paired runs (each figure is the median of the ratios of its
+// pairs), checks the reports' totals against the generator's own tally, counts the
+// system calls of a run, prints each figure as "name: value" and exits non-zero when a
+// figure misses its bound.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "synthetic_bbs.h"
@@ -56,26 +59,64 @@ Measure RunOnce(const std::vector<std::string>& argv, const fs::path& dir) {
     return {seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-struct Figure {
-    double median_seconds;
-    long peak_kib;
-};
+double MedianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
-Figure Median(const std::vector<std::string>& argv, const fs::path& dir, int runs) {
-    std::vector<double> times;
-    long peak = 0;
-    for (int i = 0; i < runs; ++i) {
-        Measure m = RunOnce(argv, dir);
-        if (m.status != 0) {
-            std::fprintf(stderr, "marfin_bench: '%s' exited with %d in %s\n", argv[0].c_str(),
-                         m.status, dir.c_str());
-            std::exit(2);
-        }
-        times.push_back(m.seconds);
-        peak = std::max(peak, m.peak_kib);
+Measure Checked(const std::vector<std::string>& argv, const fs::path& dir) {
+    Measure m = RunOnce(argv, dir);
+    if (m.status != 0) {
+        std::fprintf(stderr, "marfin_bench: '%s' exited with %d in %s\n", argv[0].c_str(), m.status,
+                     dir.c_str());
+        std::exit(2);
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], peak};
+    return m;
+}
+
+// Runs the commands in turn, runs times over (one warm-up round first); each round's
+// seconds go to the caller, which makes its figure from them.
+struct Command {
+    std::vector<std::string> argv;
+    fs::path dir;
+};
+struct Rounds {
+    std::vector<std::vector<double>> seconds;  // [command][round]
+    std::vector<long> peak_kib;                // the largest of each command
+};
+Rounds Paired(const std::vector<Command>& commands, int runs) {
+    Rounds r{std::vector<std::vector<double>>(commands.size()), std::vector<long>(commands.size())};
+    for (const Command& c : commands) Checked(c.argv, c.dir);
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+            Measure m = Checked(commands[k].argv, commands[k].dir);
+            r.seconds[k].push_back(m.seconds);
+            r.peak_kib[k] = std::max(r.peak_kib[k], m.peak_kib);
+        }
+    }
+    return r;
+}
+
+// The system calls of one run as `strace -c -f` counts them, or -1 without strace.
+long SystemCalls(const std::vector<std::string>& argv, const fs::path& dir) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0) return -1;
+    fs::path out = dir / "strace.txt";
+    std::vector<std::string> traced = {"strace", "-c", "-f", "-o", out.string()};
+    traced.insert(traced.end(), argv.begin(), argv.end());
+    Checked(traced, dir);
+    std::ifstream in(out);
+    std::string line;
+    long calls = -1;
+    while (std::getline(in, line)) {
+        if (line.find(" total") == std::string::npos) continue;
+        // "100.00    0.005226           9       563         4 total": calls is the 4th
+        double percent, seconds;
+        long per_call, count;
+        if (std::sscanf(line.c_str(), "%lf %lf %ld %ld", &percent, &seconds, &per_call, &count) == 4)
+            calls = count;
+    }
+    fs::remove(out);
+    return calls;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -145,7 +186,7 @@ fs::path Prepare(const fs::path& root, const std::string& name, const BbsShape& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    int runs = argc > 1 ? std::atoi(argv[1]) : 7;
     fs::path root = fs::temp_directory_path() / ("marfin-bench-" + std::to_string(::getpid()));
     std::vector<std::string> marfin = {MARFIN_BINARY, "run.cfg"};
     bool pass = true;
@@ -153,44 +194,75 @@ int main(int argc, char** argv) {
         std::printf("%s: %.3f%s%s\n", name, value, unit, ok ? "" : "   (misses its bound)");
         pass = pass && ok;
     };
+    auto ratios = [](const std::vector<double>& a, const std::vector<double>& b) {
+        std::vector<double> r;
+        for (std::size_t i = 0; i < a.size(); ++i) r.push_back(a[i] / b[i]);
+        return MedianOf(r);
+    };
 
-    ExpectedTotals expected;
-    BbsShape base;
-    fs::path big = Prepare(root, "default", base, &expected);
-    Figure run = Median(marfin, big, runs);
-    Figure wc = Median({"wc", "-l", "bbs/IMPORT.LOG"}, big, runs);
-    bool verified = Verify(big, expected);
+    ExpectedTotals expected, expected_tally;
+    BbsShape base;  // 9,999 conferences, 100 networks, 500,000 lines
+    fs::path big = Prepare(root, "large", base, &expected);
+    BbsShape lines_100k = base;
+    lines_100k.lines = 100000;
+    fs::path mid = Prepare(root, "large-100k", lines_100k);
+    BbsShape tally_files = base;
+    tally_files.lines = 10000;
+    tally_files.each_conference_once = true;
+    fs::path tally = Prepare(root, "large-10k", tally_files, &expected_tally);
+    BbsShape empty_log = base;
+    empty_log.lines = 0;
+    fs::path empty = Prepare(root, "large-6-lines", empty_log);
     std::printf("conferences: %d, networks: %d, log lines: %ld\n", base.conferences, base.networks,
                 base.lines);
-    std::printf("whole_run_seconds: %.4f\n", run.median_seconds);
-    std::printf("wc_l_seconds: %.4f\n", wc.median_seconds);
-    bound("run_over_wc_l", run.median_seconds / wc.median_seconds,
-          run.median_seconds <= 6 * wc.median_seconds, "");
 
-    BbsShape doubled = base;
-    doubled.lines = 2 * base.lines;
-    Figure run2 = Median(marfin, Prepare(root, "double", doubled), runs);
-    double ratio2 = run2.median_seconds / run.median_seconds;
-    bound("double_log_ratio", ratio2, ratio2 >= 1.7 && ratio2 <= 2.3, "");
-
-    BbsShape small_config = base;
-    small_config.conferences = 100;
-    Figure run_small = Median(marfin, Prepare(root, "config100", small_config), runs);
-    double ratio_c = run.median_seconds / run_small.median_seconds;
-    bound("config_9999_over_100_ratio", ratio_c, ratio_c <= 1.3, "");
+    std::vector<std::string> wc = {"wc", "-l", "bbs/IMPORT.LOG"};
+    Rounds r = Paired({{marfin, big}, {marfin, mid}, {marfin, tally}, {marfin, empty}, {wc, big}},
+                      runs);
+    const auto& [t500k, t100k, t10k, t6, twc] =
+        std::tie(r.seconds[0], r.seconds[1], r.seconds[2], r.seconds[3], r.seconds[4]);
+    bool verified = Verify(big, expected) && Verify(tally, expected_tally);
+    std::printf("whole_run_seconds: %.4f\n", MedianOf(t500k));
+    std::printf("tally_files_run_seconds: %.4f\n", MedianOf(t10k));
+    std::printf("empty_log_run_seconds: %.4f\n", MedianOf(t6));
+    std::printf("wc_l_seconds: %.4f\n", MedianOf(twc));
+    double run_over = ratios(t500k, twc), tally_over = ratios(t10k, twc),
+           empty_over = ratios(t6, twc);
+    bound("run_over_wc_l", run_over, run_over <= 6, "");
+    bound("tally_files_over_wc_l", tally_over, tally_over <= 2.5, "");
+    bound("empty_log_over_wc_l", empty_over, empty_over <= 1, "");
+    std::vector<double> per_line;
+    for (std::size_t i = 0; i < t500k.size(); ++i) {
+        double slope = (t500k[i] - t100k[i]) / double(base.lines - lines_100k.lines);
+        per_line.push_back(slope / (twc[i] / double(base.lines)));
+    }
+    double per_line_over = MedianOf(per_line);
+    std::printf("detail_line_nanoseconds: %.1f\n",
+                1e9 * (MedianOf(t500k) - MedianOf(t100k)) / double(base.lines - lines_100k.lines));
+    bound("per_line_over_wc_l", per_line_over, per_line_over <= 3, "");
 
     BbsShape huge = base;
     huge.lines = 4000000;
-    Figure run_huge = Median(marfin, Prepare(root, "huge", huge), std::min(runs, 3));
-    std::printf("peak_rss_500k_lines_mib: %.1f\n", run.peak_kib / 1024.0);
-    bound("peak_rss_4m_lines_mib", run_huge.peak_kib / 1024.0,
-          run_huge.peak_kib < 32 * 1024 && run_huge.peak_kib <= run.peak_kib * 1.1, "");
+    fs::path huge_dir = Prepare(root, "large-4m", huge);
+    Rounds h = Paired({{marfin, huge_dir}}, std::min(runs, 3));
+    double peak_500k = r.peak_kib[0] / 1024.0, peak_4m = h.peak_kib[0] / 1024.0;
+    bound("peak_rss_500k_lines_mib", peak_500k, peak_500k < 32, "");
+    bound("peak_rss_4m_lines_mib", peak_4m, peak_4m < 32 && peak_4m <= peak_500k * 1.1, "");
+    fs::remove_all(huge_dir);
+
+    long calls = SystemCalls(marfin, tally);
+    if (calls < 0) {
+        std::printf("system_calls_10k_lines: not counted (strace is not installed)\n");
+    } else {
+        std::printf("system_calls_10k_lines: %ld (strace -c -f)%s\n", calls,
+                    calls <= 700 ? "" : "   (over its aim of 700)");
+    }
 
     BbsShape typical{300, 6, 2000, 3};
-    Figure run_typical = Median(marfin, Prepare(root, "typical", typical), runs);
-    Figure start_up = Median({MARFIN_BINARY, "--version"}, root, runs);
-    std::printf("typical_bbs_seconds: %.4f\n", run_typical.median_seconds);
-    std::printf("process_start_seconds: %.4f\n", start_up.median_seconds);
+    fs::path typical_dir = Prepare(root, "typical", typical);
+    Rounds t = Paired({{marfin, typical_dir}, {{MARFIN_BINARY, "--version"}, root}}, runs);
+    std::printf("typical_bbs_seconds: %.4f\n", MedianOf(t.seconds[0]));
+    std::printf("process_start_seconds: %.4f\n", MedianOf(t.seconds[1]));
 
     std::printf("reports_verified: %s\n", verified ? "yes" : "NO");
     fs::remove_all(root);

@@ -58,16 +58,20 @@ ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShap
     char count_text[8];
     for (long line = 0; line < shape.lines; ++line) {
         unsigned roll = random() % 1000;
+        if (shape.each_conference_once) roll = 200;  // one message each
         if (roll < 5) {  // blank line
             log += "\r\n";
             continue;
         }
         int count = roll < 150 ? 1 : roll < 175 ? 2 : 0;
+        if (shape.each_conference_once) count = 1;
         std::string name;
         if (roll >= 990) {
             name = "Unknown Echo " + std::to_string(roll);
         } else {
-            int c = static_cast<int>(random() % static_cast<unsigned>(shape.conferences));
+            int c = shape.each_conference_once
+                        ? static_cast<int>(line % shape.conferences)
+                        : static_cast<int>(random() % static_cast<unsigned>(shape.conferences));
             name = names[static_cast<std::size_t>(c)];
             expected.per_network[NetworkName(network_of[static_cast<std::size_t>(c)])] += count;
             expected.grand_total += count;

@@ -15,6 +15,7 @@ struct BbsShape {
     int networks = 100;
     long lines = 500000;
     std::uint32_t seed = 1;
+    bool each_conference_once = false;  // line i names conference i, and no line is blank
 };
 
 struct ExpectedTotals {

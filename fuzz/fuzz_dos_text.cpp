@@ -1,4 +1,5 @@
-// The DOS text reader on arbitrary bytes: whole lines and views agree, at any block size.
+// The DOS text reader on arbitrary bytes: whole lines, views and the quick way through
+// plain blocks agree, at any block size.
 #include <string>
 #include <vector>
 
@@ -10,13 +11,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     std::size_t block = 1 + data[0] % 64;
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    std::vector<std::string> lines[2];
-    for (int view = 0; view < 2; ++view) {
+    std::vector<std::string> lines[3];
+    for (int view = 0; view < 3; ++view) {
         marfin::StringSource source(bytes);
         marfin::DosTextReader reader(source, block);
-        while (!reader.AtEnd()) {
+        std::string_view plain;
+        for (;;) {
+            if (view == 2 && reader.NextPlainLine(plain, 40)) {
+                lines[2].emplace_back(plain);
+                continue;
+            }
+            if (reader.AtEnd()) break;
             if (view)
-                lines[1].emplace_back(reader.ReadLineView(40));
+                lines[view].emplace_back(reader.ReadLineView(40));
             else
                 reader.ReadLine(lines[0].emplace_back(), 40);
         }
@@ -29,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         marfin::fuzz::Check(threw, "reading at the end is an error");
     }
     marfin::fuzz::Check(lines[0] == lines[1], "ReadLine and ReadLineView agree");
+    marfin::fuzz::Check(lines[0] == lines[2], "ReadLine and the plain-block lines agree");
     for (const std::string& line : lines[0]) {
         marfin::fuzz::Check(line.size() <= 40, "a line keeps at most what was asked");
         marfin::fuzz::Check(line.find('\0') == std::string::npos, "NULs are dropped");

@@ -1,4 +1,4 @@
-// The report writers given arbitrary tally files: the colour report without its
+// The report writers given arbitrary tally records: the colour report without its
 // sequences is the plain report, and both agree on the totals.
 #include <algorithm>
 #include <fstream>
@@ -33,18 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         names.push_back(name);
         table.push_back({name, static_cast<std::int64_t>(parts[i].size()), 0, 0});
     }
-    marfin::tally::TallyNames tally_names(names);
+    marfin::tally::SortedTallyFiles tallies(3);
     for (std::size_t i = 0; i < 3; ++i) {
         if (parts[i].size() % 5 == 4) continue;  // no tally file
-        std::ofstream(marfin::tally::TallyFileName(tally_names.BaseName(names[i])),
-                      std::ios::binary)
-            << parts[i].substr(std::min<std::size_t>(parts[i].size(), 8));
+        tallies[i] = parts[i].substr(std::min<std::size_t>(parts[i].size(), 8));
     }
     std::string system = parts[3].substr(0, 40);
     system.erase(std::remove(system.begin(), system.end(), '\0'), system.end());
     marfin::report::DateStamp stamp = marfin::report::DateStep("12-23-2026");
     marfin::report::TimeStep(stamp, "14:05:00");
-    marfin::report::ReportInput input{"R", system, stamp, tally_names};
+    marfin::report::ReportInput input{"R", system, stamp, tallies};
     try {
         std::int64_t plain_total = marfin::report::WritePlainReport(input, table);
         std::int64_t colour_total = marfin::report::WriteColourReport(input, table);
@@ -52,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ifstream p("R.BBS", std::ios::binary), c("R.ANS", std::ios::binary);
         std::string plain{std::istreambuf_iterator<char>(p), {}},
             colour{std::istreambuf_iterator<char>(c), {}};
-        // Both without the sequences: the tally files may hold such bytes themselves.
+        // Both without the sequences: the tally records may hold such bytes themselves.
         marfin::fuzz::Check(WithoutColour(plain) == WithoutColour(colour),
                             "the colour report without colour is the plain report");
     } catch (const marfin::Error& e) {

@@ -1,6 +1,7 @@
 // marfin: tallies a BBS's QWK mail import per conference and network and writes the
 // plain and colour reports for its callers.
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
         std::puts("marfin " MARFIN_VERSION " (MarrowfinchTallySheet v1.0, Oakmire Software)");
         return std::fflush(stdout) == 0 ? 0 : kConsoleFailed;
     }
+    // A run is short and its tables are built once: memory freed along the way is kept
+    // for the next table instead of going back to the system and being faulted in again.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 4 << 20);
     marfin::platform::Console console(stdout, marfin::platform::Console::DetectMode(stdout));
     int status = marfin::run::RunSequence(marfin::run::JoinArguments(argc, argv), console, stderr);
     if (!console.Finish()) {

@@ -1,9 +1,11 @@
 // Loading the conference configuration and building the NetworkTable (section 4).
 #include "bbs/conference_config.h"
 
-#include <unordered_map>
+#include <cstring>
+#include <memory>
 
 #include "common/error.h"
+#include "common/name_index.h"
 #include "common/record_file.h"
 #include "platform/dos_name.h"
 #include "platform/file.h"
@@ -19,41 +21,83 @@ std::string ConferenceNetworkName(const ConferenceRecord& record, std::size_t nu
     return *record.NetworkName;
 }
 
-ConferenceConfiguration ParseConferenceConfiguration(std::string_view image, std::string path) {
-    ConferenceConfiguration config;
-    config.path = std::move(path);
-    config.ConferenceRecordCount = RecordCount(image.size(), kConferenceRecordLength);
-    config.records.reserve(config.ConferenceRecordCount);
-    for (std::size_t r = 1; r <= config.ConferenceRecordCount; ++r) {
-        config.records.push_back(DecodeConferenceRecord(
-            image.substr((r - 1) * kConferenceRecordLength, kConferenceRecordLength)));
+namespace {
+
+// Decodes whole records onto the end of the configuration's records.
+void AddRecords(ConferenceConfiguration& config, std::string_view whole_records) {
+    for (std::size_t at = 0; at + kConferenceRecordLength <= whole_records.size();
+         at += kConferenceRecordLength) {
+        config.records.push_back(
+            DecodeConferenceRecord(whole_records.substr(at, kConferenceRecordLength)));
     }
+}
+
+// start: the file's first bytes, read as record 1 when it holds no whole record.
+void BuildNetworkTable(ConferenceConfiguration& config, std::string_view start) {
+    config.ConferenceRecordCount = config.records.size();
     // Record 1 is read whatever the count: an empty file gives a zero record, "Local".
     if (config.records.empty()) {
         config.networks.push_back(
-            {ConferenceNetworkName(ReadConferenceRecord(image, 1), 1), 1, 0, 0});
-        return config;
+            {ConferenceNetworkName(ReadConferenceRecord(start, 1), 1), 1, 0, 0});
+        return;
     }
-    std::unordered_map<std::string, std::size_t> position;
+    NameIndex position;  // network name -> its NetworkTable entry
     for (std::size_t r = 1; r <= config.records.size(); ++r) {
-        std::string name = ConferenceNetworkName(config.records[r - 1], r);
-        auto [at, added] = position.try_emplace(name, config.networks.size());
-        if (added) config.networks.push_back({name, 0, 0, 0});
-        ++config.networks[at->second].ConferenceCount;
+        const ConferenceRecord& record = config.records[r - 1];
+        if (record.NetworkedFlag != 0 && !record.NetworkName) ConferenceNetworkName(record, r);
+        std::string_view name = record.NetworkedFlag == 0 ? std::string_view("Local")
+                                                          : std::string_view(*record.NetworkName);
+        std::uint32_t at = position.Find(name);
+        if (at == NameIndex::kAbsent) {
+            at = position.Insert(name, static_cast<std::uint32_t>(config.networks.size()));
+            config.networks.push_back({std::string(name), 0, 0, 0});
+        }
+        ++config.networks[at].ConferenceCount;
     }
+}
+
+}  // namespace
+
+ConferenceConfiguration ParseConferenceConfiguration(std::string_view image, std::string path) {
+    ConferenceConfiguration config;
+    config.path = std::move(path);
+    config.records.reserve(RecordCount(image.size(), kConferenceRecordLength));
+    AddRecords(config, image);
+    BuildNetworkTable(config, image);
     return config;
 }
 
 ConferenceConfiguration LoadConferenceConfiguration(const std::string& directory) {
     std::string path = platform::ResolveDosName(directory + "MCONF.DAT");
-    std::string image;
+    // Read in blocks that stay in the cache while their records are decoded, so that a
+    // large board's MCONF.DAT of megabytes is never held whole.
+    constexpr std::size_t kBlock = 512 * kConferenceRecordLength;
+    ConferenceConfiguration config;
+    config.path = path;
+    std::string start;
     try {
-        image = platform::ReadWholeFile(path, "conference configuration file");
+        platform::File file =
+            platform::File::Open(path, platform::OpenMode::Read, "conference configuration file");
+        config.records.reserve(RecordCount(file.SizeAtOpen(), kConferenceRecordLength));
+        auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+        std::size_t held = 0;  // bytes of an incomplete record carried to the next block
+        for (;;) {
+            std::size_t wanted = kBlock - held;
+            std::size_t n = file.Read(block.get() + held, wanted);
+            held += n;
+            std::size_t whole = held - held % kConferenceRecordLength;
+            AddRecords(config, std::string_view(block.get(), whole));
+            std::memmove(block.get(), block.get() + whole, held - whole);
+            held -= whole;
+            if (n < wanted) break;  // a regular file reads short only at its end
+        }
+        start.assign(block.get(), held);
     } catch (const Error& e) {
         throw Error(e.what() +
                     RunParameterNote(1, "conference-configuration directory", directory, true));
     }
-    return ParseConferenceConfiguration(image, path);
+    BuildNetworkTable(config, start);
+    return config;
 }
 
 void CloseConferenceConfiguration(ConferenceConfiguration& config) {

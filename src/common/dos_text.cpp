@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/error.h"
 
 namespace marfin {
@@ -14,11 +18,11 @@ constexpr char kCtrlZ = 26;
 }
 
 DosTextReader::DosTextReader(ByteSource& source, std::size_t block_size)
-    : source_(source), buffer_(block_size) {}
+    : source_(source), block_size_(block_size), buffer_(block_size + kSlack) {}
 
 bool DosTextReader::Fill() {
     if (finished_) return false;
-    std::size_t n = source_.Read(buffer_.data(), buffer_.size());
+    std::size_t n = source_.Read(buffer_.data(), block_size_);
     pos_ = 0;
     end_ = n;
     next_nul_ = kUnknown;
@@ -30,7 +34,31 @@ bool DosTextReader::Fill() {
         end_ = static_cast<const char*>(z) - buffer_.data();
         finished_ = true;
     }
+    plain_ = IsPlain(buffer_.data(), end_);
     return end_ > 0;
+}
+
+// A block holds no NUL and no line feed but those right after a carriage return: then
+// every line in it ends at its first CR and no byte of it is dropped. Checked sixteen
+// bytes at a time where the processor allows.
+bool DosTextReader::IsPlain(const char* block, std::size_t n) {
+    if (n == 0 || block[0] == '\n' || block[0] == '\0') return false;
+    std::size_t i = 1;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+    __m128i odd = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i - 1));
+        __m128i lone_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(bytes, lf));
+        odd = _mm_or_si128(odd, _mm_or_si128(lone_lf, _mm_cmpeq_epi8(bytes, nul)));
+    }
+    if (_mm_movemask_epi8(odd) != 0) return false;
+#endif
+    for (; i < n; ++i) {
+        if (block[i] == '\0' || (block[i] == '\n' && block[i - 1] != '\r')) return false;
+    }
+    return true;
 }
 
 // Passes over NULs, and over the LF that completes a CR LF line end. Returns false when
@@ -91,6 +119,16 @@ void DosTextReader::ReadLine(std::string& line, std::size_t keep) {
 
 std::string_view DosTextReader::ReadLineView(std::size_t keep) {
     if (AtEnd()) throw Error(description_ + ": read past the end of the file");
+    if (plain_) {
+        // A plain block: the line ends at the next CR, if the block holds it.
+        const char* p = buffer_.data() + pos_;
+        std::size_t cr = FindCarriageReturn(p, end_ - pos_);
+        if (cr != kUnknown) {
+            pos_ += cr + 1;
+            line_feed_pending_ = true;
+            return std::string_view(p, cr < keep ? cr : keep);
+        }
+    }
     // Fast path: a CR in this block ends the line, no NUL comes before it, and the byte
     // before it is no text LF (which would make the CR text).
     const char* p = buffer_.data() + pos_;

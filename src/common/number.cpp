@@ -26,9 +26,13 @@ std::int64_t ParseCount(std::string_view text) {
 std::string DecimalText(std::int64_t value) { return std::to_string(value); }
 
 bool FitsWidth(std::int64_t value, std::size_t width) {
-    std::size_t length = value < 0 ? 2 : 1;  // the sign and the last digit
-    for (std::int64_t rest = value / 10; rest != 0; rest /= 10) ++length;
-    return length <= width;
+    // width digits hold up to 10^width - 1; with its sign a negative value has one fewer.
+    if (width == 0) return false;
+    if (width >= 20) return true;
+    if (width == 19) return value > -1000000000000000000;  // every positive value fits
+    std::int64_t limit = 1;
+    for (std::size_t i = 0; i < width; ++i) limit *= 10;
+    return value < limit && value > -limit / 10;
 }
 
 bool WriteRightJustified(std::int64_t value, char* field, std::size_t width) {

@@ -14,18 +14,6 @@ namespace marfin::platform {
 
 namespace {
 
-// Sort key order: the text from the fifth character on, a-z folded, bytes unsigned.
-bool KeyLess(const std::string& a, const std::string& b) {
-    std::size_t i = std::min<std::size_t>(4, a.size());
-    std::size_t j = std::min<std::size_t>(4, b.size());
-    for (; i < a.size() && j < b.size(); ++i, ++j) {
-        auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
-        auto y = static_cast<unsigned char>(AsciiUpper(b[j]));
-        if (x != y) return x < y;
-    }
-    return (a.size() - i) < (b.size() - j);
-}
-
 void Sort(const std::string& input, const std::string& output) {
     std::vector<std::string> lines;
     {
@@ -34,7 +22,7 @@ void Sort(const std::string& input, const std::string& output) {
         reader.SetDescription("sort input '" + input + "'");
         while (!reader.AtEnd()) reader.ReadLine(lines.emplace_back());
     }
-    std::stable_sort(lines.begin(), lines.end(), KeyLess);
+    SortLines(lines);
     std::string sorted;
     for (const std::string& line : lines) AppendDosLine(sorted, line);
     File out = File::Open(output, OpenMode::Replace, "sort output");
@@ -54,6 +42,24 @@ void Rename(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+bool SortKeyLess(std::string_view a, std::string_view b) {
+    // Both texts are compared from their fifth character (or their end).
+    a.remove_prefix(std::min<std::size_t>(4, a.size()));
+    b.remove_prefix(std::min<std::size_t>(4, b.size()));
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
+        auto y = static_cast<unsigned char>(AsciiUpper(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+void SortLines(std::vector<std::string>& lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const std::string& a, const std::string& b) { return SortKeyLess(a, b); });
+}
 
 Command DeleteCommand(std::string name) { return {Command::Kind::Delete, std::move(name), {}}; }
 Command SortCommand(std::string input, std::string output) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace marfin::platform {
 
@@ -23,6 +25,14 @@ std::string CommandLine(const Command& command);
 
 // Longest command line the DOS command interpreter accepts.
 constexpr std::size_t kMaxCommandLine = 124;
+
+// The order of SORT /+5: by the text from the fifth character on, bytes compared with
+// a-z folded to A-Z as the DOS filter ignores letter case; a shorter text that is the
+// start of a longer one comes first.
+bool SortKeyLess(std::string_view a, std::string_view b);
+
+// Puts lines in that order; lines with equal keys keep theirs.
+void SortLines(std::vector<std::string>& lines);
 
 // Carries the command out; it has finished when this returns. Deleting a file that is
 // not there is not noticed. Anything else that keeps the command from its effect (a

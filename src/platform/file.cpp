@@ -3,6 +3,7 @@
 // run never hangs on a pipe or reads a device without end.
 #include "platform/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,14 @@ File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
             break;
     }
     int fd;
+    if (mode == OpenMode::ReadWrite) {
+        // A tally file is nearly always new: made exclusively, it is known to be an empty
+        // regular file without asking again. One that is there is opened as it is.
+        do {
+            fd = ::open(path.c_str(), flags | O_EXCL, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) return File(fd, path, std::string(role), 0);
+    }
     do {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
@@ -141,6 +150,13 @@ void File::Write(std::string_view bytes) {
     }
 }
 
+void File::Truncate(std::uint64_t length) {
+    if (int e = InjectedFault(FileOp::Write, path_)) Fail("cannot write", e);
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR) Fail("cannot write", errno);
+    }
+}
+
 void File::Sync() {
     if (int e = InjectedFault(FileOp::Sync, path_)) Fail("cannot sync", e);
     if (::fsync(fd_) != 0) Fail("cannot sync", errno);
@@ -175,6 +191,21 @@ std::string ReadWholeFile(const std::string& path, std::string_view role) {
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<DirectoryListing> ListDirectory(const std::string& path) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return std::nullopt;
+    DirectoryListing listing;
+    while (const dirent* entry = ::readdir(dir)) {
+        EntryKind kind = entry->d_type == DT_REG ? EntryKind::RegularFile
+                         : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN
+                             ? EntryKind::AskTheProbe
+                             : EntryKind::Other;
+        listing.emplace(entry->d_name, kind);
+    }
+    ::closedir(dir);
+    return listing;
 }
 
 int RemoveFile(const std::string& path) {

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/byte_source.h"
 
@@ -44,6 +46,8 @@ public:
     std::size_t Read(char* into, std::size_t size) override;
     void Write(std::string_view bytes);
     void WriteAt(std::uint64_t offset, std::string_view bytes);
+    // Cuts the file to length bytes (fails like a write).
+    void Truncate(std::uint64_t length);
     std::uint64_t SizeAtOpen() const { return size_at_open_; }
     // Everything from the current position to the end of the file.
     std::string ReadToEnd();
@@ -66,6 +70,15 @@ std::string ReadWholeFile(const std::string& path, std::string_view role);
 
 // The file probe: true exactly for an existing regular file.
 bool FileExists(const std::string& path);
+
+// What one reading of a directory says of each name in it: a regular file, something
+// else (a directory, a device, ...), or a name the file probe must look at (a symbolic
+// link, or a file system that does not say).
+enum class EntryKind { RegularFile, Other, AskTheProbe };
+using DirectoryListing = std::unordered_map<std::string, EntryKind>;
+
+// The names in a directory, or nothing when it cannot be read.
+std::optional<DirectoryListing> ListDirectory(const std::string& path);
 
 // Returns 0 or the errno value of the failure.
 int RemoveFile(const std::string& path);

@@ -6,7 +6,6 @@
 #include "common/error.h"
 #include "common/number.h"
 #include "common/record_file.h"
-#include "platform/file.h"
 #include "tally/tally_record.h"
 
 namespace marfin::report {
@@ -45,6 +44,7 @@ public:
         return *this;
     }
     void End() { out_ += "\r\n"; }
+    void Reserve(std::size_t bytes) { out_.reserve(bytes); }
     std::string Take() { return std::move(out_); }
     const Palette& p_;
 
@@ -70,21 +70,22 @@ void TitleBox(Writer& w, const ReportInput& in) {
     w.End();
 }
 
-void Cell(Writer& w, const tally::TallyRecord& r) {
-    w << r.ConferenceNumber << " " << w.p_.White << r.ConferenceName << " " << w.p_.Cyan
-      << r.MessageCount;
+// One tally record's cell text, straight from the record's 33 bytes.
+void Cell(Writer& w, std::string_view record) {
+    using namespace tally;
+    w << record.substr(kNumberOffset, kNumberWidth) << " " << w.p_.White
+      << record.substr(kNameOffset, kNameWidth) << " " << w.p_.Cyan
+      << record.substr(kCountOffset, kCountWidth);
 }
 
-void NetworkBox(Writer& w, bbs::NetworkEntry& entry, const std::string& tally_file,
+void NetworkBox(Writer& w, bbs::NetworkEntry& entry, std::string_view image,
                 const ReportSections& sections, std::int64_t& grand_total) {
     const Palette& p = w.p_;
     w << Blanks(78);
     w.End();
     SetSection(sections.box_head);
-    platform::File file = platform::File::Open(tally_file, platform::OpenMode::Read, "tally file");
-    std::uint64_t length = file.SizeAtOpen();
     entry.TallyRecordCount =
-        static_cast<std::int64_t>(RecordCount(length, tally::kTallyRecordLength));
+        static_cast<std::int64_t>(RecordCount(image.size(), tally::kTallyRecordLength));
     w << p.Blue << kTopLeft << p.White << " " << entry.Name << " " << p.Blue
       << Repeat(73 - entry.Name.size(), kHorizontal) << kTopRight;
     w.End();
@@ -95,13 +96,12 @@ void NetworkBox(Writer& w, bbs::NetworkEntry& entry, const std::string& tally_fi
     w.End();
 
     SetSection(sections.box_body);
-    std::string image = file.ReadToEnd();
     auto count = static_cast<std::size_t>(entry.TallyRecordCount);
     std::size_t rows = (count + 1) / 2;
     auto take = [&](std::size_t n) {
-        tally::TallyRecord r =
-            tally::DecodeTallyRecord(RecordAt(image, n, tally::kTallyRecordLength));
-        std::int64_t messages = ParseCount(r.MessageCount);
+        std::string_view r =
+            image.substr((n - 1) * tally::kTallyRecordLength, tally::kTallyRecordLength);
+        std::int64_t messages = ParseCount(r.substr(tally::kCountOffset, tally::kCountWidth));
         entry.MessageTotal += messages;
         grand_total += messages;
         return r;
@@ -180,15 +180,18 @@ std::string LayOutReport(const ReportInput& input, bbs::NetworkTable& networks,
                          const Palette& palette, const ReportSections& sections,
                          std::int64_t& grand_total) {
     Writer w(palette);
+    // About 64 bytes a record with colour, and the boxes around them.
+    std::size_t records = 0;
+    for (const auto& tally : input.tallies) records += tally ? tally->size() / tally::kTallyRecordLength : 0;
+    w.Reserve(8192 + 200 * networks.size() + 64 * records);
     w << palette.White << "@MOREON@@BREAKON@@CLS@";
     w.End();
     w << Blanks(25) << palette.Green << "MarrowfinchTallySheet v1.0";
     w.End();
     TitleBox(w, input);
-    for (bbs::NetworkEntry& entry : networks) {
-        std::string tally_file = tally::TallyFileName(input.names.BaseName(entry.Name));
-        if (platform::FileExists(tally_file)) {
-            NetworkBox(w, entry, tally_file, sections, grand_total);
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        if (i < input.tallies.size() && input.tallies[i]) {
+            NetworkBox(w, networks[i], *input.tallies[i], sections, grand_total);
         }
     }
     TotalsBox(w, networks, grand_total);

@@ -9,7 +9,7 @@
 
 #include "bbs/conference_config.h"
 #include "report/date_stamp.h"
-#include "tally/tally_names.h"
+#include "tally/sort_cycle.h"
 
 namespace marfin::report {
 
@@ -25,18 +25,18 @@ struct ReportInput {
     std::string report_base;
     std::string system_name;
     DateStamp stamp;
-    const tally::TallyNames& names;
+    const tally::SortedTallyFiles& tallies;  // the sorted records of each network
 };
 
-// Section numbers a report stores: before it starts, before a network box's tally file
-// is opened, and before the box's body.
+// Section numbers a report stores: before it starts, before a network box's tally
+// records are taken, and before the box's body.
 struct ReportSections {
     int start, box_head, box_body;
 };
 
-// Lays the report out, reading each network's tally file from the current directory.
-// Sets TallyRecordCount of every entry with a tally file and adds the message counts
-// into its MessageTotal and into grand_total.
+// Lays the report out, one network box for each network with a tally file, from its
+// sorted records. Sets TallyRecordCount of every entry with a tally file and adds the message
+// counts into its MessageTotal and into grand_total.
 std::string LayOutReport(const ReportInput& input, bbs::NetworkTable& networks,
                          const Palette& palette, const ReportSections& sections,
                          std::int64_t& grand_total);

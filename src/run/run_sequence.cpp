@@ -34,8 +34,8 @@ std::string JoinArguments(int argc, char** argv) {
 
 namespace {
 
-// What the trap still needs when the run fails: the tally files of the import phase,
-// to be written out, and the directory lock, held until they are.
+// What the trap still needs when the run fails: the tally records not yet written out,
+// and the directory lock, held until they are.
 struct OpenTally {
     platform::DirectoryLock lock;
     std::optional<tally::ImportTally> tally;
@@ -59,13 +59,11 @@ void Phases(std::string_view command_line, platform::Console& console, OpenTally
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);
     tally::ReadImportLog(params.import_log, *open.tally, config);
-    open.tally->WriteTallyFiles();
+    tally::SortedTallyFiles sorted = tally::RunTallySortCycle(config.networks, names, *open.tally);
     open.tally.reset();
-
-    tally::RunTallySortCycle(config.networks, names);
     report::TimeStep(stamp, platform::SystemTime());
 
-    report::ReportInput input{params.report_base, system_name, stamp, names};
+    report::ReportInput input{params.report_base, system_name, stamp, sorted};
     report::WritePlainReport(input, config.networks);
     report::WriteColourReport(input, config.networks);
     platform::ThrowIfStopRequested();  // a stop that came after the last file operation
@@ -93,7 +91,8 @@ int RunSequence(std::string_view command_line, platform::Console& console, std::
     }
     if (section == 0) section = CurrentSection();
     int stop_signal = platform::TakeStopSignal();
-    // Files keep what was written to them: the tally updates made before the failure.
+    // Tally files keep what record-by-record updates would have left: the records of
+    // every file not yet written out.
     if (open.tally) {
         try {
             open.tally->WriteTallyFiles();

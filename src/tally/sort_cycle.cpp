@@ -1,6 +1,13 @@
-// The conversion and restore passes of the tally sort cycle.
+// The conversion and restore passes of the tally sort cycle, in memory.
 #include "tally/sort_cycle.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+
+#include "common/byte_source.h"
+#include "common/bytes.h"
 #include "common/dos_text.h"
 #include "common/error.h"
 #include "common/fixed_field.h"
@@ -13,36 +20,47 @@ namespace marfin::tally {
 
 namespace {
 
-using platform::RunCommand;
-
-// Records to sort lines. A work file left by a run that stopped half-way is emptied
-// first, so its old lines never end up in the tally file.
-void ConvertToText(const std::string& tally_file, const std::string& work_file) {
-    std::string image = platform::ReadWholeFile(tally_file, "tally file");
-    platform::File work = platform::File::Open(work_file, platform::OpenMode::Replace, "work file");
-    std::string text;
-    std::size_t count = RecordCount(image.size(), kTallyRecordLength);
-    for (std::size_t r = 1; r <= count; ++r) {
-        AppendDosLine(
-            text, std::string_view(image).substr((r - 1) * kTallyRecordLength, kTallyRecordLength));
+// True when no record can change on its way through text lines: none holds a byte that
+// ends, splits or drops part of a line.
+bool PlainText(std::string_view records) {
+    for (char c : {'\r', '\n', '\0', '\x1a'}) {
+        if (records.find(c) != std::string_view::npos) return false;
     }
-    work.Write(text);
-    work.Close();
+    return true;
 }
 
-// Sorted lines back to records numbered from 1.
-void RestoreRecords(const std::string& tally_file, const std::string& work_file) {
-    StringSource sorted(platform::ReadWholeFile(tally_file, "sorted tally file"));
-    DosTextReader reader(sorted);
-    reader.SetDescription(Cause("sorted tally file", tally_file, "read past the end"));
-    platform::File work = platform::File::Open(work_file, platform::OpenMode::Replace, "work file");
-    std::string records, line;
-    while (!reader.AtEnd()) {
-        reader.ReadLine(line);
-        records += RecordFromSortLine(line);
+// The lines of DOS text, as the text reader gives them.
+std::vector<std::string> Lines(std::string text) {
+    StringSource source(std::move(text));
+    DosTextReader reader(source);
+    std::vector<std::string> lines;
+    while (!reader.AtEnd()) reader.ReadLine(lines.emplace_back());
+    return lines;
+}
+
+// The text round trip itself: records to sort lines, sorted, written, read back.
+std::string SortThroughText(std::string_view records) {
+    std::string text;
+    std::size_t count = RecordCount(records.size(), kTallyRecordLength);
+    for (std::size_t r = 0; r < count; ++r) {
+        AppendDosLine(text, records.substr(r * kTallyRecordLength, kTallyRecordLength));
     }
-    work.Write(records);
-    work.Close();
+    std::vector<std::string> lines = Lines(std::move(text));
+    platform::SortLines(lines);
+    std::string sorted;
+    for (const std::string& line : lines) AppendDosLine(sorted, line);
+    std::string out;
+    for (const std::string& line : Lines(std::move(sorted))) out += RecordFromSortLine(line);
+    return out;
+}
+
+// A work file left by a run that stopped in the middle of the cycle is removed; the
+// directory as read at the start of the cycle says whether there is one.
+void RemoveLeftoverWorkFile(const std::string& work_file,
+                            const std::optional<platform::DirectoryListing>& listing) {
+    if (listing && !listing->count(work_file)) return;
+    int e = platform::RemoveFile(work_file);
+    if (e != 0 && e != ENOENT) throw Error(SystemCause("cannot delete", work_file, e));
 }
 
 }  // namespace
@@ -55,30 +73,61 @@ std::string RecordFromSortLine(std::string_view line) {
                               Fit(last, kCountWidth)});
 }
 
-void RunTallySortCycle(const bbs::NetworkTable& networks, const TallyNames& names) {
-    // Each pass handles the networks in table order; one without a tally file is passed over.
-    auto each_tally_file = [&](auto handle) {
-        for (const bbs::NetworkEntry& entry : networks) {
-            const std::string& base = names.BaseName(entry.Name);
-            std::string tally_file = TallyFileName(base);
-            if (platform::FileExists(tally_file)) handle(tally_file, WorkFileName(base));
-        }
-    };
+std::string SortTallyRecords(std::string_view records) {
+    if (!PlainText(records)) return SortThroughText(records);
+    // Each record is its own line of 33 characters: a stable sort of the records by
+    // their text from the fifth character on gives the same bytes.
+    // The keys are folded once, so that the sort compares them as plain bytes.
+    std::size_t count = RecordCount(records.size(), kTallyRecordLength);
+    constexpr std::size_t kKey = kTallyRecordLength - kNameOffset;
+    std::string keys(count * kKey, '\0');
+    for (std::size_t r = 0; r < count; ++r) {
+        for (std::size_t i = 0; i < kKey; ++i)
+            keys[r * kKey + i] = AsciiUpper(records[r * kTallyRecordLength + kNameOffset + i]);
+    }
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::memcmp(keys.data() + a * kKey, keys.data() + b * kKey, kKey) < 0;
+    });
+    std::string out;
+    out.reserve(count * kTallyRecordLength);
+    for (std::uint32_t r : order)
+        out.append(records.substr(r * kTallyRecordLength, kTallyRecordLength));
+    return out;
+}
+
+SortedTallyFiles RunTallySortCycle(const bbs::NetworkTable& networks, const TallyNames& names,
+                                   ImportTally& tally) {
+    std::vector<std::optional<std::size_t>> file_of(networks.size());
+    std::vector<bool> sorted_here(tally.FileCount());
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        file_of[i] = tally.CreatedFile(TallyFileName(names.BaseName(networks[i].Name)));
+        if (file_of[i]) sorted_here[*file_of[i]] = true;
+    }
+    // A tally file named after no NetworkTable entry is neither sorted nor reported.
+    for (std::size_t f = 0; f < tally.FileCount(); ++f) {
+        if (tally.Created(f) && !sorted_here[f]) tally.WriteOut(f, tally.Records(f));
+    }
+
+    // The conversion pass: nothing of it is left to fail in memory, but its sections
+    // stand as the passes set them.
+    std::optional<platform::DirectoryListing> listing = platform::ListDirectory(".");
     SetSection(18);
-    each_tally_file([](const std::string& tally_file, const std::string& work_file) {
-        ConvertToText(tally_file, work_file);
-        SetSection(19);
-        RunCommand(platform::DeleteCommand(tally_file));
-        RunCommand(platform::SortCommand(work_file, tally_file));
-        RunCommand(platform::DeleteCommand(work_file));
-    });
+    for (const auto& file : file_of) {
+        if (file) SetSection(19);
+    }
     SetSection(20);
-    each_tally_file([](const std::string& tally_file, const std::string& work_file) {
-        RestoreRecords(tally_file, work_file);
+    SortedTallyFiles sorted(networks.size());
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        if (!file_of[i]) continue;
+        std::string records = SortTallyRecords(tally.Records(*file_of[i]));
+        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), listing);
+        tally.WriteOut(*file_of[i], records);
         SetSection(21);
-        RunCommand(platform::DeleteCommand(tally_file));
-        RunCommand(platform::RenameCommand(work_file, tally_file));
-    });
+        sorted[i] = std::move(records);
+    }
+    return sorted;
 }
 
 }  // namespace marfin::tally

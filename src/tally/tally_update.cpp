@@ -2,6 +2,7 @@
 #include "tally/tally_update.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/error.h"
 #include "common/fixed_field.h"
@@ -14,55 +15,125 @@
 namespace marfin::tally {
 
 void DeleteStaleTallyFiles(const TallyNames& names) {
+    // One reading of the directory spares the probe of every name that is not there.
+    std::optional<platform::DirectoryListing> listing = platform::ListDirectory(".");
     for (const std::string& file : names.AllTallyFileNames()) {
-        if (platform::FileExists(file)) platform::RunCommand(platform::DeleteCommand(file));
+        platform::EntryKind kind = platform::EntryKind::AskTheProbe;
+        if (listing) {
+            auto at = listing->find(file);
+            if (at == listing->end()) continue;
+            kind = at->second;
+        }
+        bool exists = kind == platform::EntryKind::RegularFile ||
+                      (kind == platform::EntryKind::AskTheProbe && platform::FileExists(file));
+        if (exists) platform::RunCommand(platform::DeleteCommand(file));
     }
 }
 
 ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names)
     : record_count_(config.ConferenceRecordCount) {
-    std::unordered_map<std::string, std::uint32_t> file_of_base;
-    std::vector<std::pair<std::uint32_t, Match>> by_group;  // (group, match) in record order
+    std::vector<Match> in_record_order;
+    std::vector<std::uint32_t> name_of;  // conference_index_ entry of each record
+    std::vector<std::uint32_t> first;    // matches_ position of each name, counted first
+    in_record_order.reserve(record_count_);
+    name_of.reserve(record_count_);
+    conference_index_.Reserve(record_count_);
+    NameIndex file_of_network;  // NetworkName text -> files_ entry
     for (std::size_t r = 1; r <= record_count_; ++r) {
         const bbs::ConferenceRecord& record = config.records[r - 1];
         if (!record.ConferenceName || !record.NetworkName) {
             first_broken_record_ = r;  // every detail line stops here, in section 10
             break;
         }
-        auto [at, added] = file_of_base.try_emplace(names.BaseName(*record.NetworkName),
-                                                    static_cast<std::uint32_t>(files_.size()));
-        if (added) files_.emplace_back().name = TallyFileName(at->first);
-        auto groups = static_cast<std::uint32_t>(conference_index_.Size());
-        std::uint32_t group = conference_index_.Insert(*record.ConferenceName, groups);
-        by_group.push_back({group, {static_cast<std::uint32_t>(r), at->second}});
+        std::uint32_t file = file_of_network.Find(*record.NetworkName);
+        if (file == NameIndex::kAbsent) {
+            auto [at, added] =
+                file_index_.try_emplace(TallyFileName(names.BaseName(*record.NetworkName)),
+                                        static_cast<std::uint32_t>(files_.size()));
+            if (added) {
+                files_.emplace_back().name = at->first;
+                created_.push_back(0);
+            }
+            file = file_of_network.Insert(*record.NetworkName, at->second);
+        }
+        auto entries = static_cast<std::uint32_t>(conference_index_.Size());
+        std::uint32_t entry = conference_index_.Insert(*record.ConferenceName, entries);
+        if (entry == first.size()) first.push_back(0);
+        ++first[entry];
+        name_of.push_back(entry);
+        in_record_order.push_back({static_cast<std::uint32_t>(r), file});
     }
-    std::stable_sort(by_group.begin(), by_group.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    groups_.resize(conference_index_.Size());
-    for (const auto& [group, match] : by_group) {
-        if (groups_[group].end == 0)
-            groups_[group].first = static_cast<std::uint32_t>(matches_.size());
-        matches_.push_back(match);
-        groups_[group].end = static_cast<std::uint32_t>(matches_.size());
+    // The records of each name together, names in order of first occurrence: a counting
+    // sort keeps record order within a name.
+    matches_.resize(in_record_order.size());
+    std::uint32_t position = 0;
+    for (std::uint32_t e = 0; e < first.size(); ++e) {
+        std::uint32_t count = first[e];
+        first[e] = position;
+        conference_index_.SetValue(e, position);
+        position += count;
+        matches_[position - 1].last = true;
+    }
+    std::vector<std::uint32_t> next = first;
+    for (std::size_t i = 0; i < in_record_order.size(); ++i) {
+        Match& m = matches_[next[name_of[i]]++];
+        m.record = in_record_order[i].record;
+        m.file = in_record_order[i].file;
     }
 }
 
 ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     TallyFile& file = files_[index];
-    if (file.loaded) return file;
+    if (created_[index]) return file;
+    if (files_created_++ == 0) {
+        // The first tally file of the run: the index by name is made ready for as many
+        // records as the configuration can give (the one by number grows as needed).
+        record_by_name_.Reserve(record_count_);
+    }
     platform::File disk =
         platform::File::Open(file.name, platform::OpenMode::ReadWrite, "tally file");
     SetSection(12);
-    file.bytes = disk.ReadToEnd();
+    file.disk_length = disk.SizeAtOpen();
+    // Made by this run, the file is empty; one that was there already is read as it is.
+    if (file.disk_length != 0) file.bytes = disk.ReadToEnd();
     std::size_t count = RecordCount(file.bytes.size(), kTallyRecordLength);
     for (std::size_t t = 0; t < count; ++t) {
         std::string_view record(file.bytes.data() + t * kTallyRecordLength, kTallyRecordLength);
-        file.find.try_emplace(std::string(record.substr(kNameOffset, kNameWidth)), t);
+        Index(static_cast<std::uint32_t>(index), record, static_cast<std::uint32_t>(counts_.size()),
+              true);
         file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
-        counts_.push_back({ParseCount(record.substr(kCountOffset, kCountWidth)), false});
+        counts_.push_back(
+            {static_cast<std::int32_t>(ParseCount(record.substr(kCountOffset, kCountWidth))),
+             false});
     }
-    file.loaded = true;
+    if (kept_open_ < kKeptOpen) {
+        file.disk.emplace(std::move(disk));
+        ++kept_open_;
+    }
+    created_[index] = 1;
     return file;
+}
+
+namespace {
+
+// A key of the tally record indexes: the file's number, then the fields.
+std::string_view RecordKey(char (&key)[4 + kCountOffset], std::uint32_t file,
+                           std::string_view fields) {
+    std::memcpy(key, &file, 4);
+    fields.copy(key + 4, kCountOffset);
+    return {key, 4 + fields.size()};
+}
+
+}  // namespace
+
+void ImportTally::Index(std::uint32_t file, std::string_view record, std::uint32_t count,
+                        bool by_number) {
+    char key[4 + kCountOffset];
+    record_by_name_.Insert(RecordKey(key, file, record.substr(kNameOffset, kNameWidth)), count);
+    if (by_number) {
+        record_by_number_and_name_.Insert(RecordKey(key, file, record.substr(0, kCountOffset)),
+                                          count);
+    }
 }
 
 void ImportTally::Tally(Match& match, std::string_view conference_name,
@@ -70,10 +141,24 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     SetSection(11);
     TallyFile& file = Open(match.file);
     SetSection(12);
+    char number[kNumberWidth];
+    bool numbered = match.count >= 0 || WriteRightJustified(match.record, number, kNumberWidth);
     if (match.count < 0) {
-        // Names longer than 25 characters match on their first 25, the part a record keeps.
-        auto found = file.find.find(Fit(conference_name, kNameWidth));
-        if (found != file.find.end()) match.count = file.records[found->second];
+        // A record keeps a name's first 25 characters. A name of up to 25 is found by its
+        // name alone; a longer one only in the record that also holds its own conference
+        // number, so two names that agree in their first 25 characters stay apart.
+        char fields[kCountOffset], key[4 + kCountOffset];
+        std::memset(fields, ' ', sizeof fields);
+        bool long_name = conference_name.size() > kNameWidth;
+        if (long_name && numbered) std::memcpy(fields, number, kNumberWidth);
+        conference_name.copy(fields + kNameOffset, kNameWidth);
+        std::uint32_t found =
+            long_name ? record_by_number_and_name_.Find(
+                            RecordKey(key, match.file, std::string_view(fields, kCountOffset)))
+                      : record_by_name_.Find(RecordKey(
+                            key, match.file, std::string_view(fields + kNameOffset, kNameWidth)));
+        if (found != NameIndex::kAbsent && (numbered || !long_name))
+            match.count = static_cast<std::int32_t>(found);
     }
     if (match.count >= 0) {
         SetSection(13);
@@ -85,13 +170,12 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
                         DecimalText(total) + ", more than its 4 characters hold");
         }
         SetSection(14);
-        count = {total, true};
-        file.changed = true;
+        count = {static_cast<std::int32_t>(total), true};
         return;
     }
     SetSection(15);
-    char number[kNumberWidth], count[kCountWidth];
-    if (!WriteRightJustified(match.record, number, kNumberWidth)) {
+    char count[kCountWidth];
+    if (!numbered) {
         throw Error("conference record " + std::to_string(match.record) +
                     " of MCONF.DAT: a tally record numbers conferences with at most 4 digits");
     }
@@ -102,38 +186,56 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     }
     SetSection(17);
     std::size_t t = file.records.size();
-    std::string key = Fit(conference_name, kNameWidth);
     file.bytes.resize(t * kTallyRecordLength);  // an incomplete last record is written over
-    file.bytes.append(number, kNumberWidth).append(key).append(count, kCountWidth);
-    file.find.try_emplace(std::move(key), t);
-    match.count = static_cast<std::int64_t>(counts_.size());
+    std::string_view kept = conference_name.substr(0, kNameWidth);
+    file.bytes.append(number, kNumberWidth)
+        .append(kept)
+        .append(kNameWidth - kept.size(), ' ')
+        .append(count, kCountWidth);
+    // A record made here is found by number only for a long name: a configuration
+    // record with a name of up to 25 characters never looks a record up by number, and
+    // one with a longer name only finds records that carry its own number.
+    Index(match.file, std::string_view(file.bytes).substr(t * kTallyRecordLength),
+          static_cast<std::uint32_t>(counts_.size()), conference_name.size() > kNameWidth);
+    match.count = static_cast<std::int32_t>(counts_.size());
     file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
-    counts_.push_back({message_count, false});
-    file.changed = true;
+    counts_.push_back({static_cast<std::int32_t>(message_count), false});
 }
 
 ImportTally::LineKey ImportTally::PrepareLine(std::string_view conference_name) const {
     std::uint64_t hash = NameIndex::Hash(conference_name);
-    conference_index_.Prefetch(hash);
-    return {hash, kNoGroup};
+    conference_index_.PrefetchSlot(hash);
+    return {hash, NameIndex::kAbsent, kNoMatch};
+}
+
+void ImportTally::LocateLine(LineKey& key) const {
+    key.entry = conference_index_.Candidate(key.hash);
+    if (key.entry != NameIndex::kAbsent) conference_index_.PrefetchCell(key.entry);
 }
 
 void ImportTally::ResolveLine(LineKey& key, std::string_view conference_name) const {
-    if (const std::uint32_t* group = conference_index_.Find(conference_name, key.hash)) {
-        key.group = *group;
-        __builtin_prefetch(&matches_[groups_[*group].first]);
-    }
+    key.first_match = conference_index_.Confirm(key.entry, conference_name, key.hash);
+    if (key.first_match != kNoMatch) __builtin_prefetch(&matches_[key.first_match]);
+}
+
+void ImportTally::ReachLine(const LineKey& key) const {
+    if (key.first_match == kNoMatch) return;
+    const Match& match = matches_[key.first_match];
+    __builtin_prefetch(&files_[match.file]);
+    __builtin_prefetch(&created_[match.file]);
+    if (match.count >= 0) __builtin_prefetch(&counts_[static_cast<std::size_t>(match.count)]);
 }
 
 void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t message_count,
                                   const LineKey& key) {
     if (record_count_ == 0) return;  // section 9 stays in force
     bool last_record_matched = false;
-    if (key.group != kNoGroup) {
-        for (std::uint32_t m = groups_[key.group].first; m < groups_[key.group].end; ++m) {
+    if (key.first_match != kNoMatch) {
+        for (std::uint32_t m = key.first_match;; ++m) {
             SetSection(10);
             Tally(matches_[m], conference_name, message_count);
             last_record_matched = matches_[m].record == record_count_;
+            if (matches_[m].last) break;
         }
     }
     if (first_broken_record_ != 0) {
@@ -145,21 +247,44 @@ void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t
     if (!last_record_matched) SetSection(10);
 }
 
-void ImportTally::WriteTallyFiles() {
-    for (TallyFile& file : files_) {
-        if (!file.changed) continue;
-        for (std::size_t t = 0; t < file.records.size(); ++t) {
-            const Count& count = counts_[file.records[t]];
-            if (count.updated) {
-                WriteRightJustified(count.value, &file.bytes[t * kTallyRecordLength + kCountOffset],
-                                    kCountWidth);
-            }
+std::optional<std::size_t> ImportTally::CreatedFile(const std::string& file_name) const {
+    auto at = file_index_.find(file_name);
+    if (at == file_index_.end() || !created_[at->second]) return std::nullopt;
+    return at->second;
+}
+
+std::string ImportTally::Records(std::size_t index) const {
+    const TallyFile& file = files_[index];
+    std::string bytes = file.bytes;
+    for (std::size_t t = 0; t < file.records.size(); ++t) {
+        const Count& count = counts_[file.records[t]];
+        if (count.updated) {
+            WriteRightJustified(count.value, &bytes[t * kTallyRecordLength + kCountOffset],
+                                kCountWidth);
         }
-        platform::File disk =
-            platform::File::Open(file.name, platform::OpenMode::Write, "tally file");
-        disk.WriteAt(0, file.bytes);
-        disk.Close();
-        file.changed = false;
+    }
+    return bytes;
+}
+
+void ImportTally::WriteOut(std::size_t index, std::string_view bytes) {
+    TallyFile& file = files_[index];
+    if (!file.disk) {
+        file.disk.emplace(platform::File::Open(file.name, platform::OpenMode::Write, "tally file"));
+        file.disk_length = file.disk->SizeAtOpen();
+        ++kept_open_;
+    }
+    file.disk->WriteAt(0, bytes);
+    if (file.disk_length > bytes.size()) file.disk->Truncate(bytes.size());
+    file.written = true;
+    platform::File disk = std::move(*file.disk);
+    file.disk.reset();
+    --kept_open_;
+    disk.Close();
+}
+
+void ImportTally::WriteTallyFiles() {
+    for (std::size_t f = 0; f < files_.size(); ++f) {
+        if (created_[f] && !files_[f].written) WriteOut(f, Records(f));
     }
 }
 

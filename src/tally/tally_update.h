@@ -1,12 +1,13 @@
 // The network tally files during the import phase. Every detail line's count is added
 // to its conference's TallyRecord in the tally file of each configuration record that
-// names the conference, or appended as a new record. The files are held in memory from
-// their first use in the run and written out at the end of the import (or by the error
-// trap), so a detail line costs time in proportion to its matches, not to the size of
-// the configuration, and the files end exactly as record-by-record updates leave them.
+// names the conference, or appended as a new record. A tally file is created on disk at
+// its network's first match; its records stay in memory until the sort cycle writes the
+// file once, in order, or the error trap writes them as record-by-record updates leave
+// them. A detail line costs time in proportion to its matches, not to the configuration.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 
 #include "bbs/conference_config.h"
 #include "common/name_index.h"
+#include "platform/file.h"
 #include "tally/tally_names.h"
 
 namespace marfin::tally {
@@ -29,59 +31,88 @@ public:
     // One detail line: conference name (trailing blanks removed) and message count.
     void TallyImportLine(std::string_view conference_name, std::int64_t message_count) {
         LineKey key = PrepareLine(conference_name);
+        LocateLine(key);
         ResolveLine(key, conference_name);
+        ReachLine(key);
         TallyImportLine(conference_name, message_count, key);
     }
 
-    // Reading ahead, in three steps over a batch of lines: PrepareLine starts bringing
-    // the name's index slot into the cache, ResolveLine finds the name and starts on
-    // its records, TallyImportLine tallies the line (in file order).
-    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;  // the name is no conference's
+    // Reading ahead, in steps over a batch of lines: PrepareLine starts bringing the
+    // name's index slot into the cache, LocateLine reads the slot and starts on the
+    // name's cell, ResolveLine checks the name and starts on its configuration records,
+    // ReachLine starts on the count of the first one's tally record, and
+    // TallyImportLine tallies the line (in file order).
+    static constexpr std::uint32_t kNoMatch = NameIndex::kAbsent;  // the name is no conference's
     struct LineKey {
         std::uint64_t hash = 0;
-        std::uint32_t group = kNoGroup;
+        std::uint32_t entry = NameIndex::kAbsent;
+        std::uint32_t first_match = kNoMatch;
     };
     LineKey PrepareLine(std::string_view conference_name) const;
+    void LocateLine(LineKey& key) const;
     void ResolveLine(LineKey& key, std::string_view conference_name) const;
+    void ReachLine(const LineKey& key) const;
     void TallyImportLine(std::string_view conference_name, std::int64_t message_count,
                          const LineKey& key);
 
-    // Writes every tally file changed in memory back to disk.
+    // The tally file of that name, when a match of this run has created it.
+    std::optional<std::size_t> CreatedFile(const std::string& file_name) const;
+    std::size_t FileCount() const { return files_.size(); }
+    bool Created(std::size_t file) const { return created_[file] != 0; }
+    // Its records as the updates have left them.
+    std::string Records(std::size_t file) const;
+    // Writes bytes as the whole tally file, the one write it gets in a run.
+    void WriteOut(std::size_t file, std::string_view bytes);
+
+    // Writes every created tally file not yet written out, with its records as the
+    // updates have left them (the error trap's last step).
     void WriteTallyFiles();
 
 private:
     // The count of one TallyRecord; its MessageCount field is written from it when the
     // file is written out, if an update touched it.
     struct Count {
-        std::int64_t value = 0;
+        std::int32_t value = 0;  // -999 to 9999
         bool updated = false;
     };
     struct TallyFile {
         std::string name;
-        bool loaded = false;
-        bool changed = false;
-        std::string bytes;                                  // the file's content
-        std::vector<std::uint32_t> records;                 // counts_ index of each record
-        std::unordered_map<std::string, std::size_t> find;  // name field -> first record
+        bool written = false;  // its records have gone to disk
+        std::string bytes;     // the file's content; counts are applied when it is written
+        std::vector<std::uint32_t> records;  // counts_ index of each record
+        std::optional<platform::File> disk;  // open from creation to the write, while few are
+        std::uint64_t disk_length = 0;       // the file's length when it was opened
     };
+    // Tally files kept open from their creation to their write; later ones are opened
+    // again for the write, so a configuration of many networks never runs out of
+    // descriptors.
+    static constexpr std::size_t kKeptOpen = 200;
+    std::size_t kept_open_ = 0;
+    std::size_t files_created_ = 0;
     struct Match {
         std::uint32_t record;     // configuration record number
         std::uint32_t file;       // index into files_
-        std::int64_t count = -1;  // counts_ index of its tally record once known
-    };
-    struct Group {
-        std::uint32_t first, end;  // its records in matches_
+        std::int32_t count = -1;  // counts_ index of its tally record once known
+        bool last = false;        // the last record of its name
     };
 
     TallyFile& Open(std::size_t file);
+    // Makes a tally record (of file, with its count at counts_[count]) one to be found by
+    // its name field, and by number and name when by_number is set.
+    void Index(std::uint32_t file, std::string_view record, std::uint32_t count, bool by_number);
     void Tally(Match& match, std::string_view conference_name, std::int64_t message_count);
 
     std::size_t record_count_;
     std::size_t first_broken_record_ = 0;  // 0: every record's name fields hold a NUL
     std::vector<TallyFile> files_;
+    std::vector<char> created_;  // for each of files_: a match of this run has opened it
+    std::unordered_map<std::string, std::uint32_t> file_index_;  // tally file name -> files_
     std::vector<Count> counts_;
-    NameIndex conference_index_;  // ConferenceName text -> groups_ entry
-    std::vector<Group> groups_;
+    // The first tally record of each file and ConferenceName field, and of each file,
+    // ConferenceNumber and ConferenceName together (the first 29 bytes of a record):
+    // keys are the file's number (4 bytes) and the fields; values index counts_.
+    NameIndex record_by_name_, record_by_number_and_name_;
+    NameIndex conference_index_;  // ConferenceName text -> its first entry in matches_
     std::vector<Match> matches_;  // the records of each name together, in record order
 };
 

@@ -11,19 +11,27 @@
 namespace marfin {
 namespace {
 
-// Reads every line, with ReadLine or with ReadLineView, which must agree.
+// Reads every line, with ReadLine, with ReadLineView, or through plain blocks where it
+// can (ReadLineView elsewhere), which must all agree.
 std::vector<std::string> ReadAll(const std::string& bytes, std::size_t block,
                                  std::size_t keep = DosTextReader::kWholeLine) {
-    std::vector<std::string> lines[2];
-    for (int view = 0; view < 2; ++view) {
+    std::vector<std::string> lines[3];
+    for (int view = 0; view < 3; ++view) {
         StringSource source(bytes);
         DosTextReader reader(source, block);
-        while (!reader.AtEnd()) {
+        std::string_view plain;
+        for (;;) {
+            if (view == 2 && reader.NextPlainLine(plain, keep)) {
+                lines[view].emplace_back(plain);
+                continue;
+            }
+            if (reader.AtEnd()) break;
             if (view) lines[view].emplace_back(reader.ReadLineView(keep));
             else reader.ReadLine(lines[view].emplace_back(), keep);
         }
     }
     EXPECT_EQ(lines[0], lines[1]) << "ReadLine and ReadLineView differ, block " << block;
+    EXPECT_EQ(lines[0], lines[2]) << "ReadLine and the plain-block lines differ, block " << block;
     return lines[0];
 }
 
@@ -53,7 +61,7 @@ TEST(DosTextReader, SplitsLinesAsDosDoes) {
         {"LF CR on a later line", "ab\r\nc\n\rd\r\n", {"ab", "c\n\rd"}},
     };
     for (const Case& c : cases) {
-        for (std::size_t block : {1, 2, 3, 5, 65536}) {
+        for (std::size_t block : {1, 2, 3, 5, 17, 65536}) {
             EXPECT_EQ(ReadAll(c.bytes, block), c.lines) << c.name << ", block " << block;
         }
     }

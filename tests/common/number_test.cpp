@@ -37,7 +37,9 @@ TEST(WriteRightJustified, FillsOrRefuses) {
 
 TEST(FitsWidth, AgreesWithTheDecimalText) {
     for (std::int64_t v : std::initializer_list<std::int64_t>{0, 9, 10, -1, -9, -10, 99, 999, 1000, 9999,
-                                                             10000, -999, -1000, INT64_MAX, INT64_MIN}) {
+                                                             10000, -999, -1000, INT64_MAX, INT64_MIN,
+                                                             999999999999999999, -99999999999999999,
+                                                             -999999999999999999, -1000000000000000000}) {
         for (std::size_t width = 1; width <= 20; ++width) {
             EXPECT_EQ(FitsWidth(v, width), DecimalText(v).size() <= width) << v << " in " << width;
         }

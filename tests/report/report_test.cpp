@@ -1,5 +1,5 @@
-// The plain and colour reports, byte for byte, written from tally files in a scratch
-// directory.
+// The plain and colour reports, byte for byte, written from each network's sorted tally
+// records (given as tally files in a scratch directory).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -33,10 +33,17 @@ struct Reports {
 
 Reports Write(const std::string& system_name, bbs::NetworkTable networks,
               const DateStamp& stamp = Stamp("03-04-1996", "14:05:00")) {
+    // The tally files the test has written in the scratch directory stand for the
+    // sorted records of the networks.
     std::vector<std::string> names;
     for (const auto& entry : networks) names.push_back(entry.Name);
     tally::TallyNames tally_names(names);
-    ReportInput input{"NEWMAIL", system_name, stamp, tally_names};
+    tally::SortedTallyFiles tallies;
+    for (const auto& entry : networks) {
+        std::string file = tally::TallyFileName(tally_names.BaseName(entry.Name));
+        tallies.push_back(platform::FileExists(file) ? std::optional(ReadBytes(file)) : std::nullopt);
+    }
+    ReportInput input{"NEWMAIL", system_name, stamp, tallies};
     Reports r;
     r.plain_total = WritePlainReport(input, networks);
     r.colour_total = WriteColourReport(input, networks);
@@ -298,14 +305,10 @@ TEST(Reports, FailuresReportTheirSections) {
         bool new_plain;
     } cases[] = {
         {"plain report cannot be created", platform::FileOp::Open, "NEWMAIL.BBS", 1, 22, false},
-        {"tally file cannot be opened (plain)", platform::FileOp::Open, "Net.DAT", 1, 23, false},
-        {"tally file cannot be read (plain)", platform::FileOp::Read, "Net.DAT", 1, 24, false},
         {"plain report cannot be written", platform::FileOp::Write, "NEWMAIL.BBS", 1, 24, false},
         {"plain report cannot be named", platform::FileOp::Link, "~MF", 1, 24, false},
         {"plain report cannot be renamed", platform::FileOp::Rename, "~MF", 1, 24, false},
         {"colour report cannot be created", platform::FileOp::Open, "NEWMAIL.ANS", 1, 25, true},
-        {"tally file cannot be opened (colour)", platform::FileOp::Open, "Net.DAT", 2, 26, true},
-        {"tally file cannot be read (colour)", platform::FileOp::Read, "Net.DAT", 2, 27, true},
         {"colour report cannot be synced", platform::FileOp::Sync, "NEWMAIL.ANS", 1, 27, true},
         {"colour report keeps no owner", platform::FileOp::Chown, "NEWMAIL.ANS", 1, 27, true},
     };
@@ -323,6 +326,21 @@ TEST(Reports, FailuresReportTheirSections) {
         EXPECT_EQ(o.plain == "old BBS", !c.new_plain) << c.name;
         EXPECT_EQ(o.colour, "old ANS") << c.name;
     }
+}
+
+TEST(Reports, TakeTheRecordsFromMemoryAndNeverTouchATallyFile) {
+    ScratchDirectory dir;
+    WriteBytes("Net.DAT", test::TallyRecordBytes(1, "A", 5));
+    std::vector<std::string> touched;
+    platform::SetFaultHook([&](platform::FileOp, std::string_view path) {
+        if (path.find(".DAT") != std::string_view::npos) touched.emplace_back(path);
+        return 0;
+    });
+    Reports r = Write("X", Table({{"Net", 1}}));
+    platform::SetFaultHook(nullptr);
+    EXPECT_EQ(touched, std::vector<std::string>{});
+    EXPECT_EQ(r.plain_total, 5);
+    EXPECT_EQ(r.colour_total, 5);
 }
 
 TEST(Reports, NewReportsGetTheUsualModeAndReplacedOnesKeepTheirs) {

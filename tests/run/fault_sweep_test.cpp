@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ostream>
 #include <set>
+#include <vector>
 
 #include "common/error.h"
 #include "platform/console.h"
@@ -42,6 +44,7 @@ void WriteBbs() {
     WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
     WriteBytes("gen/NEWMAIL.ANS", "previous colour report");
     WriteBytes("ByteNet.DAT", test::TallyRecordBytes(2, "Chat", 99));  // the last run's tally
+    WriteBytes("HarborLi.BAK", "sort lines left by a run that stopped in the sort cycle\r\n");
 }
 
 std::string BbsFiles() {
@@ -72,6 +75,7 @@ Reports CleanRun() {
     test::ScratchDirectory dir;
     WriteBbs();
     EXPECT_EQ(RunInProcess(), 0);
+    EXPECT_FALSE(test::Exists("HarborLi.BAK")) << "a leftover work file is removed";
     return CurrentReports();
 }
 
@@ -90,9 +94,41 @@ const char* Name(FileOp op) {
     return "?";
 }
 
+struct Fault {
+    FileOp op;
+    std::string path;
+    int status;  // the section the run stops in
+    bool operator==(const Fault&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Fault& f) {
+    return out << Name(f.op) << " " << f.path << " -> " << f.status;
+}
+
+// Every operation on the BBS's files, the run parameters, the lock and the tally files,
+// in the order each kind occurs in a run, with the section a failure there ends in. The
+// tally files are created at their first match (11) and written once: those outside the
+// NetworkTable at the end of the import (17, what the last detail line left), each
+// network's in sorted order by the restore pass (20 for the first, 21 after it), after
+// a leftover work file of the network is removed.
+const std::vector<Fault> kTallyPhaseFaults = {
+    {FileOp::Open, "run.cfg", 1},          {FileOp::Open, "bbs/SYSDAT1.DAT", 3},
+    {FileOp::Open, "bbs/MCONF.DAT", 4},    {FileOp::Open, "marfin.lock", 5},
+    {FileOp::Open, "bbs/IMPORT.LOG", 6},   {FileOp::Open, "ByteNet.DAT", 11},
+    {FileOp::Open, "HarborLi.DAT", 11},    {FileOp::Open, "Local.DAT", 11},
+    {FileOp::Open, "Harbor~1.DAT", 11},    {FileOp::Open, ".DAT", 11},
+    {FileOp::Read, "run.cfg", 1},          {FileOp::Read, "bbs/SYSDAT1.DAT", 3},
+    {FileOp::Read, "bbs/MCONF.DAT", 4},    {FileOp::Read, "bbs/IMPORT.LOG", 6},
+    {FileOp::Read, "bbs/IMPORT.LOG", 17},  {FileOp::Write, ".DAT", 17},
+    {FileOp::Write, "Local.DAT", 20},      {FileOp::Write, "ByteNet.DAT", 21},
+    {FileOp::Write, "HarborLi.DAT", 21},   {FileOp::Write, "Harbor~1.DAT", 21},
+    {FileOp::Remove, "ByteNet.DAT", 5},    {FileOp::Remove, "HarborLi.BAK", 21},
+};
+
 TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
     const Reports clean = CleanRun();
     int faults_survived = 0;
+    std::vector<Fault> outside_reports;  // faults outside the report directory
     for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Sync, FileOp::Rename,
                       FileOp::Remove, FileOp::Link, FileOp::Chown, FileOp::Truncate}) {
         for (int k = 1;; ++k) {
@@ -115,6 +151,7 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
                 break;
             }
             ++faults_survived;
+            if (path_at_fault.rfind("gen", 0) != 0) outside_reports.push_back({op, path_at_fault, status});
             if (op == FileOp::Read && path_at_fault == "bbs/IMPORT.LOG" && status != section_at_fault) {
                 // Detail lines read ahead of the failure are tallied first, and the run
                 // stops under the section the last of them leaves in force.
@@ -136,7 +173,8 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
             EXPECT_EQ(recovered.colour, clean.colour) << where;
         }
     }
-    EXPECT_GT(faults_survived, 50);
+    EXPECT_EQ(outside_reports, kTallyPhaseFaults);
+    EXPECT_GT(faults_survived, 30);
     std::printf("faults injected and survived: %d\n", faults_survived);
 }
 

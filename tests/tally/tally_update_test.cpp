@@ -94,6 +94,42 @@ TEST(TallyImportLine, FollowsEveryMatchingConfigurationRecord) {
     }
 }
 
+TEST(TallyImportLine, NamesOver25CharactersMatchOnlyTheRecordWithTheirOwnNumber) {
+    struct Case {
+        const char* name;
+        std::vector<Conference> conferences;
+        std::vector<const char*> lines;  // 4 messages each
+        std::string file;                // N.DAT afterwards
+    } cases[] = {
+        {"two names agreeing in their first 25 characters",
+         {{"Amateur Radio Discussion - HF", "N"}, {"Amateur Radio Discussion - VHF", "N"}},
+         {"Amateur Radio Discussion - HF", "Amateur Radio Discussion - VHF",
+          "Amateur Radio Discussion - VHF"},
+         TallyRecordBytes(1, "Amateur Radio Discussion ", 4) +
+             TallyRecordBytes(2, "Amateur Radio Discussion ", 8)},
+        {"one long name in two records keeps a record each",
+         {{"A Conference Name Of Thirty Chars", "N"}, {"A Conference Name Of Thirty Chars", "N"}},
+         {"A Conference Name Of Thirty Chars"},
+         TallyRecordBytes(1, "A Conference Name Of Thir", 4) +
+             TallyRecordBytes(2, "A Conference Name Of Thir", 4)},
+        {"a name of exactly 25 characters matches by name alone",
+         {{"Twenty Five Characters Ok", "N"}, {"Twenty Five Characters Ok", "N"}},
+         {"Twenty Five Characters Ok"},
+         TallyRecordBytes(1, "Twenty Five Characters Ok", 8)},
+        {"a short name takes the first record of its name",
+         {{"Chat", "N"}, {"Chat", "N"}},
+         {"Chat", "Chat"},
+         TallyRecordBytes(1, "Chat", 16)},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        Tallying t(c.conferences);
+        for (const char* line : c.lines) t.Line(line, 4);
+        t.Write();
+        EXPECT_EQ(ReadBytes("N.DAT"), c.file) << c.name;
+    }
+}
+
 TEST(TallyImportLine, BlankLineMatchesConferencesWithAnEmptyName) {
     ScratchDirectory dir;
     Tallying t(std::string(256, '\0'));

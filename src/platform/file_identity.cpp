@@ -2,6 +2,9 @@
 #include "platform/file_identity.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace marfin::platform {
 
@@ -26,6 +29,26 @@ std::string DirectoryOf(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string FollowLinks(const std::string& name, std::optional<struct stat>& found, int& error) {
+    constexpr int kMostLinksFollowed = 40;
+    std::string path = name;
+    for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return path;
+        if (!S_ISLNK(st.st_mode)) {
+            found = st;
+            return path;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size) + 256, '\0');
+        ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) return path;  // the open after this says why
+        link.resize(static_cast<std::size_t>(n));
+        path = link.empty() || link[0] == '/' ? link : DirectoryOf(path) + "/" + link;
+    }
+    error = ELOOP;
+    return path;
 }
 
 void GuardFiles(std::vector<GuardedFile> files) {

@@ -3,6 +3,8 @@
 // list that every write of a report is checked against.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +24,12 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, std::uint64_t* l
 
 // The directory part of a path ("." for a bare file name).
 std::string DirectoryOf(const std::string& path);
+
+// The file a name stands for: each symbolic link on the way replaced by what it names,
+// relative targets taken from the link's own directory, up to 40 of them (error is then
+// set to ELOOP). A dangling link gives the name a file is to be created under. found
+// receives the file's status when there is one.
+std::string FollowLinks(const std::string& name, std::optional<struct stat>& found, int& error);
 
 // A file the run reads and must never write, and what the cause line calls it ("the
 // conference configuration").

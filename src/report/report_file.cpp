@@ -20,35 +20,6 @@ namespace {
 using platform::FileOp;
 using platform::InjectedFault;
 
-constexpr int kMostLinksFollowed = 40;
-
-// The file a report name stands for: each symbolic link on the way replaced by what it
-// names, relative targets taken from the link's own directory. A dangling link gives the
-// name the report is to be created under. found receives the file's status when there
-// is one.
-std::string FollowLinks(const std::string& name, std::optional<struct stat>& found, int& error) {
-    std::string path = name;
-    for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) return path;
-        if (!S_ISLNK(st.st_mode)) {
-            found = st;
-            return path;
-        }
-        std::string link(static_cast<std::size_t>(st.st_size) + 256, '\0');
-        ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0) return path;  // the open after this says why
-        link.resize(static_cast<std::size_t>(n));
-        if (link.empty() || link[0] == '/') {
-            path = link;
-        } else {
-            path = platform::DirectoryOf(path) + "/" + link;
-        }
-    }
-    error = ELOOP;
-    return path;
-}
-
 // A temporary name that every file system takes, an 8.3 name among them, fixed for each
 // report so that one left by a killed run is found and replaced by the next.
 std::string TemporaryName(const std::string& directory, const std::string& path) {
@@ -85,7 +56,7 @@ ReportFile::ReportFile(const std::string& report_base, std::string_view extensio
       role_(role) {
     int loop = 0;
     std::optional<struct stat> old;
-    path_ = FollowLinks(target_, old, loop);
+    path_ = platform::FollowLinks(target_, old, loop);
     if (loop) FailCreate(loop);
     directory_ = platform::DirectoryOf(path_);
     temporary_ = TemporaryName(directory_, path_);

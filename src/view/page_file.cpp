@@ -7,39 +7,20 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 
 #include "common/error.h"
 #include "platform/file.h"
+#include "platform/file_identity.h"
 
 namespace marfin::view {
 
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 mode_t ModeForNewFile() {
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-// The file a page path names: the target of a symbolic link (followed to its end, a
-// relative target taken from the link's directory), else the path itself.
-std::string FileNamedBy(const std::string& path) {
-    namespace fs = std::filesystem;
-    fs::path file = path;
-    std::error_code error;
-    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(file, error)); ++links) {
-        fs::path target = fs::read_symlink(file, error);
-        if (error) break;
-        file = target.is_absolute() ? target : file.parent_path() / target;
-    }
-    return file.string();
 }
 
 // The old page's owner and group, as far as this user may give them.
@@ -51,13 +32,16 @@ void KeepOwner(int fd, const struct stat& old) {
 }  // namespace
 
 void ReplacePage(const std::string& page_path, std::string_view page) {
-    const std::string path = FileNamedBy(page_path);
+    std::optional<struct stat> found;
+    int loop = 0;  // a page does not refuse a chain of over 40 links: the last is replaced
+    const std::string path = platform::FollowLinks(page_path, found, loop);
     struct stat old {};
-    bool exists = ::stat(path.c_str(), &old) == 0;
+    bool exists = found.has_value();
+    if (exists) old = *found;
     if (exists && !S_ISREG(old.st_mode)) {
         throw Error(Cause("cannot write web page", path, "not a regular file"));
     }
-    std::string temporary = DirectoryOf(path) + "/.marfin-page.XXXXXX";
+    std::string temporary = platform::DirectoryOf(path) + "/.marfin-page.XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) throw Error(SystemCause("cannot write web page", path, errno));
     platform::File file(fd, path, "web page");  // causes name the page, not the temporary file
@@ -76,7 +60,7 @@ void ReplacePage(const std::string& page_path, std::string_view page) {
         ::unlink(temporary.c_str());
         throw;
     }
-    (void)platform::SyncDirectory(DirectoryOf(path));
+    (void)platform::SyncDirectory(platform::DirectoryOf(path));
 }
 
 }  // namespace marfin::view

@@ -2,7 +2,6 @@
 #include "run/bbs_files.h"
 
 #include <string>
-#include <unordered_set>
 
 #include "common/bytes.h"
 #include "common/error.h"
@@ -11,21 +10,6 @@
 namespace marfin::run {
 
 namespace {
-
-// Every name that chooses a tally file, in order of first occurrence: the NetworkTable's
-// names and the NetworkName text of each configuration record.
-std::vector<std::string> NamesChoosingTallyFiles(const bbs::ConferenceConfiguration& config) {
-    std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
-    auto add = [&](const std::string& name) {
-        if (seen.insert(name).second) names.push_back(name);
-    };
-    for (const bbs::NetworkEntry& entry : config.networks) add(entry.Name);
-    for (const bbs::ConferenceRecord& record : config.records) {
-        if (record.NetworkName) add(*record.NetworkName);
-    }
-    return names;
-}
 
 struct ExistingBbsFile {
     const platform::GuardedFile* file;
@@ -88,26 +72,15 @@ bool MayReach(const std::string& name, const std::vector<ExistingBbsFile>& reach
     return false;
 }
 
-// The network whose tally or work file is file (looked for only once one collides).
-std::string NetworkOf(const std::string& file, const bbs::ConferenceConfiguration& config,
-                      const tally::TallyNames& names) {
-    for (const std::string& network : NamesChoosingTallyFiles(config)) {
-        const std::string& base = names.BaseName(network);
-        if (tally::TallyFileName(base) == file || tally::WorkFileName(base) == file) return network;
-    }
-    return file;
-}
-
-void CheckFile(const char* kind, const std::string& file,
-               const std::vector<ExistingBbsFile>& reachable,
-               const bbs::ConferenceConfiguration& config, const tally::TallyNames& names) {
+void CheckFile(const std::string& network, const char* kind, const std::string& file,
+               const std::vector<ExistingBbsFile>& reachable) {
     if (!MayReach(file, reachable)) return;
     std::optional<platform::FileIdentity> identity = platform::IdentityOf(file);
     if (!identity) return;  // created by this run, so not a file of the BBS
     for (const ExistingBbsFile& bbs_file : reachable) {
         if (bbs_file.file->identity != identity) continue;
-        throw Error("network '" + Printable(NetworkOf(file, config, names)) + "' would use " +
-                    kind + " '" + Printable(file) + "', which is " + bbs_file.file->what +
+        throw Error("network '" + Printable(network) + "' would use " + kind + " '" +
+                    Printable(file) + "', which is " + bbs_file.file->what +
                     ": give marfin a directory of its own");
     }
 }
@@ -130,10 +103,10 @@ void GuardBbsFiles(const RunParameters& params, const bbs::ConferenceConfigurati
     std::vector<platform::GuardedFile> bbs_files = BbsFiles(params, config);
     std::vector<ExistingBbsFile> reachable = Reachable(bbs_files);
     if (!reachable.empty()) {
-        for (const std::string& tally_file : names.AllTallyFileNames()) {
-            std::string base = tally_file.substr(0, tally_file.size() - 4);  // less ".DAT"
-            CheckFile("tally file", tally_file, reachable, config, names);
-            CheckFile("work file", tally::WorkFileName(base), reachable, config, names);
+        for (const std::string& network : names.Names()) {
+            const std::string& base = names.BaseName(network);
+            CheckFile(network, "tally file", tally::TallyFileName(base), reachable);
+            CheckFile(network, "work file", tally::WorkFileName(base), reachable);
         }
     }
     platform::GuardFiles(std::move(bbs_files));

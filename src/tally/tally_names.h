@@ -31,6 +31,9 @@ public:
     // The base name of a name given at construction.
     const std::string& BaseName(std::string_view network_name) const;
 
+    // Every name given at construction, once each, in order of first occurrence.
+    const std::vector<std::string>& Names() const { return order_; }
+
     // The tally files of every name, in order of first occurrence.
     std::vector<std::string> AllTallyFileNames() const;
 

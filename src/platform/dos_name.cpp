@@ -12,11 +12,6 @@ namespace marfin::platform {
 
 namespace {
 
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // The entry of directory dir whose name equals component but for letter case; the first
 // in byte order when several do, so the choice never depends on the directory's order.
 std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view component) {
@@ -35,6 +30,11 @@ std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_
 
 }  // namespace
 
+bool NameExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 std::string ResolveDosName(std::string_view name) {
     std::string resolved;
     bool matching = true;  // once a component is missing, the rest is kept as written
@@ -51,7 +51,7 @@ std::string ResolveDosName(std::string_view name) {
             if (!resolved.empty() && resolved.back() != '/') resolved += '/';
             std::string dir = resolved;
             std::string exact = resolved + std::string(component);
-            if (!matching || component == "." || component == ".." || Exists(exact)) {
+            if (!matching || component == "." || component == ".." || NameExists(exact)) {
                 resolved = exact;
             } else if (auto found = FindIgnoringCase(dir, component)) {
                 resolved = dir + *found;

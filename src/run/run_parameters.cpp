@@ -1,8 +1,6 @@
 // Reading the run parameters file (section 1).
 #include "run/run_parameters.h"
 
-#include <sys/stat.h>
-
 #include "common/bytes.h"
 #include "common/dos_text.h"
 #include "common/error.h"
@@ -17,15 +15,6 @@ std::string RunParametersFileName(std::string_view command_line) {
     return AsciiUpper(command_line.substr(start));
 }
 
-namespace {
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
-
 RunParameters ReadRunParameters(std::string_view command_line) {
     std::size_t start = command_line.find_first_not_of(' ');
     if (start == std::string_view::npos) {
@@ -34,9 +23,9 @@ RunParameters ReadRunParameters(std::string_view command_line) {
     // The name as typed first: of marfin.cfg and MARFIN.CFG side by side, "marfin
     // marfin.cfg" reads the one typed. The upper-cased name is the DOS reading of it.
     std::string path = platform::ResolveDosName(command_line.substr(start));
-    if (!Exists(path)) {
+    if (!platform::NameExists(path)) {
         std::string upper = platform::ResolveDosName(RunParametersFileName(command_line));
-        if (Exists(upper)) path = upper;
+        if (platform::NameExists(upper)) path = upper;
     }
     platform::File file =
         platform::File::Open(path, platform::OpenMode::Read, "run parameters file");

@@ -2,7 +2,6 @@
 #include "tally/sort_cycle.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <numeric>
 
@@ -59,8 +58,7 @@ std::string SortThroughText(std::string_view records) {
 void RemoveLeftoverWorkFile(const std::string& work_file,
                             const std::optional<platform::DirectoryListing>& listing) {
     if (listing && !listing->count(work_file)) return;
-    int e = platform::RemoveFile(work_file);
-    if (e != 0 && e != ENOENT) throw Error(SystemCause("cannot delete", work_file, e));
+    platform::RunCommand(platform::DeleteCommand(work_file));
 }
 
 }  // namespace

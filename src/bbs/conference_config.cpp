@@ -12,7 +12,7 @@
 
 namespace marfin::bbs {
 
-std::string ConferenceNetworkName(const ConferenceRecord& record, std::size_t number) {
+std::string_view ConferenceNetworkName(const ConferenceRecord& record, std::size_t number) {
     if (record.NetworkedFlag == 0) return "Local";
     if (!record.NetworkName) {
         throw Error("conference record " + std::to_string(number) +
@@ -38,15 +38,12 @@ void BuildNetworkTable(ConferenceConfiguration& config, std::string_view start) 
     // Record 1 is read whatever the count: an empty file gives a zero record, "Local".
     if (config.records.empty()) {
         config.networks.push_back(
-            {ConferenceNetworkName(ReadConferenceRecord(start, 1), 1), 1, 0, 0});
+            {std::string(ConferenceNetworkName(ReadConferenceRecord(start, 1), 1)), 1, 0, 0});
         return;
     }
     NameIndex position;  // network name -> its NetworkTable entry
     for (std::size_t r = 1; r <= config.records.size(); ++r) {
-        const ConferenceRecord& record = config.records[r - 1];
-        if (record.NetworkedFlag != 0 && !record.NetworkName) ConferenceNetworkName(record, r);
-        std::string_view name = record.NetworkedFlag == 0 ? std::string_view("Local")
-                                                          : std::string_view(*record.NetworkName);
+        std::string_view name = ConferenceNetworkName(config.records[r - 1], r);
         std::uint32_t at = position.Find(name);
         if (at == NameIndex::kAbsent) {
             at = position.Insert(name, static_cast<std::uint32_t>(config.networks.size()));

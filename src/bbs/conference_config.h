@@ -30,8 +30,9 @@ struct ConferenceConfiguration {
 };
 
 // "Local" for a conference in no network, otherwise its NetworkName text; throws
-// Error when a networked record's NetworkName field holds no NUL.
-std::string ConferenceNetworkName(const ConferenceRecord& record, std::size_t number);
+// Error when a networked record's NetworkName field holds no NUL. The text lives as long
+// as the record.
+std::string_view ConferenceNetworkName(const ConferenceRecord& record, std::size_t number);
 
 // Decodes a configuration file image and builds the NetworkTable.
 ConferenceConfiguration ParseConferenceConfiguration(std::string_view image, std::string path);

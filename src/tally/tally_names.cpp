@@ -32,9 +32,9 @@ TallyNames::TallyNames(const bbs::ConferenceConfiguration& config) {
     // record order, give each name its first occurrence.
     for (std::size_t r = 1; r <= config.ConferenceRecordCount; ++r) {
         const bbs::ConferenceRecord& record = config.records[r - 1];
-        std::string table_name = bbs::ConferenceNetworkName(record, r);
+        std::string_view table_name = bbs::ConferenceNetworkName(record, r);
         if (next_entry < config.networks.size() && config.networks[next_entry].Name == table_name) {
-            add(table_name);
+            add(config.networks[next_entry].Name);
             ++next_entry;
         }
         if (record.NetworkName) add(*record.NetworkName);

@@ -182,7 +182,8 @@ std::string LayOutReport(const ReportInput& input, bbs::NetworkTable& networks,
     Writer w(palette);
     // About 64 bytes a record with colour, and the boxes around them.
     std::size_t records = 0;
-    for (const auto& tally : input.tallies) records += tally ? tally->size() / tally::kTallyRecordLength : 0;
+    for (const auto& tally : input.tallies)
+        records += tally ? tally->size() / tally::kTallyRecordLength : 0;
     w.Reserve(8192 + 200 * networks.size() + 64 * records);
     w << palette.White << "@MOREON@@BREAKON@@CLS@";
     w.End();

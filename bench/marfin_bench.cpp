@@ -245,7 +245,8 @@ int main(int argc, char** argv) {
     huge.lines = 4000000;
     fs::path huge_dir = Prepare(root, "large-4m", huge);
     Rounds h = Paired({{marfin, huge_dir}}, std::min(runs, 3));
-    double peak_500k = r.peak_kib[0] / 1024.0, peak_4m = h.peak_kib[0] / 1024.0;
+    double peak_500k = static_cast<double>(r.peak_kib[0]) / 1024.0;
+    double peak_4m = static_cast<double>(h.peak_kib[0]) / 1024.0;
     bound("peak_rss_500k_lines_mib", peak_500k, peak_500k < 32, "");
     bound("peak_rss_4m_lines_mib", peak_4m, peak_4m < 32 && peak_4m <= peak_500k * 1.1, "");
     fs::remove_all(huge_dir);

@@ -57,7 +57,7 @@ ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShap
     log.reserve(static_cast<std::size_t>(shape.lines) * 66 + 100);
     char count_text[8];
     for (long line = 0; line < shape.lines; ++line) {
-        unsigned roll = random() % 1000;
+        auto roll = static_cast<unsigned>(random() % 1000);
         if (shape.each_conference_once) roll = 200;  // one message each
         if (roll < 5) {  // blank line
             log += "\r\n";

@@ -31,7 +31,7 @@ bool DosTextReader::Fill() {
         return false;
     }
     if (const void* z = std::memchr(buffer_.data(), kCtrlZ, n)) {
-        end_ = static_cast<const char*>(z) - buffer_.data();
+        end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buffer_.data());
         finished_ = true;
     }
     plain_ = IsPlain(buffer_.data(), end_);
@@ -83,7 +83,7 @@ bool DosTextReader::AtEnd() { return !SkipNulsAndPendingLineFeed(); }
 
 void DosTextReader::Append(std::string& line, const char* from, const char* to, std::size_t keep) {
     while (from < to) {
-        const char* nul = static_cast<const char*>(std::memchr(from, '\0', to - from));
+        const char* nul = static_cast<const char*>(std::memchr(from, '\0', static_cast<std::size_t>(to - from)));
         const char* stop = nul ? nul : to;
         if (stop > from) {
             std::size_t room = keep - std::min(keep, line.size());
@@ -103,9 +103,9 @@ void DosTextReader::ReadLine(std::string& line, std::size_t keep) {
         if (pos_ == end_ && !Fill()) return;  // a last line without CR ends at the end
         const char* p = buffer_.data() + pos_;
         const char* e = buffer_.data() + end_;
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', e - p));
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(e - p)));
         Append(line, p, cr ? cr : e, keep);
-        pos_ = (cr ? cr : e) - buffer_.data();
+        pos_ = static_cast<std::size_t>((cr ? cr : e) - buffer_.data());
         if (!cr) continue;
         ++pos_;
         if (last_ == '\n') {  // a CR right after a text LF is text too
@@ -137,7 +137,7 @@ std::string_view DosTextReader::ReadLineView(std::size_t keep) {
         std::size_t cr_at = static_cast<std::size_t>(cr - buffer_.data());
         if (next_nul_ == kUnknown || next_nul_ < pos_) {
             const void* nul = std::memchr(p, '\0', end_ - pos_);
-            next_nul_ = nul ? static_cast<const char*>(nul) - buffer_.data() : end_;
+            next_nul_ = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data()) : end_;
         }
         if (next_nul_ > cr_at && (cr == p || cr[-1] != '\n')) {
             std::size_t length = cr_at - pos_;

@@ -40,7 +40,8 @@ bool Invisible(char32_t code) {
 }
 
 void AppendEscaped(std::string& out, std::string_view bytes) {
-    for (unsigned char c : bytes) {
+    for (char byte : bytes) {
+        auto c = static_cast<unsigned char>(byte);
         char hex[5];
         std::snprintf(hex, sizeof hex, "\\x%02X", c);
         out += hex;

@@ -58,7 +58,8 @@ public:
         if (n >= 4) {
             tail = LoadWord(p, 4) | LoadWord(p + n - 4, 4) << 32;
         } else if (n > 0) {
-            tail = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+            tail = std::uint64_t{static_cast<unsigned char>(p[0])} |
+                   std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
                    static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
         }
         return Mix(Mix(h ^ tail, kOdd), kSeed);

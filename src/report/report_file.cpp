@@ -24,7 +24,8 @@ using platform::InjectedFault;
 // report so that one left by a killed run is found and replaced by the next.
 std::string TemporaryName(const std::string& directory, const std::string& path) {
     std::uint32_t hash = 2166136261u;  // FNV-1a of the report's own name
-    for (unsigned char c : path.substr(path.rfind('/') + 1)) hash = (hash ^ c) * 16777619u;
+    for (char c : path.substr(path.rfind('/') + 1))
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     char name[16];
     std::snprintf(name, sizeof name, "~MF%05X", static_cast<unsigned>(hash & 0xFFFFF));
     return directory + "/" + name;

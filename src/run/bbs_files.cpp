@@ -66,8 +66,8 @@ bool MayReach(const std::string& name, const std::vector<ExistingBbsFile>& reach
         if (file.name.empty() || EqualsIgnoringAsciiCase(name, file.name)) return true;
         aliases = aliases || !IsShortName(file.name);
     }
-    for (unsigned char c : name) {
-        if ((c == '~' && aliases) || c >= 0x80) return true;
+    for (char c : name) {
+        if ((c == '~' && aliases) || static_cast<unsigned char>(c) >= 0x80) return true;
     }
     return false;
 }

@@ -61,7 +61,7 @@ TEST(DosTextReader, SplitsLinesAsDosDoes) {
         {"LF CR on a later line", "ab\r\nc\n\rd\r\n", {"ab", "c\n\rd"}},
     };
     for (const Case& c : cases) {
-        for (std::size_t block : {1, 2, 3, 5, 17, 65536}) {
+        for (std::size_t block : {1u, 2u, 3u, 5u, 17u, 65536u}) {
             EXPECT_EQ(ReadAll(c.bytes, block), c.lines) << c.name << ", block " << block;
         }
     }
@@ -69,7 +69,7 @@ TEST(DosTextReader, SplitsLinesAsDosDoes) {
 
 TEST(DosTextReader, KeepsOnlyThePrefixAskedFor) {
     std::string long_line(100000, 'x');
-    for (std::size_t block : {7, 65536}) {
+    for (std::size_t block : {7u, 65536u}) {
         auto lines = ReadAll("abcdef\r\n" + long_line + "\r\n" + "z", block, 3);
         EXPECT_EQ(lines, (std::vector<std::string>{"abc", "xxx", "z"})) << block;
     }

@@ -180,7 +180,7 @@ TEST(Reports, BodyRowsPairTheFirstHalfWithTheSecond) {
             EXPECT_EQ(lines[k].size(), 77u);
             rows.push_back({left, right});
         }
-        EXPECT_EQ(rows, expected[n]) << n << " records";
+        EXPECT_EQ(rows, expected[static_cast<std::size_t>(n)]) << n << " records";
         EXPECT_EQ(r.plain_total, n * (n + 1) / 2);
         // A box with no whole record still shows, but gets no totals row.
         bool has_totals_row = r.plain.find("\xB3 Net     ") != std::string::npos;
@@ -229,7 +229,7 @@ TEST(Reports, WithoutColourTheColourReportIsThePlainReport) {
             int count = static_cast<int>(random() % 12);
             for (int i = 0; i < count; ++i) {
                 records += test::TallyRecordBytes(static_cast<int>(random() % 9999),
-                                                  std::string(random() % 30, 'a' + k),
+                                                  std::string(random() % 30, static_cast<char>('a' + k)),
                                                   static_cast<int>(random() % 2000) - 999);
             }
             records += std::string(random() % 33, '7');  // a partial record is ignored

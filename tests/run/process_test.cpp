@@ -56,7 +56,8 @@ std::string BbsFiles() {
 std::string Drain(int fd) {
     std::string text;
     char block[4096];
-    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) text.append(block, n);
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
+        text.append(block, static_cast<std::size_t>(n));
     return text;
 }
 
@@ -235,7 +236,7 @@ TEST(Process, CtrlCOnATerminalResetsTheScreenAndExitsWithTheSignal) {
         char block[4096];
         bool sent = false;
         for (ssize_t n; (n = ::read(master, block, sizeof block)) > 0;) {
-            screen.append(block, n);
+            screen.append(block, static_cast<std::size_t>(n));
             if (!sent && screen.find("Working...") != std::string::npos) {
                 ::kill(pid, SIGINT);
                 sent = true;

@@ -179,7 +179,8 @@ TEST(Run, OnATerminalDrawsTheScreenAndResetsColours) {
     }
     std::string screen;
     char block[4096];
-    for (ssize_t n; (n = ::read(master, block, sizeof block)) > 0;) screen.append(block, n);
+    for (ssize_t n; (n = ::read(master, block, sizeof block)) > 0;)
+        screen.append(block, static_cast<std::size_t>(n));
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(master);

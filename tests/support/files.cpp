@@ -72,7 +72,8 @@ std::string FirstDifference(std::string_view expected, std::string_view actual) 
             return;
         }
         out << '"';
-        for (unsigned char c : s.substr(at, 16)) {
+        for (char byte : s.substr(at, 16)) {
+            auto c = static_cast<unsigned char>(byte);
             if (c >= 32 && c < 127)
                 out << c;
             else

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             "conference counts add up to the records");
         marfin::tally::TallyNames names(config);
         marfin::tally::ImportTally tally(config, names);
-        marfin::StringSource source(parts[1]);
+        marfin::MemorySource source(parts[1]);
         marfin::DosTextReader reader(source);
         std::string line;
         try {

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::vector<std::string> lines[3];
     for (int view = 0; view < 3; ++view) {
-        marfin::StringSource source(bytes);
+        marfin::MemorySource source(bytes);
         marfin::DosTextReader reader(source, block);
         std::string_view plain;
         for (;;) {

@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         marfin::fuzz::Check(WithoutColour(plain) == WithoutColour(colour),
                             "the colour report without colour is the plain report");
     } catch (const marfin::Error& e) {
-        marfin::fuzz::Check(e.Section() >= 22 && e.Section() <= 27,
-                            "report failures are sections 22 to 27");
+        marfin::fuzz::Check(
+            marfin::Number(e.InSection()) >= 22 && marfin::Number(e.InSection()) <= 27,
+            "report failures are sections 22 to 27");
     }
     return 0;
 }

@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/version.h"
 #include "platform/console.h"
 #include "platform/stop_signal.h"
+#include "run/exit_status.h"
 #include "run/run_sequence.h"
 
 namespace {
 
-constexpr int kConsoleFailed = 74;  // the console output did not reach its destination
+using marfin::run::kConsoleFailed;
 
 constexpr char kUsage[] =
     "Usage: marfin FILE\n"
@@ -58,7 +60,9 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? 0 : kConsoleFailed;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("marfin " MARFIN_VERSION " (MarrowfinchTallySheet v1.0, Oakmire Software)");
+        std::printf("marfin %.*s (MarrowfinchTallySheet %.*s, Oakmire Software)\n",
+                    static_cast<int>(marfin::kVersion.size()), marfin::kVersion.data(),
+                    static_cast<int>(marfin::kShortVersion.size()), marfin::kShortVersion.data());
         return std::fflush(stdout) == 0 ? 0 : kConsoleFailed;
     }
     // A run is short and its tables are built once: memory freed along the way is kept

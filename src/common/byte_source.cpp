@@ -6,7 +6,7 @@
 
 namespace marfin {
 
-std::size_t StringSource::Read(char* into, std::size_t size) {
+std::size_t MemorySource::Read(char* into, std::size_t size) {
     std::size_t n = std::min(size, bytes_.size() - pos_);
     std::memcpy(into, bytes_.data() + pos_, n);
     pos_ += n;

@@ -1,4 +1,4 @@
-// Where a text reader gets its bytes from: an open file, or bytes in memory for tests.
+// Where a text reader gets its bytes from: an open file, or bytes already in memory.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +14,9 @@ public:
     virtual std::size_t Read(char* into, std::size_t size) = 0;
 };
 
-class StringSource : public ByteSource {
+class MemorySource : public ByteSource {
 public:
-    explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
     std::size_t Read(char* into, std::size_t size) override;
 
 private:

@@ -1,34 +1,18 @@
-// The section number in force and the error type that carries it.
+// The error type and the section it carries.
 #include "common/error.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "common/utf8.h"
+
 namespace marfin {
 
 Error::Error(const std::string& cause) : Error(CurrentSection(), cause) {}
-Error::Error(int section, const std::string& cause)
+Error::Error(marfin::Section section, const std::string& cause)
     : std::runtime_error(cause), section_(section) {}
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence at text[i] (2 to 4 bytes), or 0 when the
-// bytes there are not one: an overlong form, a surrogate, a value past U+10FFFF or a
-// sequence cut short.
-std::size_t Utf8Length(std::string_view text, std::size_t i, char32_t& code) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    unsigned char lead = byte(0);
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || i + length > text.size()) return 0;
-    code = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(k) & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
 
 // Characters a terminal acts on or shows as nothing: C1 controls, the soft hyphen, the
 // zero-width and direction marks, the invisible operators and the byte order mark.
@@ -61,7 +45,7 @@ std::string Printable(std::string_view text) {
             continue;
         }
         char32_t code = 0;
-        std::size_t length = c >= 0x80 ? Utf8Length(text, i, code) : 0;
+        std::size_t length = c >= 0x80 ? Utf8CharacterLength(text.substr(i), code) : 0;
         if (length != 0 && !Invisible(code)) {
             out.append(text.substr(i, length));
         } else {

@@ -1,32 +1,24 @@
-// The run's one error type and the section number in force.
-// Every phase stores its section number before it starts; a failure anywhere carries
-// the number in force at the moment it is raised, together with a plain-words cause.
+// The run's one error type: a failure anywhere carries the section in force at the moment
+// it is raised, together with a plain-words cause.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "common/section.h"
+
 namespace marfin {
-
-namespace detail {
-inline int section_in_force = 0;  // stored before every phase; read by the error trap
-}
-
-// Stores n as the section number in force (1 and 3 to 27 are used). Inline: the tally
-// update stores several numbers for every detail line.
-inline void SetSection(int n) { detail::section_in_force = n; }
-inline int CurrentSection() { return detail::section_in_force; }
 
 class Error : public std::runtime_error {
 public:
     // The section is the one in force when the error is raised.
     explicit Error(const std::string& cause);
-    Error(int section, const std::string& cause);
-    int Section() const { return section_; }
+    Error(marfin::Section section, const std::string& cause);
+    marfin::Section InSection() const { return section_; }
 
 private:
-    int section_;
+    marfin::Section section_;
 };
 
 // "<action> '<value>': <reason>", the shape of every cause line.

@@ -17,7 +17,7 @@ namespace {
 void Sort(const std::string& input, const std::string& output) {
     std::vector<std::string> lines;
     {
-        StringSource in(ReadWholeFile(input, "sort input"));
+        MemorySource in(ReadWholeFile(input, "sort input"));
         DosTextReader reader(in);
         reader.SetDescription("sort input '" + input + "'");
         while (!reader.AtEnd()) reader.ReadLine(lines.emplace_back());

@@ -6,14 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/pc_palette.h"
+
 namespace marfin::platform {
-
-namespace {
-
-// PC palette order (black, blue, green, cyan, red, magenta, brown, grey) to ANSI order.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-}  // namespace
 
 Console::Mode Console::DetectMode(std::FILE* out) {
     if (!::isatty(::fileno(out))) return Mode::Lines;
@@ -37,8 +32,8 @@ void Console::SetColours(int foreground, int background) {
     if (mode_ != Mode::Screen) return;
     bool blink = foreground >= 16;
     int fg = foreground & 15;
-    int fg_code = (fg >= 8 ? 90 : 30) + kAnsiColour[fg & 7];
-    int bg_code = 40 + kAnsiColour[background & 7];
+    int fg_code = (fg >= 8 ? 90 : 30) + SwapPcAndAnsiColour(fg);
+    int bg_code = 40 + SwapPcAndAnsiColour(background);
     std::fprintf(out_, "\x1b[0;%s%d;%dm", blink ? "5;" : "", fg_code, bg_code);
 }
 

@@ -151,7 +151,7 @@ void File::Write(std::string_view bytes) {
 }
 
 void File::Truncate(std::uint64_t length) {
-    if (int e = InjectedFault(FileOp::Write, path_)) Fail("cannot write", e);
+    if (int e = InjectedFault(FileOp::Truncate, path_)) Fail("cannot write", e);
     while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
         if (errno != EINTR) Fail("cannot write", errno);
     }

@@ -15,7 +15,7 @@
 namespace marfin::platform {
 
 // Link gives an unnamed file its name; Chown sets a file's owner, group and mode;
-// Truncate empties a file that is rewritten in place.
+// Truncate cuts a file to a length (a file rewritten in place).
 enum class FileOp { Open, Read, Write, Sync, Rename, Remove, Link, Chown, Truncate };
 
 // Test seam: called before each file operation with the path it concerns. A non-zero
@@ -46,7 +46,7 @@ public:
     std::size_t Read(char* into, std::size_t size) override;
     void Write(std::string_view bytes);
     void WriteAt(std::uint64_t offset, std::string_view bytes);
-    // Cuts the file to length bytes (fails like a write).
+    // Cuts the file to length bytes.
     void Truncate(std::uint64_t length);
     std::uint64_t SizeAtOpen() const { return size_at_open_; }
     // Everything from the current position to the end of the file.

@@ -7,11 +7,13 @@
 namespace marfin::report {
 
 std::int64_t WriteColourReport(const ReportInput& input, bbs::NetworkTable& networks) {
-    SetSection(25);
+    EnterSection(Section::ColourReport);
     for (bbs::NetworkEntry& entry : networks) entry.MessageTotal = 0;
     ReportFile file(input.report_base, ".ANS", "colour report");
     std::int64_t grand_total = 0;
-    file.Commit(LayOutReport(input, networks, ColourSequenceTable(), {25, 26, 27}, grand_total));
+    file.Commit(LayOutReport(
+        input, networks, ColourSequenceTable(),
+        {Section::ColourReport, Section::ColourBoxHead, Section::ColourBoxBody}, grand_total));
     return grand_total;
 }
 

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/number.h"
 #include "common/record_file.h"
+#include "common/version.h"
 #include "tally/tally_record.h"
 
 namespace marfin::report {
@@ -83,7 +84,7 @@ void NetworkBox(Writer& w, bbs::NetworkEntry& entry, std::string_view image,
     const Palette& p = w.p_;
     w << Blanks(78);
     w.End();
-    SetSection(sections.box_head);
+    EnterSection(sections.box_head);
     entry.TallyRecordCount =
         static_cast<std::int64_t>(RecordCount(image.size(), tally::kTallyRecordLength));
     w << p.Blue << kTopLeft << p.White << " " << entry.Name << " " << p.Blue
@@ -95,7 +96,7 @@ void NetworkBox(Writer& w, bbs::NetworkEntry& entry, std::string_view image,
       << kRuleRight;
     w.End();
 
-    SetSection(sections.box_body);
+    EnterSection(sections.box_body);
     auto count = static_cast<std::size_t>(entry.TallyRecordCount);
     std::size_t rows = (count + 1) / 2;
     auto take = [&](std::size_t n) {
@@ -187,7 +188,7 @@ std::string LayOutReport(const ReportInput& input, bbs::NetworkTable& networks,
     w.Reserve(8192 + 200 * networks.size() + 64 * records);
     w << palette.White << "@MOREON@@BREAKON@@CLS@";
     w.End();
-    w << Blanks(25) << palette.Green << "MarrowfinchTallySheet v1.0";
+    w << Blanks(25) << palette.Green << "MarrowfinchTallySheet " << kShortVersion;
     w.End();
     TitleBox(w, input);
     for (std::size_t i = 0; i < networks.size(); ++i) {
@@ -196,7 +197,8 @@ std::string LayOutReport(const ReportInput& input, bbs::NetworkTable& networks,
         }
     }
     TotalsBox(w, networks, grand_total);
-    w << palette.DarkGrey << Blanks(16) << "Marfin v1.0 * Oakmire Software * (555) 555-0147";
+    w << palette.DarkGrey << Blanks(16) << "Marfin " << kShortVersion
+      << " * Oakmire Software * (555) 555-0147";
     w.End();
     w << Blanks(79);
     w.End();

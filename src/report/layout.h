@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bbs/conference_config.h"
+#include "common/section.h"
 #include "report/date_stamp.h"
 #include "tally/sort_cycle.h"
 
@@ -31,7 +32,7 @@ struct ReportInput {
 // Section numbers a report stores: before it starts, before a network box's tally
 // records are taken, and before the box's body.
 struct ReportSections {
-    int start, box_head, box_body;
+    Section start, box_head, box_body;
 };
 
 // Lays the report out, one network box for each network with a tally file, from its

@@ -7,10 +7,12 @@
 namespace marfin::report {
 
 std::int64_t WritePlainReport(const ReportInput& input, bbs::NetworkTable& networks) {
-    SetSection(22);
+    EnterSection(Section::PlainReport);
     ReportFile file(input.report_base, ".BBS", "plain report");
     std::int64_t grand_total = 0;
-    file.Commit(LayOutReport(input, networks, PlainPalette(), {22, 23, 24}, grand_total));
+    file.Commit(LayOutReport(input, networks, PlainPalette(),
+                             {Section::PlainReport, Section::PlainBoxHead, Section::PlainBoxBody},
+                             grand_total));
     return grand_total;
 }
 

@@ -139,8 +139,11 @@ void ReportFile::Commit(std::string_view bytes) {
 
 void ReportFile::Committed() {
     committed_ = true;
-    // The report is in place; a directory that cannot be synced does not undo that.
-    (void)platform::SyncDirectory(directory_);
+    // The new report is in place, but only a synced directory keeps it there through a
+    // power cut: a failure here is the run's failure, the report being new all the same.
+    if (int e = platform::SyncDirectory(directory_)) {
+        throw Error(SystemCause("cannot sync the directory of " + role_, target_, e));
+    }
 }
 
 void ReportFile::KeepOwnerAndMode() {

@@ -14,6 +14,7 @@
 #include "report/date_stamp.h"
 #include "report/plain_report.h"
 #include "run/bbs_files.h"
+#include "run/exit_status.h"
 #include "run/run_parameters.h"
 #include "run/screen.h"
 #include "tally/import_log.h"
@@ -42,18 +43,18 @@ struct OpenTally {
 };
 
 void Phases(std::string_view command_line, platform::Console& console, OpenTally& open) {
-    SetSection(1);
+    EnterSection(Section::RunParameters);
     RunParameters params = ReadRunParameters(command_line);
-    SetSection(3);
+    EnterSection(Section::SystemRecord);
     std::string system_name = bbs::ReadSystemRecord(params.system_directory);
     ShowWorking(console);
     report::DateStamp stamp = report::DateStep(platform::SystemDate());
 
-    SetSection(4);
+    EnterSection(Section::ConferenceConfiguration);
     bbs::ConferenceConfiguration config =
         bbs::LoadConferenceConfiguration(params.conference_directory);
     tally::TallyNames names(config);
-    SetSection(5);
+    EnterSection(Section::StaleTallyFiles);
     GuardBbsFiles(params, config, names);
     open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
@@ -73,23 +74,23 @@ void Phases(std::string_view command_line, platform::Console& console, OpenTally
 
 int RunSequence(std::string_view command_line, platform::Console& console, std::FILE* errors) {
     ShowBanner(console);
-    SetSection(1);
+    EnterSection(Section::RunParameters);
     std::string cause;
     int section = 0;
     OpenTally open;
     try {
         Phases(command_line, console, open);
         ShowDone(console);
-        return 0;
+        return kComplete;
     } catch (const Error& e) {
         cause = e.what();
-        section = e.Section();
+        section = Number(e.InSection());
     } catch (const std::bad_alloc&) {
         cause = "out of memory";
     } catch (const std::exception& e) {
         cause = e.what();
     }
-    if (section == 0) section = CurrentSection();
+    if (section == 0) section = Number(CurrentSection());
     int stop_signal = platform::TakeStopSignal();
     // Tally files keep what record-by-record updates would have left: the records of
     // every file not yet written out.
@@ -103,7 +104,7 @@ int RunSequence(std::string_view command_line, platform::Console& console, std::
     if (stop_signal != 0) {
         std::fprintf(errors, "marfin: stopped by %s in section %d\n",
                      platform::SignalName(stop_signal).c_str(), section);
-        return 128 + stop_signal;
+        return kSignalBase + stop_signal;
     }
     std::fprintf(errors, "marfin: %s\n", cause.c_str());
     return section;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/version.h"
+
 namespace marfin::run {
 
 namespace {
@@ -15,7 +17,9 @@ void ShowBanner(platform::Console& console) {
     console.Clear();
     console.MoveTo(1, 1);
     console.SetColours(kBlack, kLightCyan);
-    console.Write(" MarrowfinchTallySheet v1.0 ");
+    console.Write(" MarrowfinchTallySheet ");
+    console.Write(kShortVersion);
+    console.Write(" ");
     console.SetColours(kBlack, kWhite);
     console.Write(" Oakmire Software ");
     console.LineEnd();

@@ -103,7 +103,7 @@ void ReadDetailLines(DosTextReader& reader, ImportTally& tally) {
         for (std::size_t i = 0; i < n; ++i) tally.ResolveLine(batch[i].key, batch[i].Name());
         for (std::size_t i = 0; i < n; ++i) tally.ReachLine(batch[i].key);
         for (std::size_t i = 0; i < n; ++i) {
-            SetSection(9);
+            EnterSection(Section::DetailLine);
             tally.TallyImportLine(batch[i].Name(), batch[i].count, batch[i].key);
         }
         if (read_failure) throw Error(*read_failure);
@@ -114,7 +114,7 @@ void ReadDetailLines(DosTextReader& reader, ImportTally& tally) {
 
 void ReadImportLog(const std::string& import_log, ImportTally& tally,
                    bbs::ConferenceConfiguration& config) {
-    SetSection(6);
+    EnterSection(Section::LogHeaderStart);
     std::string path = platform::ResolveDosName(import_log);
     auto file = [&] {
         try {
@@ -129,8 +129,8 @@ void ReadImportLog(const std::string& import_log, ImportTally& tally,
     reader.SetDescription(Cause("import log", path, "read past the end"));
     std::string line, first_line;
     for (int header = 1; header <= 6; ++header) {
-        if (header == 3) SetSection(7);
-        if (header == 5) SetSection(8);
+        if (header == 3) EnterSection(Section::LogHeaderMiddle);
+        if (header == 5) EnterSection(Section::LogHeaderEnd);
         if (reader.AtEnd()) {
             throw Error(Cause("import log", path,
                               "ends before header line " + std::to_string(header) +

@@ -30,7 +30,7 @@ bool PlainText(std::string_view records) {
 
 // The lines of DOS text, as the text reader gives them.
 std::vector<std::string> Lines(std::string text) {
-    StringSource source(std::move(text));
+    MemorySource source(std::move(text));
     DosTextReader reader(source);
     std::vector<std::string> lines;
     while (!reader.AtEnd()) reader.ReadLine(lines.emplace_back());
@@ -111,18 +111,18 @@ SortedTallyFiles RunTallySortCycle(const bbs::NetworkTable& networks, const Tall
     // The conversion pass: nothing of it is left to fail in memory, but its sections
     // stand as the passes set them.
     std::optional<platform::DirectoryListing> listing = platform::ListDirectory(".");
-    SetSection(18);
+    EnterSection(Section::SortConversion);
     for (const auto& file : file_of) {
-        if (file) SetSection(19);
+        if (file) EnterSection(Section::SortCommands);
     }
-    SetSection(20);
+    EnterSection(Section::SortRestore);
     SortedTallyFiles sorted(networks.size());
     for (std::size_t i = 0; i < networks.size(); ++i) {
         if (!file_of[i]) continue;
         std::string records = SortTallyRecords(tally.Records(*file_of[i]));
         RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), listing);
         tally.WriteOut(*file_of[i], records);
-        SetSection(21);
+        EnterSection(Section::SortRename);
         sorted[i] = std::move(records);
     }
     return sorted;

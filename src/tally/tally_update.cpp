@@ -92,7 +92,7 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     }
     platform::File disk =
         platform::File::Open(file.name, platform::OpenMode::ReadWrite, "tally file");
-    SetSection(12);
+    EnterSection(Section::TallyRecordRead);
     file.disk_length = disk.SizeAtOpen();
     // Made by this run, the file is empty; one that was there already is read as it is.
     if (file.disk_length != 0) file.bytes = disk.ReadToEnd();
@@ -138,9 +138,9 @@ void ImportTally::Index(std::uint32_t file, std::string_view record, std::uint32
 
 void ImportTally::Tally(Match& match, std::string_view conference_name,
                         std::int64_t message_count) {
-    SetSection(11);
+    EnterSection(Section::TallyFileOpen);
     TallyFile& file = Open(match.file);
-    SetSection(12);
+    EnterSection(Section::TallyRecordRead);
     char number[kNumberWidth];
     bool numbered = match.count >= 0 || WriteRightJustified(match.record, number, kNumberWidth);
     if (match.count < 0) {
@@ -161,7 +161,7 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
             match.count = static_cast<std::int32_t>(found);
     }
     if (match.count >= 0) {
-        SetSection(13);
+        EnterSection(Section::CountAdded);
         Count& count = counts_[static_cast<std::size_t>(match.count)];
         std::int64_t total = count.value + message_count;
         if (!FitsWidth(total, kCountWidth)) {
@@ -169,22 +169,22 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
                         "' in tally file '" + Printable(file.name) + "' would be " +
                         DecimalText(total) + ", more than its 4 characters hold");
         }
-        SetSection(14);
+        EnterSection(Section::UpdatedRecord);
         count = {static_cast<std::int32_t>(total), true};
         return;
     }
-    SetSection(15);
+    EnterSection(Section::NewRecord);
     char count[kCountWidth];
     if (!numbered) {
         throw Error("conference record " + std::to_string(match.record) +
                     " of MCONF.DAT: a tally record numbers conferences with at most 4 digits");
     }
-    SetSection(16);
+    EnterSection(Section::NewRecordFields);
     if (!WriteRightJustified(message_count, count, kCountWidth)) {
         throw Error("the import log gives conference '" + Printable(conference_name) + "' " +
                     DecimalText(message_count) + " messages, more than a tally record holds");
     }
-    SetSection(17);
+    EnterSection(Section::NewRecordAppended);
     std::size_t t = file.records.size();
     file.bytes.resize(t * kTallyRecordLength);  // an incomplete last record is written over
     std::string_view kept = conference_name.substr(0, kNameWidth);
@@ -232,19 +232,19 @@ void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t
     bool last_record_matched = false;
     if (key.first_match != kNoMatch) {
         for (std::uint32_t m = key.first_match;; ++m) {
-            SetSection(10);
+            EnterSection(Section::ConfigurationRecord);
             Tally(matches_[m], conference_name, message_count);
             last_record_matched = matches_[m].record == record_count_;
             if (matches_[m].last) break;
         }
     }
     if (first_broken_record_ != 0) {
-        SetSection(10);
+        EnterSection(Section::ConfigurationRecord);
         throw Error("conference record " + std::to_string(first_broken_record_) +
                     " of MCONF.DAT: its ConferenceName or NetworkName field holds no NUL byte");
     }
     // The scan ends on the last record: 14 or 17 stays in force when it matched.
-    if (!last_record_matched) SetSection(10);
+    if (!last_record_matched) EnterSection(Section::ConfigurationRecord);
 }
 
 std::optional<std::size_t> ImportTally::CreatedFile(const std::string& file_name) const {

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "common/pc_palette.h"
+
 namespace marfin::view {
 
 namespace {
@@ -35,8 +37,6 @@ int TextAttributes::ShownBackground() const {
 }
 
 void ApplyColourSequence(TextAttributes& a, std::string_view parameters) {
-    // ANSI numbers the colours red-first; the PC palette numbers them blue-first.
-    static constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     std::vector<int> numbers = Numbers(parameters);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         int n = numbers[i];
@@ -59,17 +59,17 @@ void ApplyColourSequence(TextAttributes& a, std::string_view parameters) {
         } else if (n == 28) {
             a.concealed = false;
         } else if (n >= 30 && n <= 37) {
-            a.foreground = kPcColour[n - 30];
+            a.foreground = SwapPcAndAnsiColour(n - 30);
         } else if (n == 39) {
             a.foreground = 7;
         } else if (n >= 40 && n <= 47) {
-            a.background = kPcColour[n - 40];
+            a.background = SwapPcAndAnsiColour(n - 40);
         } else if (n == 49) {
             a.background = 0;
         } else if (n >= 90 && n <= 97) {
-            a.foreground = kPcColour[n - 90] + 8;
+            a.foreground = SwapPcAndAnsiColour(n - 90) + 8;
         } else if (n >= 100 && n <= 107) {
-            a.background = kPcColour[n - 100] + 8;
+            a.background = SwapPcAndAnsiColour(n - 100) + 8;
         } else if ((n == 38 || n == 48) && i + 1 < numbers.size()) {
             // 256-colour and true-colour forms are not PC colours: skip their arguments.
             i += numbers[i + 1] == 5 ? 2 : numbers[i + 1] == 2 ? 4 : 1;

@@ -2,6 +2,7 @@
 // text on the page, so no name from the BBS's files can become markup.
 #include "view/web_page.h"
 
+#include "common/utf8.h"
 #include "view/cp437.h"
 #include "view/report_pieces.h"
 #include "view/text_attributes.h"
@@ -59,32 +60,13 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
 }
 
-// Length of the well-formed UTF-8 character at text[0], or 0.
-std::size_t Utf8Length(std::string_view text) {
-    auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t n = lead < 0x80           ? 1
-                    : (lead >> 5) == 0x6  ? 2
-                    : (lead >> 4) == 0xE  ? 3
-                    : (lead >> 3) == 0x1E ? 4
-                                          : 0;
-    if (n == 0 || n > text.size() || (n == 2 && lead < 0xC2) || lead > 0xF4) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
-    }
-    auto second = static_cast<unsigned char>(n > 1 ? text[1] : 0);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
-        return 0;
-    }
-    return n;
-}
-
 // A title as page text: well-formed UTF-8 kept, control characters as blanks, any other
 // byte as the replacement character.
 std::string TitleText(std::string_view title) {
     std::string text;
     for (std::size_t i = 0; i < title.size();) {
-        std::size_t n = Utf8Length(title.substr(i));
+        char32_t code = 0;
+        std::size_t n = Utf8CharacterLength(title.substr(i), code);
         auto c = static_cast<unsigned char>(title[i]);
         if (n == 0) {
             text += "\xEF\xBF\xBD";

@@ -25,7 +25,8 @@ TEST(SystemRecord, TakesTheNameBeforeTheFirstNul) {
     } cases[] = {
         {"empty name", test::SystemFile(""), ""},
         {"trailing blanks stay", test::SystemFile("Cedar Hollow  "), "Cedar Hollow  "},
-        {"40 characters and NUL in byte 40", test::SystemFile(std::string(40, 'N')), std::string(40, 'N')},
+        {"40 characters and NUL in byte 40", test::SystemFile(std::string(40, 'N')),
+         std::string(40, 'N')},
         {"10-byte file without NUL", "Ten Bytes!", "Ten Bytes!"},
         {"empty file", "", ""},
         {"bytes above 127", "Caf\x82\0"s, "Caf\x82"},
@@ -42,26 +43,31 @@ TEST(SystemRecord, FailsInSectionThree) {
     ScratchDirectory dir;
     WriteBytes("bbs/SYSDAT1.DAT", std::string(41, 'N') + std::string(215, '\0'));
     WriteBytes("ok/sysdat1.dat", test::SystemFile("Lower Case Name"));
-    SetSection(3);
+    EnterSection(Section::SystemRecord);
     EXPECT_EQ(ReadSystemRecord("OK\\"), "Lower Case Name");
     struct Case {
         const char* directory;
         const char* cause;
     } cases[] = {
-        {"bbs/", "system record file 'bbs/SYSDAT1.DAT': the system name field (bytes 0 to 40) holds no "
-                 "NUL byte"},
-        {"nowhere/", "cannot open system record file 'nowhere/SYSDAT1.DAT': No such file or directory{here} (line 2 "
-                      "of the run parameters names the system data directory 'nowhere/')"},
-        {"bbs", "cannot open system record file 'bbsSYSDAT1.DAT': No such file or directory{here} (line 2 of "
-                "the run parameters, 'bbs', does not end in a separator, so it became part of the "
-                "file name)"},
+        {"bbs/",
+         "system record file 'bbs/SYSDAT1.DAT': the system name field (bytes 0 to 40) holds no "
+         "NUL byte"},
+        {"nowhere/",
+         "cannot open system record file 'nowhere/SYSDAT1.DAT': No such file or directory{here} "
+         "(line 2 "
+         "of the run parameters names the system data directory 'nowhere/')"},
+        {"bbs",
+         "cannot open system record file 'bbsSYSDAT1.DAT': No such file or directory{here} (line 2 "
+         "of "
+         "the run parameters, 'bbs', does not end in a separator, so it became part of the "
+         "file name)"},
     };
     for (const Case& c : cases) {
         try {
             ReadSystemRecord(c.directory);
             ADD_FAILURE() << c.directory;
         } catch (const Error& e) {
-            EXPECT_EQ(e.Section(), 3);
+            EXPECT_EQ(e.InSection(), Section::SystemRecord);
             EXPECT_EQ(e.what(), test::WithHere(c.cause));
         }
     }
@@ -76,8 +82,8 @@ std::vector<std::pair<std::string, std::int64_t>> Networks(const ConferenceConfi
 
 TEST(ConferenceConfiguration, BuildsTheNetworkTableInOrderOfFirstOccurrence) {
     using Table = std::vector<std::pair<std::string, std::int64_t>>;
-    std::string five = ConferenceFile({{"a", "", false}, {"b", "A"}, {"c", "X", false}, {"d", "B"},
-                                       {"e", "A"}});
+    std::string five =
+        ConferenceFile({{"a", "", false}, {"b", "A"}, {"c", "X", false}, {"d", "B"}, {"e", "A"}});
     struct Case {
         const char* name;
         std::string image;
@@ -89,9 +95,12 @@ TEST(ConferenceConfiguration, BuildsTheNetworkTableInOrderOfFirstOccurrence) {
         {"300 bytes", ConferenceFile({{"a", "N"}}) + std::string(44, '\xff'), 1, {{"N", 1}}},
         {"Local, A, Local, B, A", five, 5, {{"Local", 2}, {"A", 2}, {"B", 1}}},
         {"letter case and blanks count",
-         ConferenceFile({{"a", "Net"}, {"b", "NET"}, {"c", "Net "}}), 3,
+         ConferenceFile({{"a", "Net"}, {"b", "NET"}, {"c", "Net "}}),
+         3,
          {{"Net", 1}, {"NET", 1}, {"Net ", 1}}},
-        {"empty network name is not Local", ConferenceFile({{"a", ""}, {"b", "", false}}), 2,
+        {"empty network name is not Local",
+         ConferenceFile({{"a", ""}, {"b", "", false}}),
+         2,
          {{"", 1}, {"Local", 1}}},
     };
     for (const Case& c : cases) {
@@ -107,27 +116,29 @@ TEST(ConferenceConfiguration, NulLessNetworkNameFailsOnlyWhenNetworked) {
     EXPECT_EQ(Networks(ParseConferenceConfiguration(local, "M")).front().first, "Local");
     std::string networked = local;
     networked[2] = 1;
-    SetSection(4);
+    EnterSection(Section::ConferenceConfiguration);
     try {
         ParseConferenceConfiguration(local + networked, "M");
         FAIL();
     } catch (const Error& e) {
-        EXPECT_EQ(e.Section(), 4);
-        EXPECT_STREQ(e.what(), "conference record 2 of MCONF.DAT: its NetworkName field holds no NUL byte");
+        EXPECT_EQ(e.InSection(), Section::ConferenceConfiguration);
+        EXPECT_STREQ(e.what(),
+                     "conference record 2 of MCONF.DAT: its NetworkName field holds no NUL byte");
     }
 }
 
 TEST(ConferenceConfiguration, MissingFileIsAnErrorNotAFileToCreate) {
     ScratchDirectory dir;
     std::filesystem::create_directory("bbs");
-    SetSection(4);
+    EnterSection(Section::ConferenceConfiguration);
     try {
         LoadConferenceConfiguration("bbs");
         FAIL();
     } catch (const Error& e) {
-        EXPECT_EQ(e.Section(), 4);
-        EXPECT_NE(std::string(e.what()).find(test::WithHere("'bbsMCONF.DAT': No such file or directory{here} (line 1 of "
-                                             "the run parameters, 'bbs', does not end in a separator")),
+        EXPECT_EQ(e.InSection(), Section::ConferenceConfiguration);
+        EXPECT_NE(std::string(e.what()).find(
+                      test::WithHere("'bbsMCONF.DAT': No such file or directory{here} (line 1 of "
+                                     "the run parameters, 'bbs', does not end in a separator")),
                   std::string::npos)
             << e.what();
     }

@@ -17,7 +17,7 @@ std::vector<std::string> ReadAll(const std::string& bytes, std::size_t block,
                                  std::size_t keep = DosTextReader::kWholeLine) {
     std::vector<std::string> lines[3];
     for (int view = 0; view < 3; ++view) {
-        StringSource source(bytes);
+        MemorySource source(bytes);
         DosTextReader reader(source, block);
         std::string_view plain;
         for (;;) {
@@ -26,8 +26,10 @@ std::vector<std::string> ReadAll(const std::string& bytes, std::size_t block,
                 continue;
             }
             if (reader.AtEnd()) break;
-            if (view) lines[view].emplace_back(reader.ReadLineView(keep));
-            else reader.ReadLine(lines[view].emplace_back(), keep);
+            if (view)
+                lines[view].emplace_back(reader.ReadLineView(keep));
+            else
+                reader.ReadLine(lines[view].emplace_back(), keep);
         }
     }
     EXPECT_EQ(lines[0], lines[1]) << "ReadLine and ReadLineView differ, block " << block;
@@ -54,10 +56,15 @@ TEST(DosTextReader, SplitsLinesAsDosDoes) {
         {"NUL between CR and LF", std::string("a\r\0\nb\r\n", 7), {"a", "b"}},
         {"NUL between LF and CR", std::string("a\n\0\rb\r\n", 7), {"a\n\rb"}},
         {"Ctrl-Z ends the file", "a\r\nb\x1a\r\nc\r\n", {"a", "b"}},
-        {"Ctrl-Z at the start", "\x1a" "a\r\n", {}},
+        {"Ctrl-Z at the start",
+         "\x1a"
+         "a\r\n",
+         {}},
         {"Ctrl-Z right after a line end", "a\r\n\x1a", {"a"}},
         {"bytes above 127 are text", "\xc4\xb3\xff\r\n", {"\xc4\xb3\xff"}},
-        {"NUL on a later line", std::string("ab\r\ncd\r\ne\0f\r\ngh\r\n", 17), {"ab", "cd", "ef", "gh"}},
+        {"NUL on a later line",
+         std::string("ab\r\ncd\r\ne\0f\r\ngh\r\n", 17),
+         {"ab", "cd", "ef", "gh"}},
         {"LF CR on a later line", "ab\r\nc\n\rd\r\n", {"ab", "c\n\rd"}},
     };
     for (const Case& c : cases) {
@@ -76,8 +83,8 @@ TEST(DosTextReader, KeepsOnlyThePrefixAskedFor) {
 }
 
 TEST(DosTextReader, ReadingAtTheEndIsAnError) {
-    SetSection(8);
-    StringSource source("only\r\n");
+    EnterSection(Section::LogHeaderEnd);
+    MemorySource source("only\r\n");
     DosTextReader reader(source);
     reader.SetDescription("import log 'x'");
     std::string line;
@@ -86,7 +93,7 @@ TEST(DosTextReader, ReadingAtTheEndIsAnError) {
         reader.ReadLine(line);
         FAIL() << "read past the end";
     } catch (const Error& e) {
-        EXPECT_EQ(e.Section(), 8);
+        EXPECT_EQ(e.InSection(), Section::LogHeaderEnd);
         EXPECT_STREQ(e.what(), "import log 'x': read past the end of the file");
     }
 }

@@ -62,8 +62,8 @@ TEST(RunCommand, RenameReplacesTheTarget) {
 
 TEST(RunCommand, TreatsShellAndPathSyntaxAsPlainNames) {
     ScratchDirectory dir;
-    const char* names[] = {"a;touch pwned", "$(touch pwned)", "`touch pwned`", "x|y", "a>b",
-                           "* ?", "-rf", "a b  c"};
+    const char* names[] = {"a;touch pwned", "$(touch pwned)", "`touch pwned`", "x|y", "a>b", "* ?",
+                           "-rf",           "a b  c"};
     for (const char* base : names) {
         std::string bak = std::string(base) + ".BAK";
         std::string dat = std::string(base) + ".DAT";
@@ -79,7 +79,7 @@ TEST(RunCommand, TreatsShellAndPathSyntaxAsPlainNames) {
 
 TEST(RunCommand, FailuresThatLoseTheEffectAreErrors) {
     ScratchDirectory dir;
-    SetSection(19);
+    EnterSection(Section::SortCommands);
     EXPECT_THROW(RunCommand(SortCommand("missing.BAK", "x.DAT")), Error);
     EXPECT_THROW(RunCommand(RenameCommand("missing.BAK", "x.DAT")), Error);
     std::string long_name(130, 'n');
@@ -87,7 +87,7 @@ TEST(RunCommand, FailuresThatLoseTheEffectAreErrors) {
         RunCommand(DeleteCommand(long_name));
         FAIL() << "over the 124-character limit";
     } catch (const Error& e) {
-        EXPECT_EQ(e.Section(), 19);
+        EXPECT_EQ(e.InSection(), Section::SortCommands);
     }
 }
 

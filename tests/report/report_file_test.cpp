@@ -27,12 +27,12 @@ using test::WriteBytes;
 // Writes "new report" as the plain report of base; returns the cause of a failure, or
 // "" when the report is in place.
 std::string Replace(const std::string& base = "NEWMAIL") {
-    SetSection(22);
+    EnterSection(Section::PlainReport);
     try {
         ReportFile file(base, ".BBS", "plain report");
         file.Commit("new report");
     } catch (const Error& e) {
-        EXPECT_EQ(e.Section(), 22);
+        EXPECT_EQ(e.InSection(), Section::PlainReport);
         return e.what();
     }
     return "";

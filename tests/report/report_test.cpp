@@ -41,7 +41,8 @@ Reports Write(const std::string& system_name, bbs::NetworkTable networks,
     tally::SortedTallyFiles tallies;
     for (const auto& entry : networks) {
         std::string file = tally::TallyFileName(tally_names.BaseName(entry.Name));
-        tallies.push_back(platform::FileExists(file) ? std::optional(ReadBytes(file)) : std::nullopt);
+        tallies.push_back(platform::FileExists(file) ? std::optional(ReadBytes(file))
+                                                     : std::nullopt);
     }
     ReportInput input{"NEWMAIL", system_name, stamp, tallies};
     Reports r;
@@ -70,7 +71,7 @@ TEST(Reports, WorkedExampleComesOutByteForByte) {
     WriteSampleNet();
     Reports r = Write("Cedar Hollow", Table({{"Local", 4}, {"SampleNet", 5}}));
     EXPECT_EQ(r.plain, ReportBytes(
-R"(@MOREON@@BREAKON@@CLS@
+                           R"(@MOREON@@BREAKON@@CLS@
 ·························MarrowfinchTallySheet·v1.0
 ···············┌────────────────────────────────────────────┐
 ···············│·QWK·Insertion·Statistics·for:·Cedar·Hollow·│
@@ -97,7 +98,7 @@ R"(@MOREON@@BREAKON@@CLS@
 @PAUSE@
 )"));
     EXPECT_EQ(r.colour, ReportBytes(
-R"({White}@MOREON@@BREAKON@@CLS@
+                            R"({White}@MOREON@@BREAKON@@CLS@
 ·························{Green}MarrowfinchTallySheet·v1.0
 {Blue}···············┌────────────────────────────────────────────┐
 ···············│{White}·QWK·Insertion·Statistics·for:·{Cyan}Cedar·Hollow·{Blue}│
@@ -133,7 +134,8 @@ R"({White}@MOREON@@BREAKON@@CLS@
 std::vector<std::string> Lines(const std::string& report) {
     std::vector<std::string> lines;
     std::size_t start = 0;
-    for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
         lines.push_back(report.substr(start, end - start));
     }
     EXPECT_EQ(start, report.size()) << "the report must end with CR LF";
@@ -152,9 +154,10 @@ TEST(Reports, TitleBoxIsLaidOutFromTheSystemNameLength) {
         ScratchDirectory dir;
         auto lines = Lines(Write(c.name, Table({{"Local", 1}})).plain);
         std::size_t inner = c.name.size() + 32;
-        EXPECT_EQ(lines[2], std::string(c.margin, ' ') + "\xDA" + std::string(inner, '\xC4') + "\xBF");
-        EXPECT_EQ(lines[3], std::string(c.margin, ' ') + "\xB3 QWK Insertion Statistics for: " +
-                                c.name + " \xB3");
+        EXPECT_EQ(lines[2],
+                  std::string(c.margin, ' ') + "\xDA" + std::string(inner, '\xC4') + "\xBF");
+        EXPECT_EQ(lines[3], std::string(c.margin, ' ') +
+                                "\xB3 QWK Insertion Statistics for: " + c.name + " \xB3");
         EXPECT_EQ(lines[4], std::string(c.margin, ' ') + "\xB3" + std::string(c.left_fill, ' ') +
                                 "on Mon Mar 04,1996 at 02:05 pm" + std::string(c.right_fill, ' ') +
                                 "\xB3");
@@ -169,14 +172,16 @@ TEST(Reports, BodyRowsPairTheFirstHalfWithTheSecond) {
     for (int n = 0; n <= 5; ++n) {
         ScratchDirectory dir;
         std::string records;
-        for (int i = 1; i <= n; ++i) records += test::TallyRecordBytes(i, "Conf " + std::to_string(i), i);
+        for (int i = 1; i <= n; ++i)
+            records += test::TallyRecordBytes(i, "Conf " + std::to_string(i), i);
         WriteBytes("Net.DAT", records);
         Reports r = Write("X", Table({{"Net", 9}}));
         auto lines = Lines(r.plain);
         std::vector<std::pair<int, int>> rows;
         for (std::size_t k = 10; lines[k][0] == '\xB3'; ++k) {
             int left = std::stoi(lines[k].substr(2, 4));
-            int right = lines[k][40] == ' ' && lines[k][43] == ' ' ? 0 : std::stoi(lines[k].substr(40, 4));
+            int right =
+                lines[k][40] == ' ' && lines[k][43] == ' ' ? 0 : std::stoi(lines[k].substr(40, 4));
             EXPECT_EQ(lines[k].size(), 77u);
             rows.push_back({left, right});
         }
@@ -194,23 +199,32 @@ TEST(Reports, EmptyReportHasTheTotalsBoxAlone) {
     auto lines = Lines(r.plain);
     ASSERT_EQ(lines.size(), 17u);  // lines 1-7, 14-17 and 19-24
     EXPECT_EQ(lines[6], std::string(78, ' '));
-    EXPECT_EQ(lines[7], ReportBytes("┌·TOTALS·───────────────────────────────────────────────────────────────────┐"));
-    EXPECT_EQ(lines[12], ReportBytes("│···········································Total·messages·imported:······0·│"));
+    EXPECT_EQ(lines[7],
+              ReportBytes(
+                  "┌·TOTALS·───────────────────────────────────────────────────────────────────┐"));
+    EXPECT_EQ(lines[12],
+              ReportBytes(
+                  "│···········································Total·messages·imported:······0·│"));
     auto colour = Lines(r.colour);
-    EXPECT_EQ(colour[12], ReportBytes("│{Yellow}···········································Total·messages·imported:······{White}0·{Blue}│"));
+    EXPECT_EQ(
+        colour[12],
+        ReportBytes("│{Yellow}···········································Total·messages·imported:"
+                    "······{White}0·{Blue}│"));
 }
 
 TEST(Reports, TotalsRowCutsALongNameAndFitsSixDigitTotals) {
     ScratchDirectory dir;
     std::string records;
-    for (int i = 1; i <= 100; ++i) records += test::TallyRecordBytes(i, "C" + std::to_string(i), 9999);
+    for (int i = 1; i <= 100; ++i)
+        records += test::TallyRecordBytes(i, "C" + std::to_string(i), 9999);
     records += test::TallyRecordBytes(101, "Last", 99);  // 999,999 in all: six digits fit
-    std::string name = "An International Network";  // 24 characters, cut to 20
+    std::string name = "An International Network";       // 24 characters, cut to 20
     WriteBytes("An Inter.DAT", records);
     Reports r = Write("X", Table({{name.c_str(), 101}}));
     EXPECT_EQ(r.plain_total, 999999);
     auto lines = Lines(r.plain);
-    std::string row = ReportBytes("│·An·International·Net············101···················101··········999999·│");
+    std::string row = ReportBytes(
+        "│·An·International·Net············101···················101··········999999·│");
     EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end());
     EXPECT_NE(r.plain.find("Total messages imported: 999999 \xB3"), std::string::npos);
 }
@@ -228,9 +242,10 @@ TEST(Reports, WithoutColourTheColourReportIsThePlainReport) {
             std::string records;
             int count = static_cast<int>(random() % 12);
             for (int i = 0; i < count; ++i) {
-                records += test::TallyRecordBytes(static_cast<int>(random() % 9999),
-                                                  std::string(random() % 30, static_cast<char>('a' + k)),
-                                                  static_cast<int>(random() % 2000) - 999);
+                records +=
+                    test::TallyRecordBytes(static_cast<int>(random() % 9999),
+                                           std::string(random() % 30, static_cast<char>('a' + k)),
+                                           static_cast<int>(random() % 2000) - 999);
             }
             records += std::string(random() % 33, '7');  // a partial record is ignored
             WriteBytes(tally::PlainBaseName(name) + ".DAT", records);
@@ -255,7 +270,7 @@ Outcome WriteOverOldReports(bbs::NetworkTable table) {
     try {
         Write("X", std::move(table));
     } catch (const Error& e) {
-        o.section = e.Section();
+        o.section = Number(e.InSection());
     }
     o.plain = ReadBytes("NEWMAIL.BBS");
     o.colour = ReadBytes("NEWMAIL.ANS");
@@ -270,15 +285,18 @@ TEST(Reports, ValuesTooWideForTheTotalsBoxStopInSection24) {
         const char* cause;
     } cases[] = {
         {"grand total of one million", 101,
-         "the grand total of messages 1009899 is wider than its 6-character column in the totals box"},
+         "the grand total of messages 1009899 is wider than its 6-character column in the totals "
+         "box"},
         {"network total of ten digits", 100011,
-         "the message total of network 'Big', 1000009989 is wider than its 9-character column in the "
+         "the message total of network 'Big', 1000009989 is wider than its 9-character column in "
+         "the "
          "totals box"},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
         std::string records;
-        for (int i = 1; i <= c.records; ++i) records += test::TallyRecordBytes(i % 10000, "C", 9999);
+        for (int i = 1; i <= c.records; ++i)
+            records += test::TallyRecordBytes(i % 10000, "C", 9999);
         WriteBytes("Big.DAT", records);
         WriteBytes("NEWMAIL.BBS", "old BBS");
         WriteBytes("NEWMAIL.ANS", "old ANS");
@@ -286,12 +304,13 @@ TEST(Reports, ValuesTooWideForTheTotalsBoxStopInSection24) {
             Write("X", Table({{"Big", 1}}));
             ADD_FAILURE() << c.name;
         } catch (const Error& e) {
-            EXPECT_EQ(e.Section(), 24) << c.name;
+            EXPECT_EQ(e.InSection(), Section::PlainBoxBody) << c.name;
             EXPECT_STREQ(e.what(), c.cause);
         }
         EXPECT_EQ(ReadBytes("NEWMAIL.BBS"), "old BBS") << c.name;
         EXPECT_EQ(ReadBytes("NEWMAIL.ANS"), "old ANS") << c.name;
-        EXPECT_EQ(test::Listing("."), "Big.DAT NEWMAIL.ANS NEWMAIL.BBS") << "no temporary file left";
+        EXPECT_EQ(test::Listing("."), "Big.DAT NEWMAIL.ANS NEWMAIL.BBS")
+            << "no temporary file left";
     }
 }
 
@@ -347,12 +366,10 @@ TEST(Reports, NewReportsGetTheUsualModeAndReplacedOnesKeepTheirs) {
     ScratchDirectory dir;
     mode_t old_mask = ::umask(022);
     Write("X", Table({{"Local", 1}}));
-    EXPECT_EQ(std::filesystem::status("NEWMAIL.BBS").permissions(),
-              std::filesystem::perms(0644));
+    EXPECT_EQ(std::filesystem::status("NEWMAIL.BBS").permissions(), std::filesystem::perms(0644));
     std::filesystem::permissions("NEWMAIL.ANS", std::filesystem::perms(0664));
     Write("X", Table({{"Local", 1}}));
-    EXPECT_EQ(std::filesystem::status("NEWMAIL.ANS").permissions(),
-              std::filesystem::perms(0664));
+    EXPECT_EQ(std::filesystem::status("NEWMAIL.ANS").permissions(), std::filesystem::perms(0664));
     ::umask(old_mask);
 }
 

@@ -37,8 +37,8 @@ void WriteBbs() {
     WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Sweep BBS"));
     WriteBytes("bbs/IMPORT.LOG",
                test::ImportLog({test::DetailLine("Chat", 4), test::DetailLine("Main", 2),
-                                test::DetailLine("Harbor News", 7), test::DetailLine("Nowhere", 1), "",
-                                test::DetailLine("Games", 3), test::DetailLine("Chat", 1),
+                                test::DetailLine("Harbor News", 7), test::DetailLine("Nowhere", 1),
+                                "", test::DetailLine("Games", 3), test::DetailLine("Chat", 1),
                                 test::DetailLine("Ferries", 5), test::DetailLine("Quiet", 1)}));
     WriteBytes("run.cfg", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL"));
     WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
@@ -68,7 +68,8 @@ struct Reports {
 };
 
 Reports CurrentReports() {
-    return {WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")), WithoutDateLine(ReadBytes("gen/NEWMAIL.ANS"))};
+    return {WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")),
+            WithoutDateLine(ReadBytes("gen/NEWMAIL.ANS"))};
 }
 
 Reports CleanRun() {
@@ -81,15 +82,24 @@ Reports CleanRun() {
 
 const char* Name(FileOp op) {
     switch (op) {
-        case FileOp::Open: return "open";
-        case FileOp::Read: return "read";
-        case FileOp::Write: return "write";
-        case FileOp::Sync: return "sync";
-        case FileOp::Rename: return "rename";
-        case FileOp::Remove: return "remove";
-        case FileOp::Link: return "link";
-        case FileOp::Chown: return "chown";
-        case FileOp::Truncate: return "truncate";
+        case FileOp::Open:
+            return "open";
+        case FileOp::Read:
+            return "read";
+        case FileOp::Write:
+            return "write";
+        case FileOp::Sync:
+            return "sync";
+        case FileOp::Rename:
+            return "rename";
+        case FileOp::Remove:
+            return "remove";
+        case FileOp::Link:
+            return "link";
+        case FileOp::Chown:
+            return "chown";
+        case FileOp::Truncate:
+            return "truncate";
     }
     return "?";
 }
@@ -97,12 +107,12 @@ const char* Name(FileOp op) {
 struct Fault {
     FileOp op;
     std::string path;
-    int status;  // the section the run stops in
+    Section section;  // the section the run stops in
     bool operator==(const Fault&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Fault& f) {
-    return out << Name(f.op) << " " << f.path << " -> " << f.status;
+    return out << Name(f.op) << " " << f.path << " -> " << Number(f.section);
 }
 
 // Every operation on the BBS's files, the run parameters, the lock and the tally files,
@@ -112,17 +122,28 @@ std::ostream& operator<<(std::ostream& out, const Fault& f) {
 // network's in sorted order by the restore pass (20 for the first, 21 after it), after
 // a leftover work file of the network is removed.
 const std::vector<Fault> kTallyPhaseFaults = {
-    {FileOp::Open, "run.cfg", 1},          {FileOp::Open, "bbs/SYSDAT1.DAT", 3},
-    {FileOp::Open, "bbs/MCONF.DAT", 4},    {FileOp::Open, "marfin.lock", 5},
-    {FileOp::Open, "bbs/IMPORT.LOG", 6},   {FileOp::Open, "ByteNet.DAT", 11},
-    {FileOp::Open, "HarborLi.DAT", 11},    {FileOp::Open, "Local.DAT", 11},
-    {FileOp::Open, "Harbor~1.DAT", 11},    {FileOp::Open, ".DAT", 11},
-    {FileOp::Read, "run.cfg", 1},          {FileOp::Read, "bbs/SYSDAT1.DAT", 3},
-    {FileOp::Read, "bbs/MCONF.DAT", 4},    {FileOp::Read, "bbs/IMPORT.LOG", 6},
-    {FileOp::Read, "bbs/IMPORT.LOG", 17},  {FileOp::Write, ".DAT", 17},
-    {FileOp::Write, "Local.DAT", 20},      {FileOp::Write, "ByteNet.DAT", 21},
-    {FileOp::Write, "HarborLi.DAT", 21},   {FileOp::Write, "Harbor~1.DAT", 21},
-    {FileOp::Remove, "ByteNet.DAT", 5},    {FileOp::Remove, "HarborLi.BAK", 21},
+    {FileOp::Open, "run.cfg", Section::RunParameters},
+    {FileOp::Open, "bbs/SYSDAT1.DAT", Section::SystemRecord},
+    {FileOp::Open, "bbs/MCONF.DAT", Section::ConferenceConfiguration},
+    {FileOp::Open, "marfin.lock", Section::StaleTallyFiles},
+    {FileOp::Open, "bbs/IMPORT.LOG", Section::LogHeaderStart},
+    {FileOp::Open, "ByteNet.DAT", Section::TallyFileOpen},
+    {FileOp::Open, "HarborLi.DAT", Section::TallyFileOpen},
+    {FileOp::Open, "Local.DAT", Section::TallyFileOpen},
+    {FileOp::Open, "Harbor~1.DAT", Section::TallyFileOpen},
+    {FileOp::Open, ".DAT", Section::TallyFileOpen},
+    {FileOp::Read, "run.cfg", Section::RunParameters},
+    {FileOp::Read, "bbs/SYSDAT1.DAT", Section::SystemRecord},
+    {FileOp::Read, "bbs/MCONF.DAT", Section::ConferenceConfiguration},
+    {FileOp::Read, "bbs/IMPORT.LOG", Section::LogHeaderStart},
+    {FileOp::Read, "bbs/IMPORT.LOG", Section::NewRecordAppended},
+    {FileOp::Write, ".DAT", Section::NewRecordAppended},
+    {FileOp::Write, "Local.DAT", Section::SortRestore},
+    {FileOp::Write, "ByteNet.DAT", Section::SortRename},
+    {FileOp::Write, "HarborLi.DAT", Section::SortRename},
+    {FileOp::Write, "Harbor~1.DAT", Section::SortRename},
+    {FileOp::Remove, "ByteNet.DAT", Section::StaleTallyFiles},
+    {FileOp::Remove, "HarborLi.BAK", Section::SortRename},
 };
 
 TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
@@ -139,34 +160,45 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
             std::string path_at_fault;
             platform::SetFaultHook([&](FileOp what, std::string_view path) {
                 if (what != op || ++seen != k) return 0;
-                section_at_fault = CurrentSection();
+                section_at_fault = Number(CurrentSection());
                 path_at_fault = path;
                 return EIO;
             });
             int status = RunInProcess();
             platform::SetFaultHook(nullptr);
-            std::string where = std::string(Name(op)) + " #" + std::to_string(k) + " (" + path_at_fault + ")";
+            std::string where =
+                std::string(Name(op)) + " #" + std::to_string(k) + " (" + path_at_fault + ")";
             if (section_at_fault < 0) {  // the run had fewer such operations: done
                 EXPECT_EQ(status, 0) << where;
                 break;
             }
             ++faults_survived;
-            if (path_at_fault.rfind("gen", 0) != 0) outside_reports.push_back({op, path_at_fault, status});
-            if (op == FileOp::Read && path_at_fault == "bbs/IMPORT.LOG" && status != section_at_fault) {
+            if (path_at_fault.rfind("gen", 0) != 0)
+                outside_reports.push_back({op, path_at_fault, static_cast<Section>(status)});
+            if (op == FileOp::Read && path_at_fault == "bbs/IMPORT.LOG" &&
+                status != section_at_fault) {
                 // Detail lines read ahead of the failure are tallied first, and the run
                 // stops under the section the last of them leaves in force.
                 EXPECT_TRUE(std::set<int>({10, 14, 17}).count(status)) << where << ": " << status;
-            } else if (status != 0) {
-                EXPECT_EQ(status, section_at_fault) << where;
+            } else {
+                EXPECT_EQ(status, section_at_fault)
+                    << where << ": a fault that fired must stop the run";
             }
+            // The section table lists what can stop a run in each section: a file
+            // operation that fails is among it.
+            EXPECT_FALSE(Describe(static_cast<Section>(status)).Stops().empty())
+                << where << ": the section table says nothing can fail in " << status;
             EXPECT_EQ(BbsFiles(), bbs) << where << ": the BBS's files changed";
             Reports now = CurrentReports();
             bool old_plain = now.plain == WithoutDateLine("previous plain report");
             bool old_colour = now.colour == WithoutDateLine("previous colour report");
             EXPECT_TRUE(old_plain || now.plain == clean.plain) << where << ": plain report damaged";
-            EXPECT_TRUE(old_colour || now.colour == clean.colour) << where << ": colour report damaged";
-            EXPECT_TRUE(!old_plain || old_colour) << where << ": new colour report without a new plain one";
-            EXPECT_EQ(test::Listing("gen"), "NEWMAIL.ANS NEWMAIL.BBS") << where << ": temporary file left";
+            EXPECT_TRUE(old_colour || now.colour == clean.colour)
+                << where << ": colour report damaged";
+            EXPECT_TRUE(!old_plain || old_colour)
+                << where << ": new colour report without a new plain one";
+            EXPECT_EQ(test::Listing("gen"), "NEWMAIL.ANS NEWMAIL.BBS")
+                << where << ": temporary file left";
             EXPECT_EQ(RunInProcess(), 0) << where << ": the next run did not recover";
             Reports recovered = CurrentReports();
             EXPECT_EQ(recovered.plain, clean.plain) << where;

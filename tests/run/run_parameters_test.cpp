@@ -76,12 +76,12 @@ TEST(ReadRunParameters, FailsInSectionOne) {
         {"dir.cfg", "cannot open run parameters file 'dir.cfg': it is a directory"},
     };
     for (const Case& c : cases) {
-        SetSection(1);
+        EnterSection(Section::RunParameters);
         try {
             ReadRunParameters(c.command_line);
             ADD_FAILURE() << c.command_line;
         } catch (const Error& e) {
-            EXPECT_EQ(e.Section(), 1);
+            EXPECT_EQ(e.InSection(), Section::RunParameters);
             EXPECT_EQ(e.what(), test::WithHere(c.cause));
         }
     }

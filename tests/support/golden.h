@@ -12,4 +12,10 @@ void ExpectGolden(const std::string& relative_path, std::string_view actual);
 
 std::string SourcePath(const std::string& relative_path);  // in the source tree
 
+// A part of a source file that is made from data (the manual's section list, say): the
+// lines between the line holding begin and the line holding end must be generated, byte
+// for byte. MARFIN_UPDATE_GOLDEN=1 writes generated in their place instead.
+void ExpectGeneratedPart(const std::string& relative_path, std::string_view begin,
+                         std::string_view end, std::string_view generated);
+
 }  // namespace marfin::test

@@ -48,7 +48,7 @@ int ReadLog(const std::string& log) {
     try {
         ReadImportLog("import.log", tally, config);
     } catch (const Error& e) {
-        return e.Section();
+        return Number(e.InSection());
     }
     tally.WriteTallyFiles();
     return 0;
@@ -65,17 +65,18 @@ TEST(ReadImportLog, HeaderLinesFailInTheirSections) {
     }
     EXPECT_FALSE(test::Exists("Net.DAT")) << "six lines: nothing tallied";
     std::filesystem::remove("IMPORT.LOG");
-    SetSection(6);
+    EnterSection(Section::LogHeaderStart);
     auto config = bbs::ParseConferenceConfiguration("", "M");
     TallyNames names(config);
     ImportTally tally(config, names);
     EXPECT_THROW(ReadImportLog("missing.log", tally, config), Error);
-    EXPECT_EQ(CurrentSection(), 6);
+    EXPECT_EQ(CurrentSection(), Section::LogHeaderStart);
 }
 
 TEST(ReadImportLog, TalliesEveryDetailLineAndNoEmptyOneAtTheEnd) {
     ScratchDirectory dir;
-    std::string log = test::ImportLog({test::DetailLine("Chat", 2), "", test::DetailLine("Chat", 3)});
+    std::string log =
+        test::ImportLog({test::DetailLine("Chat", 2), "", test::DetailLine("Chat", 3)});
     EXPECT_EQ(ReadLog(log + "\x1a" + test::DetailLine("Chat", 50)), 0);
     EXPECT_EQ(test::ReadBytes("Net.DAT"), test::TallyRecordBytes(1, "Chat", 5));
 }

@@ -31,7 +31,7 @@ std::string SortedOnDisk(const std::string& records) {
     }
     WriteBytes("REF.BAK", text);
     platform::RunCommand(platform::SortCommand("REF.BAK", "REF.DAT"));
-    StringSource sorted(ReadBytes("REF.DAT"));
+    MemorySource sorted(ReadBytes("REF.DAT"));
     DosTextReader reader(sorted);
     std::string out, line;
     while (!reader.AtEnd()) {
@@ -139,8 +139,8 @@ TEST(TallySortCycle, WritesEachTallyFileOnceInOrderAndHandsTheRecordsOn) {
     EXPECT_EQ(test::Listing("."), ".DAT Net.DAT Part.DAT Quiet.BAK");
     using Op = platform::FileOp;
     std::vector<std::pair<Op, std::string>> expected = {
-        {Op::Write, ".DAT"},     {Op::Remove, "Part.BAK"}, {Op::Write, "Part.DAT"},
-        {Op::Write, "Part.DAT"}, {Op::Write, "Net.DAT"},
+        {Op::Write, ".DAT"},        {Op::Remove, "Part.BAK"}, {Op::Write, "Part.DAT"},
+        {Op::Truncate, "Part.DAT"}, {Op::Write, "Net.DAT"},
     };
     EXPECT_EQ(ops, expected) << "one write per file, one cut of the file that shrank, and no "
                                 "removal of a work file that is not there";
@@ -163,12 +163,12 @@ TEST(TallySortCycle, SetsTheSectionsOfBothPasses) {
         for (const char* line : k.lines) c.Line(line, 1);
         std::vector<int> at_writes;
         platform::SetFaultHook([&](platform::FileOp op, std::string_view) {
-            if (op == platform::FileOp::Write) at_writes.push_back(CurrentSection());
+            if (op == platform::FileOp::Write) at_writes.push_back(Number(CurrentSection()));
             return 0;
         });
         c.Run();
         platform::SetFaultHook(nullptr);
-        EXPECT_EQ(CurrentSection(), k.section_after) << k.name;
+        EXPECT_EQ(Number(CurrentSection()), k.section_after) << k.name;
         EXPECT_EQ(at_writes, k.sections_at_writes) << k.name;
     }
 }

@@ -29,14 +29,14 @@ public:
 
     // Tallies one line; returns the section left in force (or the failing section).
     int Line(std::string_view name, std::int64_t count) {
-        SetSection(9);
+        EnterSection(Section::DetailLine);
         try {
             tally_.TallyImportLine(name, count);
         } catch (const Error& e) {
             failure_ = e.what();
-            return e.Section();
+            return Number(e.InSection());
         }
-        return CurrentSection();
+        return Number(CurrentSection());
     }
     void Write() { tally_.WriteTallyFiles(); }
     const std::string& Failure() const { return failure_; }
@@ -88,7 +88,8 @@ TEST(TallyImportLine, FollowsEveryMatchingConfigurationRecord) {
         ScratchDirectory dir;
         Tallying t(c.conferences);
         t.Line(c.conferences[0].name, 4);
-        if (std::string(c.name).find("over 25") != std::string::npos) t.Line(c.conferences[0].name, 4);
+        if (std::string(c.name).find("over 25") != std::string::npos)
+            t.Line(c.conferences[0].name, 4);
         t.Write();
         for (const auto& [file, bytes] : c.files) EXPECT_EQ(ReadBytes(file), bytes) << c.name;
     }
@@ -151,13 +152,13 @@ TEST(TallyImportLine, WritesOverAnIncompleteLastRecord) {
 TEST(TallyImportLine, LeavesTheSectionOfTheLastRecordInForce) {
     ScratchDirectory dir;
     Tallying t({{"First", "N"}, {"Last", "N"}});
-    EXPECT_EQ(t.Line("First", 1), 10);    // the last record did not match
-    EXPECT_EQ(t.Line("Last", 1), 17);     // it added a record
-    EXPECT_EQ(t.Line("Last", 1), 14);     // it updated one
+    EXPECT_EQ(t.Line("First", 1), 10);  // the last record did not match
+    EXPECT_EQ(t.Line("Last", 1), 17);   // it added a record
+    EXPECT_EQ(t.Line("Last", 1), 14);   // it updated one
     EXPECT_EQ(t.Line("Nowhere", 1), 10);
     ScratchDirectory empty;
     Tallying none(std::string{});
-    EXPECT_EQ(none.Line("Any", 1), 9);    // no record at all
+    EXPECT_EQ(none.Line("Any", 1), 9);  // no record at all
 }
 
 TEST(TallyImportLine, FailuresStopInTheirSectionsAndKeepWhatWasWritten) {
@@ -167,7 +168,10 @@ TEST(TallyImportLine, FailuresStopInTheirSectionsAndKeepWhatWasWritten) {
         int section;
         std::string file;  // N.DAT afterwards
     } cases[] = {
-        {"count reaches 10000", {{"A", 9000}, {"A", 999}, {"A", 1}}, 13, TallyRecordBytes(1, "A", 9999)},
+        {"count reaches 10000",
+         {{"A", 9000}, {"A", 999}, {"A", 1}},
+         13,
+         TallyRecordBytes(1, "A", 9999)},
         {"count falls to -1000", {{"A", -999}, {"A", -1}}, 13, TallyRecordBytes(1, "A", -999)},
         {"detail count too wide for a new record", {{"A", 10000}}, 16, ""},
         {"negative count too wide", {{"A", 5}, {"B", -1000}}, 16, TallyRecordBytes(1, "A", 5)},
@@ -202,7 +206,8 @@ TEST(TallyImportLine, NulLessNameFieldFailsInSectionTenAfterEarlierMatches) {
     Tallying t(image);
     EXPECT_EQ(t.Line("A", 3), 10);
     EXPECT_EQ(t.Failure(),
-              "conference record 2 of MCONF.DAT: its ConferenceName or NetworkName field holds no NUL byte");
+              "conference record 2 of MCONF.DAT: its ConferenceName or NetworkName field holds no "
+              "NUL byte");
     t.Write();
     EXPECT_EQ(ReadBytes("N.DAT"), TallyRecordBytes(1, "A", 3)) << "record 1 was tallied first";
     EXPECT_FALSE(test::Exists("M.DAT")) << "record 3 comes after the broken one";
@@ -243,19 +248,23 @@ TEST(TallyNames, KeepsDistinctNamesInDistinctFiles) {
 
 TEST(TallyNames, OrderFollowsTheConfiguration) {
     auto config = bbs::ParseConferenceConfiguration(
-        test::ConferenceFile({{"a", "NetworkBee"}, {"b", "", false}, {"c", "NetworkBoo"}, {"d", "X", false}}),
+        test::ConferenceFile(
+            {{"a", "NetworkBee"}, {"b", "", false}, {"c", "NetworkBoo"}, {"d", "X", false}}),
         "M");
     TallyNames names(config);
-    EXPECT_EQ(names.AllTallyFileNames(),
-              (std::vector<std::string>{"NetworkB.DAT", "Local.DAT", ".DAT", "Networ~1.DAT", "X.DAT"}));
+    EXPECT_EQ(
+        names.AllTallyFileNames(),
+        (std::vector<std::string>{"NetworkB.DAT", "Local.DAT", ".DAT", "Networ~1.DAT", "X.DAT"}));
 }
 
 TEST(DeleteStaleTallyFiles, RemovesEveryFileTheTallyCanWrite) {
     ScratchDirectory dir;
-    for (const char* f : {"Local.DAT", ".DAT", "X.DAT", "Gone.DAT", "NetworkB.DAT"}) WriteBytes(f, "old");
+    for (const char* f : {"Local.DAT", ".DAT", "X.DAT", "Gone.DAT", "NetworkB.DAT"})
+        WriteBytes(f, "old");
     std::filesystem::create_directory("Networ~1.DAT");
     auto config = bbs::ParseConferenceConfiguration(
-        test::ConferenceFile({{"a", "NetworkBee"}, {"b", "", false}, {"c", "NetworkBoo"}, {"d", "X", false}}),
+        test::ConferenceFile(
+            {{"a", "NetworkBee"}, {"b", "", false}, {"c", "NetworkBoo"}, {"d", "X", false}}),
         "M");
     DeleteStaleTallyFiles(TallyNames(config));
     EXPECT_EQ(test::Listing("."), "Gone.DAT Networ~1.DAT/");

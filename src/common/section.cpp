@@ -21,8 +21,9 @@ constexpr std::array kTable = {
                 "conference record's network name has no NUL end"},
     SectionInfo{Section::StaleTallyFiles, "removing the previous run's tally files",
                 "another run is using the directory (wait for it), the directory is not "
-                "writable, or a tally or work file would be one of the BBS's files (the tally "
-                "directory is a BBS directory: give marfin a directory of its own)"},
+                "writable or cannot be read, or a tally or work file would be one of the BBS's "
+                "files (the tally directory is a BBS directory: give marfin a directory of its "
+                "own)"},
     SectionInfo{Section::LogHeaderStart, "opening the import log, header lines 1 and 2",
                 "line 3 names a missing file, or the log ends before its second line"},
     SectionInfo{Section::LogHeaderMiddle, "header lines 3 and 4 of the import log",
@@ -51,8 +52,8 @@ constexpr std::array kTable = {
     SectionInfo{Section::SortConversion, "converting the tally files to sort lines", ""},
     SectionInfo{Section::SortCommands, "sorting the lines of each tally file", ""},
     SectionInfo{Section::SortRestore, "writing the first sorted tally file",
-                "the tally directory's disk is full, or a work file left by an earlier run "
-                "cannot be removed"},
+                "the tally directory's disk is full or cannot be read, or a work file left by "
+                "an earlier run cannot be removed (a directory of that name, say)"},
     SectionInfo{Section::SortRename, "writing the other sorted tally files; the time of day",
                 "as for 20, for every network after the first with a tally file"},
     SectionInfo{Section::PlainReport, "writing the plain report",

@@ -48,8 +48,7 @@ DirectoryLock DirectoryLock::Acquire() {
     // opened for reading: flock needs no write access.
     if (lock.fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
         int open_errno = errno;
-        struct stat st {};
-        bool there = ::lstat(kFileName, &st) == 0;
+        bool there = NameExists(kFileName);
         lock.fd_ = there ? OpenLockFile(O_RDONLY) : -1;
         if (lock.fd_ < 0 && there) {
             throw Error(

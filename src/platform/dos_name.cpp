@@ -1,12 +1,12 @@
 // Case-insensitive name lookup, one path component at a time.
 #include "platform/dos_name.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <optional>
 
 #include "common/bytes.h"
+#include "platform/file.h"
 
 namespace marfin::platform {
 
@@ -14,26 +14,21 @@ namespace {
 
 // The entry of directory dir whose name equals component but for letter case; the first
 // in byte order when several do, so the choice never depends on the directory's order.
+// A directory that is missing, no directory, or not readable has none.
 std::optional<std::string> FindIgnoringCase(const std::string& dir, std::string_view component) {
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return std::nullopt;
+    std::string directory = dir.empty() ? "." : dir;
+    std::optional<struct stat> st = StatusOf(directory, Links::Follow);
+    if (!st || !S_ISDIR(st->st_mode)) return std::nullopt;
+    std::optional<DirectoryListing> listing = ListDirectory(directory);
+    if (!listing) return std::nullopt;
     std::optional<std::string> best;
-    while (dirent* entry = ::readdir(d)) {
-        std::string_view name = entry->d_name;
-        if (EqualsIgnoringAsciiCase(name, component) && (!best || name < *best)) {
-            best = std::string(name);
-        }
+    for (const auto& [name, kind] : *listing) {
+        if (EqualsIgnoringAsciiCase(name, component) && (!best || name < *best)) best = name;
     }
-    ::closedir(d);
     return best;
 }
 
 }  // namespace
-
-bool NameExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 std::string ResolveDosName(std::string_view name) {
     std::string resolved;

@@ -12,7 +12,4 @@ namespace marfin::platform {
 
 std::string ResolveDosName(std::string_view name);
 
-// True when anything (a file, a directory, a link, dangling or not) has this name.
-bool NameExists(const std::string& path);
-
 }  // namespace marfin::platform

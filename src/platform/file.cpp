@@ -126,7 +126,12 @@ std::size_t File::Read(char* into, std::size_t size) {
 }
 
 void File::WriteAt(std::uint64_t offset, std::string_view bytes) {
-    if (int e = InjectedFault(FileOp::Write, path_)) Fail("cannot write", e);
+    int fault = InjectedFault(FileOp::Write, path_);
+    if (fault & kShortWrite) {
+        WriteAt(offset, bytes.substr(0, bytes.size() / 2));  // asks the seam again: clear by now
+        Fail("cannot write", fault & ~kShortWrite);
+    }
+    if (fault) Fail("cannot write", fault);
     while (!bytes.empty()) {
         ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (n < 0) {
@@ -139,7 +144,12 @@ void File::WriteAt(std::uint64_t offset, std::string_view bytes) {
 }
 
 void File::Write(std::string_view bytes) {
-    if (int e = InjectedFault(FileOp::Write, path_)) Fail("cannot write", e);
+    int fault = InjectedFault(FileOp::Write, path_);
+    if (fault & kShortWrite) {
+        Write(bytes.substr(0, bytes.size() / 2));  // asks the seam again: clear by now
+        Fail("cannot write", fault & ~kShortWrite);
+    }
+    if (fault) Fail("cannot write", fault);
     while (!bytes.empty()) {
         ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
@@ -188,23 +198,53 @@ std::string ReadWholeFile(const std::string& path, std::string_view role) {
     return File::Open(path, OpenMode::Read, role).ReadToEnd();
 }
 
-bool FileExists(const std::string& path) {
+std::optional<struct stat> StatusOf(const std::string& path, Links links) {
+    int e = InjectedFault(FileOp::Probe, path);
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (e == 0) {
+        int result =
+            links == Links::Follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+        if (result == 0) return st;
+        e = errno;
+    }
+    // Nothing of that name, or no way to it: the open that may follow says why.
+    if (e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG || e == ELOOP || e == EACCES) {
+        return std::nullopt;
+    }
+    throw Error(SystemCause("cannot look up", path, e));
 }
 
+bool FileExists(const std::string& path) {
+    std::optional<struct stat> st = StatusOf(path, Links::Follow);
+    return st && S_ISREG(st->st_mode);
+}
+
+bool NameExists(const std::string& path) { return StatusOf(path, Links::DoNotFollow).has_value(); }
+
 std::optional<DirectoryListing> ListDirectory(const std::string& path) {
+    auto fail = [&](int e) { throw Error(SystemCause("cannot read directory", path, e)); };
+    // An injected fault stands for a directory that fails while it is read.
+    if (int e = InjectedFault(FileOp::List, path)) fail(e);
     DIR* dir = ::opendir(path.c_str());
-    if (!dir) return std::nullopt;
+    if (!dir) {
+        if (errno == EACCES)
+            return std::nullopt;  // no read permission: names are probed one by one
+        fail(errno);
+    }
     DirectoryListing listing;
-    while (const dirent* entry = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) break;
         EntryKind kind = entry->d_type == DT_REG ? EntryKind::RegularFile
                          : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN
                              ? EntryKind::AskTheProbe
                              : EntryKind::Other;
         listing.emplace(entry->d_name, kind);
     }
+    int e = errno;
     ::closedir(dir);
+    if (e != 0) fail(e);
     return listing;
 }
 

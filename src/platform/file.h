@@ -1,6 +1,9 @@
-// The file layer: every open, read, write, sync, rename and remove of the program goes
-// through here, so that tests can make any one of them fail on demand.
+// The file layer: every open, read, write, sync, rename and remove of the program, every
+// look at a name (stat) and every directory read goes through here, so that tests can
+// make any one of them fail on demand.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,13 +18,17 @@
 namespace marfin::platform {
 
 // Link gives an unnamed file its name; Chown sets a file's owner, group and mode;
-// Truncate cuts a file to a length (a file rewritten in place).
-enum class FileOp { Open, Read, Write, Sync, Rename, Remove, Link, Chown, Truncate };
+// Truncate cuts a file to a length (a file rewritten in place); List reads a directory;
+// Probe looks at what a name is (stat, lstat).
+enum class FileOp { Open, Read, Write, Sync, Rename, Remove, Link, Chown, Truncate, List, Probe };
 
 // Test seam: called before each file operation with the path it concerns. A non-zero
-// result is an errno value the operation then fails with, without being carried out.
+// result is an errno value the operation then fails with, without being carried out; a
+// write given kShortWrite | errno writes half its bytes first, as a disk that fills up
+// during the write does.
 using FaultHook = std::function<int(FileOp, std::string_view path)>;
 void SetFaultHook(FaultHook hook);
+constexpr int kShortWrite = 1 << 16;
 
 // The writing modes never follow a symbolic link: what the program writes (tally and
 // work files) is always a plain file of its own directory.
@@ -68,8 +75,18 @@ private:
 // The whole content of a regular file.
 std::string ReadWholeFile(const std::string& path, std::string_view role);
 
+// What a name is: its status, symbolic links followed or not, or nothing when no file has
+// that name (or a directory on the way is missing, is no directory or may not be
+// searched). A failure to look, such as an I/O error, throws Error: a name that could not
+// be looked up is never taken for a missing one.
+enum class Links { Follow, DoNotFollow };
+std::optional<struct stat> StatusOf(const std::string& path, Links links);
+
 // The file probe: true exactly for an existing regular file.
 bool FileExists(const std::string& path);
+
+// True when anything (a file, a directory, a link, dangling or not) has this name.
+bool NameExists(const std::string& path);
 
 // What one reading of a directory says of each name in it: a regular file, something
 // else (a directory, a device, ...), or a name the file probe must look at (a symbolic
@@ -77,7 +94,8 @@ bool FileExists(const std::string& path);
 enum class EntryKind { RegularFile, Other, AskTheProbe };
 using DirectoryListing = std::unordered_map<std::string, EntryKind>;
 
-// The names in a directory, or nothing when it cannot be read.
+// The names in a directory, or nothing when this user may not read it. A directory that
+// fails while it is read (an I/O error) throws Error: a listing is never cut short.
 std::optional<DirectoryListing> ListDirectory(const std::string& path);
 
 // Returns 0 or the errno value of the failure.

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/file.h"
+
 namespace marfin::platform {
 
 namespace {
@@ -18,11 +20,11 @@ std::vector<GuardedFile>& GuardedList() {
 }  // namespace
 
 std::optional<FileIdentity> IdentityOf(const std::string& path, std::uint64_t* links) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    if (links) *links = static_cast<std::uint64_t>(st.st_nlink);
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
-                        static_cast<std::uint64_t>(st.st_ino)};
+    std::optional<struct stat> st = StatusOf(path, Links::Follow);
+    if (!st) return std::nullopt;
+    if (links) *links = static_cast<std::uint64_t>(st->st_nlink);
+    return FileIdentity{static_cast<std::uint64_t>(st->st_dev),
+                        static_cast<std::uint64_t>(st->st_ino)};
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -35,13 +37,13 @@ std::string FollowLinks(const std::string& name, std::optional<struct stat>& fou
     constexpr int kMostLinksFollowed = 40;
     std::string path = name;
     for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) return path;
-        if (!S_ISLNK(st.st_mode)) {
+        std::optional<struct stat> st = StatusOf(path, Links::DoNotFollow);
+        if (!st) return path;
+        if (!S_ISLNK(st->st_mode)) {
             found = st;
             return path;
         }
-        std::string link(static_cast<std::size_t>(st.st_size) + 256, '\0');
+        std::string link(static_cast<std::size_t>(st->st_size) + 256, '\0');
         ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
         if (n < 0) return path;  // the open after this says why
         link.resize(static_cast<std::size_t>(n));

@@ -21,7 +21,8 @@ void CatchStopSignals() {
     reported = false;
     struct sigaction action {};
     action.sa_handler = NoteStopSignal;
-    action.sa_flags = static_cast<int>(SA_RESETHAND);  // no SA_RESTART: a waiting read returns and sees it
+    action.sa_flags =
+        static_cast<int>(SA_RESETHAND);  // no SA_RESTART: a waiting read returns and sees it
     sigemptyset(&action.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &action, nullptr);
 }

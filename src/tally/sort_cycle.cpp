@@ -110,17 +110,20 @@ SortedTallyFiles RunTallySortCycle(const bbs::NetworkTable& networks, const Tall
 
     // The conversion pass: nothing of it is left to fail in memory, but its sections
     // stand as the passes set them.
-    std::optional<platform::DirectoryListing> listing = platform::ListDirectory(".");
     EnterSection(Section::SortConversion);
     for (const auto& file : file_of) {
         if (file) EnterSection(Section::SortCommands);
     }
     EnterSection(Section::SortRestore);
     SortedTallyFiles sorted(networks.size());
+    // The directory is read once, at the first network with a tally file, for the work
+    // files an earlier run may have left.
+    std::optional<std::optional<platform::DirectoryListing>> listing;
     for (std::size_t i = 0; i < networks.size(); ++i) {
         if (!file_of[i]) continue;
+        if (!listing) listing.emplace(platform::ListDirectory("."));
         std::string records = SortTallyRecords(tally.Records(*file_of[i]));
-        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), listing);
+        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), *listing);
         tally.WriteOut(*file_of[i], records);
         EnterSection(Section::SortRename);
         sorted[i] = std::move(records);

@@ -80,39 +80,33 @@ Reports CleanRun() {
     return CurrentReports();
 }
 
-const char* Name(FileOp op) {
-    switch (op) {
-        case FileOp::Open:
-            return "open";
-        case FileOp::Read:
-            return "read";
-        case FileOp::Write:
-            return "write";
-        case FileOp::Sync:
-            return "sync";
-        case FileOp::Rename:
-            return "rename";
-        case FileOp::Remove:
-            return "remove";
-        case FileOp::Link:
-            return "link";
-        case FileOp::Chown:
-            return "chown";
-        case FileOp::Truncate:
-            return "truncate";
-    }
-    return "?";
-}
+// One kind of fault: the operation it strikes, the errno value the seam gives (with
+// platform::kShortWrite: half the bytes are written first), and its name.
+struct Injection {
+    FileOp op;
+    int fault;
+    const char* name;
+};
+
+const Injection kInjections[] = {
+    {FileOp::Open, EIO, "open"},     {FileOp::Read, EIO, "read"},
+    {FileOp::Write, EIO, "write"},   {FileOp::Write, platform::kShortWrite | ENOSPC, "short write"},
+    {FileOp::Sync, EIO, "sync"},     {FileOp::Rename, EIO, "rename"},
+    {FileOp::Remove, EIO, "remove"}, {FileOp::Link, EIO, "link"},
+    {FileOp::Chown, EIO, "chown"},   {FileOp::Truncate, EIO, "truncate"},
+    {FileOp::List, EIO, "list"},     {FileOp::Probe, EIO, "probe"},
+};
 
 struct Fault {
-    FileOp op;
+    std::string injection;
     std::string path;
     Section section;  // the section the run stops in
     bool operator==(const Fault&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Fault& f) {
-    return out << Name(f.op) << " " << f.path << " -> " << Number(f.section);
+    return out << "{\"" << f.injection << "\", \"" << f.path << "\", Section::" << Number(f.section)
+               << "}";
 }
 
 // Every operation on the BBS's files, the run parameters, the lock and the tally files,
@@ -120,38 +114,73 @@ std::ostream& operator<<(std::ostream& out, const Fault& f) {
 // tally files are created at their first match (11) and written once: those outside the
 // NetworkTable at the end of the import (17, what the last detail line left), each
 // network's in sorted order by the restore pass (20 for the first, 21 after it), after
-// a leftover work file of the network is removed.
+// a leftover work file of the network is removed. The tally directory is read in 5 and
+// in 20; every name is looked at where it is resolved, and in 5 every BBS file and every
+// tally and work file is compared with the others.
 const std::vector<Fault> kTallyPhaseFaults = {
-    {FileOp::Open, "run.cfg", Section::RunParameters},
-    {FileOp::Open, "bbs/SYSDAT1.DAT", Section::SystemRecord},
-    {FileOp::Open, "bbs/MCONF.DAT", Section::ConferenceConfiguration},
-    {FileOp::Open, "marfin.lock", Section::StaleTallyFiles},
-    {FileOp::Open, "bbs/IMPORT.LOG", Section::LogHeaderStart},
-    {FileOp::Open, "ByteNet.DAT", Section::TallyFileOpen},
-    {FileOp::Open, "HarborLi.DAT", Section::TallyFileOpen},
-    {FileOp::Open, "Local.DAT", Section::TallyFileOpen},
-    {FileOp::Open, "Harbor~1.DAT", Section::TallyFileOpen},
-    {FileOp::Open, ".DAT", Section::TallyFileOpen},
-    {FileOp::Read, "run.cfg", Section::RunParameters},
-    {FileOp::Read, "bbs/SYSDAT1.DAT", Section::SystemRecord},
-    {FileOp::Read, "bbs/MCONF.DAT", Section::ConferenceConfiguration},
-    {FileOp::Read, "bbs/IMPORT.LOG", Section::LogHeaderStart},
-    {FileOp::Read, "bbs/IMPORT.LOG", Section::NewRecordAppended},
-    {FileOp::Write, ".DAT", Section::NewRecordAppended},
-    {FileOp::Write, "Local.DAT", Section::SortRestore},
-    {FileOp::Write, "ByteNet.DAT", Section::SortRename},
-    {FileOp::Write, "HarborLi.DAT", Section::SortRename},
-    {FileOp::Write, "Harbor~1.DAT", Section::SortRename},
-    {FileOp::Remove, "ByteNet.DAT", Section::StaleTallyFiles},
-    {FileOp::Remove, "HarborLi.BAK", Section::SortRename},
+    {"open", "run.cfg", Section::RunParameters},
+    {"open", "bbs/SYSDAT1.DAT", Section::SystemRecord},
+    {"open", "bbs/MCONF.DAT", Section::ConferenceConfiguration},
+    {"open", "marfin.lock", Section::StaleTallyFiles},
+    {"open", "bbs/IMPORT.LOG", Section::LogHeaderStart},
+    {"open", "ByteNet.DAT", Section::TallyFileOpen},
+    {"open", "HarborLi.DAT", Section::TallyFileOpen},
+    {"open", "Local.DAT", Section::TallyFileOpen},
+    {"open", "Harbor~1.DAT", Section::TallyFileOpen},
+    {"open", ".DAT", Section::TallyFileOpen},
+    {"read", "run.cfg", Section::RunParameters},
+    {"read", "bbs/SYSDAT1.DAT", Section::SystemRecord},
+    {"read", "bbs/MCONF.DAT", Section::ConferenceConfiguration},
+    {"read", "bbs/IMPORT.LOG", Section::LogHeaderStart},
+    {"read", "bbs/IMPORT.LOG", Section::NewRecordAppended},
+    {"write", ".DAT", Section::NewRecordAppended},
+    {"write", "Local.DAT", Section::SortRestore},
+    {"write", "ByteNet.DAT", Section::SortRename},
+    {"write", "HarborLi.DAT", Section::SortRename},
+    {"write", "Harbor~1.DAT", Section::SortRename},
+    {"short write", ".DAT", Section::NewRecordAppended},
+    {"short write", "Local.DAT", Section::SortRestore},
+    {"short write", "ByteNet.DAT", Section::SortRename},
+    {"short write", "HarborLi.DAT", Section::SortRename},
+    {"short write", "Harbor~1.DAT", Section::SortRename},
+    {"remove", "ByteNet.DAT", Section::StaleTallyFiles},
+    {"remove", "HarborLi.BAK", Section::SortRename},
+    {"list", ".", Section::StaleTallyFiles},
+    {"list", ".", Section::SortRestore},
+    {"probe", "run.cfg", Section::RunParameters},
+    {"probe", "run.cfg", Section::RunParameters},
+    {"probe", "bbs", Section::SystemRecord},
+    {"probe", "bbs/SYSDAT1.DAT", Section::SystemRecord},
+    {"probe", "bbs", Section::ConferenceConfiguration},
+    {"probe", "bbs/MCONF.DAT", Section::ConferenceConfiguration},
+    {"probe", "bbs", Section::StaleTallyFiles},
+    {"probe", "bbs/SYSDAT1.DAT", Section::StaleTallyFiles},
+    {"probe", "bbs", Section::StaleTallyFiles},
+    {"probe", "bbs/IMPORT.LOG", Section::StaleTallyFiles},
+    {"probe", "run.cfg", Section::StaleTallyFiles},
+    {"probe", "bbs/SYSDAT1.DAT", Section::StaleTallyFiles},
+    {"probe", "bbs/MCONF.DAT", Section::StaleTallyFiles},
+    {"probe", "bbs/IMPORT.LOG", Section::StaleTallyFiles},
+    {"probe", "Local.DAT", Section::StaleTallyFiles},
+    {"probe", "Local.BAK", Section::StaleTallyFiles},
+    {"probe", "ByteNet.DAT", Section::StaleTallyFiles},
+    {"probe", "ByteNet.BAK", Section::StaleTallyFiles},
+    {"probe", "HarborLi.DAT", Section::StaleTallyFiles},
+    {"probe", "HarborLi.BAK", Section::StaleTallyFiles},
+    {"probe", "Harbor~1.DAT", Section::StaleTallyFiles},
+    {"probe", "Harbor~1.BAK", Section::StaleTallyFiles},
+    {"probe", ".DAT", Section::StaleTallyFiles},
+    {"probe", ".BAK", Section::StaleTallyFiles},
+    {"probe", "bbs", Section::LogHeaderStart},
+    {"probe", "bbs/IMPORT.LOG", Section::LogHeaderStart},
 };
 
 TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
     const Reports clean = CleanRun();
     int faults_survived = 0;
     std::vector<Fault> outside_reports;  // faults outside the report directory
-    for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Write, FileOp::Sync, FileOp::Rename,
-                      FileOp::Remove, FileOp::Link, FileOp::Chown, FileOp::Truncate}) {
+    for (const Injection& injection : kInjections) {
+        FileOp op = injection.op;
         for (int k = 1;; ++k) {
             test::ScratchDirectory dir;
             WriteBbs();
@@ -162,19 +191,20 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
                 if (what != op || ++seen != k) return 0;
                 section_at_fault = Number(CurrentSection());
                 path_at_fault = path;
-                return EIO;
+                return injection.fault;
             });
             int status = RunInProcess();
             platform::SetFaultHook(nullptr);
             std::string where =
-                std::string(Name(op)) + " #" + std::to_string(k) + " (" + path_at_fault + ")";
+                std::string(injection.name) + " #" + std::to_string(k) + " (" + path_at_fault + ")";
             if (section_at_fault < 0) {  // the run had fewer such operations: done
                 EXPECT_EQ(status, 0) << where;
                 break;
             }
             ++faults_survived;
             if (path_at_fault.rfind("gen", 0) != 0)
-                outside_reports.push_back({op, path_at_fault, static_cast<Section>(status)});
+                outside_reports.push_back(
+                    {injection.name, path_at_fault, static_cast<Section>(status)});
             if (op == FileOp::Read && path_at_fault == "bbs/IMPORT.LOG" &&
                 status != section_at_fault) {
                 // Detail lines read ahead of the failure are tallied first, and the run

@@ -139,11 +139,13 @@ TEST(TallySortCycle, WritesEachTallyFileOnceInOrderAndHandsTheRecordsOn) {
     EXPECT_EQ(test::Listing("."), ".DAT Net.DAT Part.DAT Quiet.BAK");
     using Op = platform::FileOp;
     std::vector<std::pair<Op, std::string>> expected = {
-        {Op::Write, ".DAT"},        {Op::Remove, "Part.BAK"}, {Op::Write, "Part.DAT"},
+        {Op::Write, ".DAT"},        {Op::List, "."},
+        {Op::Remove, "Part.BAK"},   {Op::Write, "Part.DAT"},
         {Op::Truncate, "Part.DAT"}, {Op::Write, "Net.DAT"},
     };
-    EXPECT_EQ(ops, expected) << "one write per file, one cut of the file that shrank, and no "
-                                "removal of a work file that is not there";
+    EXPECT_EQ(ops, expected) << "one write per file, one cut of the file that shrank, one "
+                                "reading of the directory, and no removal of a work file that "
+                                "is not there";
 }
 
 TEST(TallySortCycle, SetsTheSectionsOfBothPasses) {

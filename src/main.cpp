@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     // A reader that has gone away (`marfin CFG | head`) makes console writes fail, which
     // the run reports as 74, instead of killing it.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file grown past `ulimit -f` makes its write fail (EFBIG) in its section, where the
+    // signal would end the run with no cause and a report cut short.
+    std::signal(SIGXFSZ, SIG_IGN);
     marfin::platform::CatchStopSignals();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kUsage, stdout);

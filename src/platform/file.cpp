@@ -122,6 +122,7 @@ std::size_t File::Read(char* into, std::size_t size) {
         ssize_t n = ::read(fd_, into, size);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) Fail("cannot read", errno);
+        ThrowIfStopRequested();  // a read that a stop signal broke off is not begun again
     }
 }
 
@@ -135,7 +136,10 @@ void File::WriteAt(std::uint64_t offset, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                ThrowIfStopRequested();
+                continue;
+            }
             Fail("cannot write", errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -153,7 +157,10 @@ void File::Write(std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                ThrowIfStopRequested();
+                continue;
+            }
             Fail("cannot write", errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));

@@ -90,6 +90,8 @@ int RunSequence(std::string_view command_line, platform::Console& console, std::
     } catch (const std::exception& e) {
         cause = e.what();
     }
+    // The trap has begun: a stop signal from here on waits until it has done its work.
+    platform::StopSignalsHeld held;
     if (section == 0) section = Number(CurrentSection());
     int stop_signal = platform::TakeStopSignal();
     // Tally files keep what record-by-record updates would have left: the records of

@@ -9,8 +9,15 @@
 namespace marfin::run {
 
 namespace {
+
 constexpr int kBlack = 0, kLightCyan = 11, kWhite = 15;  // 15 on a background: light grey
 constexpr int kBlinkingLightGreen = 26;
+
+// The console's number format: a sign position, the digits, one blank (" 5 ", "-3 ").
+std::string ConsoleNumber(int value) {
+    return (value < 0 ? "-" : " ") + std::to_string(std::abs(value)) + " ";
+}
+
 }  // namespace
 
 void ShowBanner(platform::Console& console) {
@@ -37,10 +44,6 @@ void ShowDone(platform::Console& console) {
     console.SetColours(kBlinkingLightGreen, kBlack);
     console.Write("Done...   ");
     console.LineEnd();
-}
-
-std::string ConsoleNumber(int value) {
-    return (value < 0 ? "-" : " ") + std::to_string(std::abs(value)) + " ";
 }
 
 void ShowErrorLine(platform::Console& console, int section) {

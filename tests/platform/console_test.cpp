@@ -58,10 +58,15 @@ TEST(Console, ScreenModeDrawsThePcScreenAndResetsAtTheEnd) {
               "\x1b[0m");
 }
 
-TEST(ConsoleNumber, HasASignPositionAndATrailingBlank) {
-    EXPECT_EQ(run::ConsoleNumber(5), " 5 ");
-    EXPECT_EQ(run::ConsoleNumber(27), " 27 ");
-    EXPECT_EQ(run::ConsoleNumber(-3), "-3 ");
+TEST(Console, TheErrorLineGivesTheSectionInTheConsolesNumberForm) {
+    // A sign position (a blank), the digits and one blank.
+    for (auto [section, line] :
+         {std::pair{1, "Error in section 1 \n"}, std::pair{5, "Error in section 5 \n"},
+          std::pair{27, "Error in section 27 \n"}}) {
+        EXPECT_EQ(
+            Capture(Console::Mode::Lines, [&](Console& c) { run::ShowErrorLine(c, section); }),
+            line);
+    }
 }
 
 }  // namespace

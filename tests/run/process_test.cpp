@@ -7,6 +7,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@
 #include "run/run_sequence.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
+#include "support/traced_process.h"
+#include "synthetic_bbs.h"
 
 namespace marfin {
 namespace {
@@ -185,7 +188,7 @@ TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
     SmallBbs();
     bool raised = false;
     ASSERT_EQ(RunRaisingSignalAt(0, raised).status, 0);
-    const std::string clean_plain = ReadBytes("gen/NEWMAIL.BBS");
+    const std::string clean_plain = test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS"));
     const std::regex cause("marfin: stopped by SIGINT in section (1|[3-9]|1[0-9]|2[0-7])\n");
     int stops = 0;
     for (int k = 1;; ++k) {
@@ -203,58 +206,125 @@ TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
         EXPECT_EQ(run.status, 128 + SIGINT) << where;
         EXPECT_TRUE(std::regex_match(run.errors, cause)) << where << ": " << run.errors;
         EXPECT_EQ(BbsFiles(), bbs) << where;
-        std::string plain = ReadBytes("gen/NEWMAIL.BBS");
-        EXPECT_TRUE(plain == "previous plain report" || plain.size() == clean_plain.size())
-            << where;
+        std::string plain = test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS"));
+        EXPECT_TRUE(plain == "previous plain report" || plain == clean_plain) << where;
         for (const auto& entry : fs::directory_iterator("gen")) {
             std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "NEWMAIL.BBS" || name == "NEWMAIL.ANS") << where << ": " << name;
         }
         EXPECT_EQ(RunRaisingSignalAt(0, raised).status, 0) << where << ": the next run";
-        EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS").size(), clean_plain.size()) << where;
+        EXPECT_EQ(test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")), clean_plain) << where;
     }
     EXPECT_GT(stops, 10);
 }
 
-// A real run on a terminal, interrupted with Ctrl-C while it reads a long import log:
-// the screen shows where it stopped and gets its colours back.
+// A file size limit (`ulimit -f`) below a report's size: the write fails in its section
+// with the reason, instead of SIGXFSZ ending the run with no cause and a report cut short.
+TEST(Process, AFileSizeLimitIsAFailureOfItsSection) {
+    ScratchDirectory dir;
+    SmallBbs();
+    WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
+    std::string command = std::string("ulimit -f 1 && exec '") + MARFIN_BINARY + "' run.cfg";
+    auto r = test::RunProgram("sh", {"-c", command}, dir.Path());
+    EXPECT_EQ(r.status, 24) << r.err;
+    EXPECT_EQ(r.err, "marfin: cannot write plain report 'gen/NEWMAIL.BBS': File too large\n");
+    EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS"), "previous plain report");
+    EXPECT_EQ(test::Listing("gen"), "NEWMAIL.BBS");
+}
+
+// The file-changing call of a run at which its nth file is opened for writing (the lock
+// file is the first, a tally file created by the import the second), from 1.
+long NthOpenForWriting(const std::vector<long>& calls, int n) {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == SYS_openat && --n == 0) return static_cast<long>(i) + 1;
+    }
+    return 0;
+}
+
+// A real run on a terminal, interrupted with Ctrl-C while the import creates its first
+// tally file: the screen shows where it stopped and gets its colours back.
 TEST(Process, CtrlCOnATerminalResetsTheScreenAndExitsWithTheSignal) {
-    for (std::size_t lines = 100000;; lines *= 4) {
-        ScratchDirectory dir;
-        SmallBbs(lines);
-        WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
-        int master = -1;
-        pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::setenv("TERM", "xterm", 1);
-            ::unsetenv("NO_COLOR");
-            ::execl(MARFIN_BINARY, MARFIN_BINARY, "run.cfg", static_cast<char*>(nullptr));
-            ::_exit(127);
+    ScratchDirectory dir;
+    SmallBbs();
+    auto whole = test::RunMarfinSignalledAt({"run.cfg"}, dir.Path(), {{}, 0, true});
+    ASSERT_EQ(whole.status, 0) << whole.screen;
+    long first_tally_file = NthOpenForWriting(whole.calls, 2);
+    ASSERT_GT(first_tally_file, 0);
+
+    ScratchDirectory stopped;
+    SmallBbs();
+    WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
+    auto run = test::RunMarfinSignalledAt({"run.cfg"}, stopped.Path(),
+                                          {{{first_tally_file, false, SIGINT}}, 0, true});
+    EXPECT_EQ(run.status, 128 + SIGINT) << run.screen;
+    EXPECT_NE(run.screen.find("\x1b[0;97;40mError in section 11 "), std::string::npos)
+        << run.screen;
+    EXPECT_NE(run.screen.find("marfin: stopped by SIGINT in section 11"), std::string::npos);
+    EXPECT_EQ(run.screen.substr(run.screen.size() - 4), "\x1b[0m") << "attributes reset at the end";
+    EXPECT_EQ(test::Listing("gen"), "NEWMAIL.BBS");
+    EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS"), "previous plain report");
+}
+
+// Signals around the error trap on a board of 100 networks, stopped while the import has
+// created half its tally files: a signal ignored when the run began stays ignored, and a
+// second signal once the trap has begun waits until the trap has written every tally file
+// and said why the run stopped.
+TEST(Process, SignalsIgnoredAtStartStayIgnoredAndASecondOneLetsTheTrapFinish) {
+    test::ScratchDirectory scratch;
+    bench::BbsShape shape;
+    shape.lines = 10000;  // mail for every network
+    const fs::path board = scratch.Path() / "board";
+    bench::WriteSyntheticBbs(board, shape);
+    const fs::path dir = scratch.Path() / "run";
+    auto fresh_copy = [&] {
+        fs::remove_all(dir);
+        fs::copy(board, dir, fs::copy_options::recursive);
+    };
+    fresh_copy();
+    auto whole = test::RunMarfinSignalledAt({"run.cfg"}, dir, {});
+    ASSERT_EQ(whole.status, 0);
+    const long half = NthOpenForWriting(whole.calls, 51);
+    ASSERT_GT(half, 0);
+    // Where the trap begins: its first write of a tally file, after the lines read before
+    // the stop have been tallied.
+    fresh_copy();
+    auto stopped = test::RunMarfinSignalledAt({"run.cfg"}, dir, {{{half, false, SIGTERM}}});
+    ASSERT_EQ(stopped.status, 128 + SIGTERM);
+    long trap = half;
+    while (trap < static_cast<long>(stopped.calls.size()) &&
+           stopped.calls[trap - 1] != SYS_pwrite64)
+        ++trap;
+    ASSERT_LT(trap, static_cast<long>(stopped.calls.size()));
+    struct Case {
+        const char* name;
+        test::SignalPlan plan;
+        int status;
+    } cases[] = {
+        {"SIGHUP under nohup", {{{half, false, SIGHUP}}, SIGHUP}, 0},
+        {"SIGINT in a script's background job", {{{half, false, SIGINT}}, SIGINT}, 0},
+        {"SIGINT, then SIGINT and SIGTERM during the trap",
+         {{{half, false, SIGINT}, {trap + 1, false, SIGINT}, {trap + 3, false, SIGTERM}}},
+         128 + SIGINT},
+        {"SIGTERM, then SIGTERM during the trap",
+         {{{half, false, SIGTERM}, {trap, false, SIGTERM}}},
+         128 + SIGTERM},
+    };
+    for (const Case& c : cases) {
+        fresh_copy();
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path().extension() == ".DAT") fs::remove(entry.path());
         }
-        std::string screen;
-        char block[4096];
-        bool sent = false;
-        for (ssize_t n; (n = ::read(master, block, sizeof block)) > 0;) {
-            screen.append(block, static_cast<std::size_t>(n));
-            if (!sent && screen.find("Working...") != std::string::npos) {
-                ::kill(pid, SIGINT);
-                sent = true;
-            }
+        auto run = test::RunMarfinSignalledAt({"run.cfg"}, dir, c.plan);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        int tally_files = 0;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.path().extension() != ".DAT") continue;
+            ++tally_files;
+            auto size = fs::file_size(entry.path());
+            EXPECT_TRUE(size > 0 && size % 33 == 0)
+                << c.name << ": " << entry.path().filename() << " holds " << size << " bytes";
         }
-        ::close(master);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-        if (WEXITSTATUS(status) == 0 && lines < 3200000) continue;  // done before the signal
-        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
-        std::size_t error = screen.find("\x1b[0;97;40mError in section ");
-        EXPECT_NE(error, std::string::npos) << screen;
-        EXPECT_NE(screen.find("marfin: stopped by SIGINT in section "), std::string::npos);
-        EXPECT_EQ(screen.substr(screen.size() - 4), "\x1b[0m") << "attributes reset at the end";
-        EXPECT_EQ(test::Listing("gen"), "NEWMAIL.BBS");
-        EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS"), "previous plain report");
-        break;
+        EXPECT_GE(tally_files, 50) << c.name;
     }
 }
 

@@ -290,27 +290,33 @@ Outcome WriteOverOldReports(bbs::NetworkTable table) {
 TEST(Reports, ValuesTooWideForTheTotalsBoxStopInSection24) {
     struct Case {
         const char* name;
+        const char* network;
         int records;
         const char* cause;
     } cases[] = {
-        {"grand total of one million", 101,
+        {"grand total of one million", "Big", 101,
          "the grand total of messages 1009899 is wider than its 6-character column in the totals "
          "box"},
-        {"network total of ten digits", 100011,
+        {"network total of ten digits", "Big", 100011,
          "the message total of network 'Big', 1000009989 is wider than its 9-character column in "
          "the "
          "totals box"},
+        // The name is shown as every name in a cause: no byte a terminal would act on.
+        {"network total of a name with an escape and a bell", "B\x1b[2Jig\a", 100011,
+         "the message total of network 'B\\x1B[2Jig\\x07', 1000009989 is wider than its "
+         "9-character column in the totals box"},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
         std::string records;
         for (int i = 1; i <= c.records; ++i)
             records += test::TallyRecordBytes(i % 10000, "C", 9999);
-        WriteBytes("Big.DAT", records);
+        std::string tally_file = tally::PlainBaseName(c.network) + ".DAT";
+        WriteBytes(tally_file, records);
         WriteBytes("NEWMAIL.BBS", "old BBS");
         WriteBytes("NEWMAIL.ANS", "old ANS");
         try {
-            Write("X", Table({{"Big", 1}}));
+            Write("X", Table({{c.network, 1}}));
             ADD_FAILURE() << c.name;
         } catch (const Error& e) {
             EXPECT_EQ(e.InSection(), Section::PlainBoxBody) << c.name;
@@ -318,7 +324,7 @@ TEST(Reports, ValuesTooWideForTheTotalsBoxStopInSection24) {
         }
         EXPECT_EQ(ReadBytes("NEWMAIL.BBS"), "old BBS") << c.name;
         EXPECT_EQ(ReadBytes("NEWMAIL.ANS"), "old ANS") << c.name;
-        EXPECT_EQ(test::Listing("."), "Big.DAT NEWMAIL.ANS NEWMAIL.BBS")
+        EXPECT_EQ(test::Listing("."), tally_file + " NEWMAIL.ANS NEWMAIL.BBS")
             << "no temporary file left";
     }
 }

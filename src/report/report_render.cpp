@@ -88,7 +88,7 @@ void TotalsBoxLines(DisplayText& text, const ReportModel& model) {
     box.Line(text, Edge::Bottom);
 }
 
-std::size_t RecordCount(const ReportModel& model) {
+std::size_t CellCount(const ReportModel& model) {
     std::size_t records = 0;
     for (const NetworkBox& box : model.boxes) records += 2 * box.rows.size();
     return records;
@@ -98,8 +98,8 @@ std::size_t RecordCount(const ReportModel& model) {
 
 std::string RenderReport(const ReportModel& model, const Palette& palette) {
     DisplayText text(palette);
-    // About 64 bytes a record with colour, and the boxes around them.
-    text.Reserve(8192 + 400 * model.boxes.size() + 64 * RecordCount(model));
+    // About 64 bytes a cell with colour, and the boxes around them.
+    text.Reserve(8192 + 400 * model.boxes.size() + 64 * CellCount(model));
     text << Colour::White << "@MOREON@@BREAKON@@CLS@";
     text.EndLine();
     text.Blanks(col::kProductIndent) << Colour::Green << "MarrowfinchTallySheet " << kShortVersion;

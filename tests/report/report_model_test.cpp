@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/error.h"
 #include "report/report_columns.h"
 #include "report/report_render.h"

@@ -1,5 +1,5 @@
 // The report writers given arbitrary tally records: the colour report without its
-// sequences is the plain report, and both agree on the totals.
+// sequences is the plain report, and the grand total is the sum of the networks' totals.
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
         name += "N" + std::to_string(i);
         names.push_back(name);
-        table.push_back({name, static_cast<std::int64_t>(parts[i].size()), 0, 0});
+        table.push_back({name, static_cast<std::int64_t>(parts[i].size())});
     }
     marfin::tally::SortedTallyFiles tallies(3);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -44,9 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     marfin::report::TimeStep(stamp, "14:05:00");
     marfin::report::ReportInput input{"R", system, stamp, tallies};
     try {
-        std::int64_t plain_total = marfin::report::WritePlainReport(input, table);
-        std::int64_t colour_total = marfin::report::WriteColourReport(input, table);
-        marfin::fuzz::Check(plain_total == colour_total, "both reports count the same messages");
+        marfin::report::ReportModel model = marfin::report::WritePlainReport(input, table);
+        marfin::report::WriteColourReport(input.report_base, model);
+        std::int64_t sum = 0;
+        for (const auto& row : model.totals) sum += row.messages_imported;
+        marfin::fuzz::Check(sum == model.grand_total,
+                            "the grand total is the sum of the networks' totals");
         std::ifstream p("R.BBS", std::ios::binary), c("R.ANS", std::ios::binary);
         std::string plain{std::istreambuf_iterator<char>(p), {}},
             colour{std::istreambuf_iterator<char>(c), {}};

@@ -38,7 +38,7 @@ void BuildNetworkTable(ConferenceConfiguration& config, std::string_view start) 
     // Record 1 is read whatever the count: an empty file gives a zero record, "Local".
     if (config.records.empty()) {
         config.networks.push_back(
-            {std::string(ConferenceNetworkName(ReadConferenceRecord(start, 1), 1)), 1, 0, 0});
+            {std::string(ConferenceNetworkName(ReadConferenceRecord(start, 1), 1)), 1});
         return;
     }
     NameIndex position;  // network name -> its NetworkTable entry
@@ -47,7 +47,7 @@ void BuildNetworkTable(ConferenceConfiguration& config, std::string_view start) 
         std::uint32_t at = position.Find(name);
         if (at == NameIndex::kAbsent) {
             at = position.Insert(name, static_cast<std::uint32_t>(config.networks.size()));
-            config.networks.push_back({std::string(name), 0, 0, 0});
+            config.networks.push_back({std::string(name), 0});
         }
         ++config.networks[at].ConferenceCount;
     }

@@ -15,8 +15,6 @@ namespace marfin::bbs {
 struct NetworkEntry {
     std::string Name;
     std::int64_t ConferenceCount = 0;
-    std::int64_t TallyRecordCount = 0;  // filled by the reports
-    std::int64_t MessageTotal = 0;      // filled by the reports
 };
 
 // Entries in order of first occurrence; NetworkCount is its size. It grows as needed.

@@ -1,20 +1,16 @@
 // Writing the colour report.
 #include "report/colour_report.h"
 
-#include "common/error.h"
 #include "report/report_file.h"
+#include "report/report_render.h"
 
 namespace marfin::report {
 
-std::int64_t WriteColourReport(const ReportInput& input, bbs::NetworkTable& networks) {
+void WriteColourReport(const std::string& report_base, const ReportModel& model) {
     EnterSection(Section::ColourReport);
-    for (bbs::NetworkEntry& entry : networks) entry.MessageTotal = 0;
-    ReportFile file(input.report_base, ".ANS", "colour report");
-    std::int64_t grand_total = 0;
-    file.Commit(LayOutReport(
-        input, networks, ColourSequenceTable(),
-        {Section::ColourReport, Section::ColourBoxHead, Section::ColourBoxBody}, grand_total));
-    return grand_total;
+    ReportFile file(report_base, ".ANS", "colour report");
+    PassNetworkBoxSections(model.boxes.size(), Section::ColourBoxHead, Section::ColourBoxBody);
+    file.Commit(RenderReport(model, ColourSequenceTable()));
 }
 
 }  // namespace marfin::report

@@ -1,12 +1,13 @@
 // The colour report (report base + ".ANS"): the plain report's text with the ANSI colour
-// sequences in place, its totals computed afresh; sections 25 to 27.
+// sequences in place, rendered from the same model; sections 25 to 27.
 #pragma once
 
-#include "bbs/conference_config.h"
-#include "report/layout.h"
+#include <string>
+
+#include "report/report_model.h"
 
 namespace marfin::report {
 
-std::int64_t WriteColourReport(const ReportInput& input, bbs::NetworkTable& networks);
+void WriteColourReport(const std::string& report_base, const ReportModel& model);
 
 }  // namespace marfin::report

@@ -1,19 +1,21 @@
 // Writing the plain report.
 #include "report/plain_report.h"
 
-#include "common/error.h"
 #include "report/report_file.h"
+#include "report/report_render.h"
 
 namespace marfin::report {
 
-std::int64_t WritePlainReport(const ReportInput& input, bbs::NetworkTable& networks) {
+ReportModel WritePlainReport(const ReportInput& input, const bbs::NetworkTable& networks) {
     EnterSection(Section::PlainReport);
     ReportFile file(input.report_base, ".BBS", "plain report");
-    std::int64_t grand_total = 0;
-    file.Commit(LayOutReport(input, networks, PlainPalette(),
-                             {Section::PlainReport, Section::PlainBoxHead, Section::PlainBoxBody},
-                             grand_total));
-    return grand_total;
+    // Laid out once the file is ready: a figure too wide for its column stops the run in
+    // the section of the boxes' bodies, or of the report when no network has a box.
+    PassNetworkBoxSections(NetworkBoxCount(input, networks), Section::PlainBoxHead,
+                           Section::PlainBoxBody);
+    ReportModel model = BuildReportModel(input, networks);
+    file.Commit(RenderReport(model, PlainPalette()));
+    return model;
 }
 
 }  // namespace marfin::report

@@ -1,13 +1,13 @@
 // The plain report (report base + ".BBS"): code page 437 box drawing and BBS display
-// codes, sections 22 to 24.
+// codes, sections 22 to 24. Its phase builds the report model the colour report shows too.
 #pragma once
 
 #include "bbs/conference_config.h"
-#include "report/layout.h"
+#include "report/report_model.h"
 
 namespace marfin::report {
 
-// Writes the report; returns the grand total. Fills TallyRecordCount and MessageTotal.
-std::int64_t WritePlainReport(const ReportInput& input, bbs::NetworkTable& networks);
+// Writes the report and returns the model it shows.
+ReportModel WritePlainReport(const ReportInput& input, const bbs::NetworkTable& networks);
 
 }  // namespace marfin::report

@@ -65,8 +65,8 @@ void Phases(std::string_view command_line, platform::Console& console, OpenTally
     report::TimeStep(stamp, platform::SystemTime());
 
     report::ReportInput input{params.report_base, system_name, stamp, sorted};
-    report::WritePlainReport(input, config.networks);
-    report::WriteColourReport(input, config.networks);
+    report::ReportModel model = report::WritePlainReport(input, config.networks);
+    report::WriteColourReport(params.report_base, model);
     platform::ThrowIfStopRequested();  // a stop that came after the last file operation
 }
 

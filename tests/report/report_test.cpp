@@ -1,5 +1,5 @@
 // The plain and colour reports, byte for byte, written from each network's sorted tally
-// records (given as tally files in a scratch directory).
+// records (given as tally files in a scratch directory) through the one report model.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -25,11 +25,21 @@ DateStamp Stamp(std::string_view date, std::string_view time) {
     return stamp;
 }
 
+// What both reports show, as the plain report's phase built it, and the two files.
 struct Reports {
     std::string plain, colour;
-    std::int64_t plain_total, colour_total;
-    bbs::NetworkTable networks;
+    std::vector<TotalsRow> totals;
+    std::int64_t grand_total;
 };
+
+// The grand total on a report's total line.
+std::int64_t ShownGrandTotal(const std::string& report) {
+    std::string visible = test::WithoutColour(report);
+    std::string_view label = "Total messages imported: ";
+    std::size_t at = visible.find(label);
+    EXPECT_NE(at, std::string::npos);
+    return at == std::string::npos ? -1 : std::stoll(visible.substr(at + label.size(), 6));
+}
 
 Reports Write(const std::string& system_name, bbs::NetworkTable networks,
               const DateStamp& stamp = Stamp("03-04-1996", "14:05:00")) {
@@ -45,18 +55,14 @@ Reports Write(const std::string& system_name, bbs::NetworkTable networks,
                                                      : std::nullopt);
     }
     ReportInput input{"NEWMAIL", system_name, stamp, tallies};
-    Reports r;
-    r.plain_total = WritePlainReport(input, networks);
-    r.colour_total = WriteColourReport(input, networks);
-    r.plain = ReadBytes("NEWMAIL.BBS");
-    r.colour = ReadBytes("NEWMAIL.ANS");
-    r.networks = networks;
-    return r;
+    ReportModel model = WritePlainReport(input, networks);
+    WriteColourReport(input.report_base, model);
+    return {ReadBytes("NEWMAIL.BBS"), ReadBytes("NEWMAIL.ANS"), model.totals, model.grand_total};
 }
 
 bbs::NetworkTable Table(std::initializer_list<std::pair<const char*, int>> entries) {
     bbs::NetworkTable table;
-    for (auto [name, count] : entries) table.push_back({name, count, 0, 0});
+    for (auto [name, count] : entries) table.push_back({name, count});
     return table;
 }
 
@@ -124,11 +130,13 @@ TEST(Reports, WorkedExampleComesOutByteForByte) {
 ···············································································
 {White}@PAUSE@
 )"));
-    EXPECT_EQ(r.plain_total, 24);
-    EXPECT_EQ(r.colour_total, 24);  // afresh, not 48
-    EXPECT_EQ(r.networks[0].TallyRecordCount, 0);
-    EXPECT_EQ(r.networks[1].TallyRecordCount, 3);
-    EXPECT_EQ(r.networks[1].MessageTotal, 24);
+    EXPECT_EQ(r.grand_total, 24);
+    EXPECT_EQ(ShownGrandTotal(r.colour), 24);  // counted once, not 48
+    ASSERT_EQ(r.totals.size(), 1u);            // Local has no tally file, so no row
+    EXPECT_EQ(r.totals[0].name, "SampleNet");
+    EXPECT_EQ(r.totals[0].conferences, 5);
+    EXPECT_EQ(r.totals[0].receiving_mail, 3);
+    EXPECT_EQ(r.totals[0].messages_imported, 24);
 }
 
 std::vector<std::string> Lines(const std::string& report) {
@@ -186,7 +194,7 @@ TEST(Reports, BodyRowsPairTheFirstHalfWithTheSecond) {
             rows.push_back({left, right});
         }
         EXPECT_EQ(rows, expected[static_cast<std::size_t>(n)]) << n << " records";
-        EXPECT_EQ(r.plain_total, n * (n + 1) / 2);
+        EXPECT_EQ(r.grand_total, n * (n + 1) / 2);
         // A box with no whole record still shows, but gets no totals row.
         bool has_totals_row = r.plain.find("\xB3 Net     ") != std::string::npos;
         EXPECT_EQ(has_totals_row, n > 0) << n;
@@ -221,7 +229,7 @@ TEST(Reports, TotalsRowCutsALongNameAndFitsSixDigitTotals) {
     std::string name = "An International Network";       // 24 characters, cut to 20
     WriteBytes("An Inter.DAT", records);
     Reports r = Write("X", Table({{name.c_str(), 101}}));
-    EXPECT_EQ(r.plain_total, 999999);
+    EXPECT_EQ(r.grand_total, 999999);
     auto lines = Lines(r.plain);
     std::string row = ReportBytes(
         "│·An·International·Net············101···················101··········999999·│");
@@ -237,7 +245,7 @@ TEST(Reports, WithoutColourTheColourReportIsThePlainReport) {
         int networks = 1 + static_cast<int>(random() % 4);
         for (int k = 0; k < networks; ++k) {
             std::string name = "Net" + std::to_string(k) + std::string(random() % 15, 'x');
-            table.push_back({name, static_cast<std::int64_t>(random() % 50), 0, 0});
+            table.push_back({name, static_cast<std::int64_t>(random() % 50)});
             if (random() % 4 == 0) continue;  // no tally file
             std::string records;
             int count = static_cast<int>(random() % 12);
@@ -253,7 +261,8 @@ TEST(Reports, WithoutColourTheColourReportIsThePlainReport) {
         std::string system(random() % 41, 'S');
         Reports r = Write(system, table, Stamp("12-31-1999", "00:15:00"));
         EXPECT_EQ(test::WithoutColour(r.colour), r.plain) << "round " << round;
-        EXPECT_EQ(r.plain_total, r.colour_total);
+        EXPECT_EQ(ShownGrandTotal(r.plain), r.grand_total) << "round " << round;
+        EXPECT_EQ(ShownGrandTotal(r.colour), r.grand_total) << "round " << round;
     }
 }
 
@@ -281,27 +290,33 @@ Outcome WriteOverOldReports(bbs::NetworkTable table) {
 TEST(Reports, ValuesTooWideForTheTotalsBoxStopInSection24) {
     struct Case {
         const char* name;
+        const char* network;
         int records;
         const char* cause;
     } cases[] = {
-        {"grand total of one million", 101,
+        {"grand total of one million", "Big", 101,
          "the grand total of messages 1009899 is wider than its 6-character column in the totals "
          "box"},
-        {"network total of ten digits", 100011,
+        {"network total of ten digits", "Big", 100011,
          "the message total of network 'Big', 1000009989 is wider than its 9-character column in "
          "the "
          "totals box"},
+        // The name is shown as every name in a cause: no byte a terminal would act on.
+        {"network total of a name with an escape and a bell", "B\x1b[2Jig\a", 100011,
+         "the message total of network 'B\\x1B[2Jig\\x07', 1000009989 is wider than its "
+         "9-character column in the totals box"},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
         std::string records;
         for (int i = 1; i <= c.records; ++i)
             records += test::TallyRecordBytes(i % 10000, "C", 9999);
-        WriteBytes("Big.DAT", records);
+        std::string tally_file = tally::PlainBaseName(c.network) + ".DAT";
+        WriteBytes(tally_file, records);
         WriteBytes("NEWMAIL.BBS", "old BBS");
         WriteBytes("NEWMAIL.ANS", "old ANS");
         try {
-            Write("X", Table({{"Big", 1}}));
+            Write("X", Table({{c.network, 1}}));
             ADD_FAILURE() << c.name;
         } catch (const Error& e) {
             EXPECT_EQ(e.InSection(), Section::PlainBoxBody) << c.name;
@@ -309,7 +324,7 @@ TEST(Reports, ValuesTooWideForTheTotalsBoxStopInSection24) {
         }
         EXPECT_EQ(ReadBytes("NEWMAIL.BBS"), "old BBS") << c.name;
         EXPECT_EQ(ReadBytes("NEWMAIL.ANS"), "old ANS") << c.name;
-        EXPECT_EQ(test::Listing("."), "Big.DAT NEWMAIL.ANS NEWMAIL.BBS")
+        EXPECT_EQ(test::Listing("."), tally_file + " NEWMAIL.ANS NEWMAIL.BBS")
             << "no temporary file left";
     }
 }
@@ -360,8 +375,8 @@ TEST(Reports, TakeTheRecordsFromMemoryAndNeverTouchATallyFile) {
     Reports r = Write("X", Table({{"Net", 1}}));
     platform::SetFaultHook(nullptr);
     EXPECT_EQ(touched, std::vector<std::string>{});
-    EXPECT_EQ(r.plain_total, 5);
-    EXPECT_EQ(r.colour_total, 5);
+    EXPECT_EQ(r.grand_total, 5);
+    EXPECT_EQ(ShownGrandTotal(r.colour), 5);
 }
 
 TEST(Reports, NewReportsGetTheUsualModeAndReplacedOnesKeepTheirs) {

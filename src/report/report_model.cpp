@@ -1,0 +1,92 @@
+// Building the report model: the network boxes from the sorted tally records, each message
+// count parsed once, and the totals box from the boxes and the NetworkTable.
+#include "report/report_model.h"
+
+#include "common/error.h"
+#include "common/number.h"
+#include "common/record_file.h"
+#include "report/report_columns.h"
+#include "tally/tally_record.h"
+
+namespace marfin::report {
+
+namespace {
+
+// The sorted records of network i, or nothing when it has no tally file.
+const std::string* NetworkRecords(const ReportInput& input, std::size_t i) {
+    return i < input.tallies.size() && input.tallies[i] ? &*input.tallies[i] : nullptr;
+}
+
+// Checks that value fits a column of width characters in the totals box.
+void CheckWidth(std::int64_t value, std::size_t width, const std::string& what) {
+    if (!FitsWidth(value, width)) {
+        throw Error(what + " " + DecimalText(value) + " is wider than its " +
+                    std::to_string(width) + "-character column in the totals box");
+    }
+}
+
+struct BoxFigures {
+    std::int64_t records = 0, messages = 0;
+};
+
+NetworkBox BuildBox(const std::string& name, std::string_view image, BoxFigures& figures) {
+    std::size_t count = RecordCount(image.size(), tally::kTallyRecordLength);
+    auto record = [&](std::size_t n) {
+        std::string_view r = image.substr(n * tally::kTallyRecordLength, tally::kTallyRecordLength);
+        figures.messages += ParseCount(r.substr(tally::kCountOffset, tally::kCountWidth));
+        return r;
+    };
+    std::size_t rows = (count + 1) / 2;
+    NetworkBox box{name, {}};
+    box.rows.resize(rows);
+    for (std::size_t j = 0; j < rows; ++j) box.rows[j].left = record(j);
+    for (std::size_t j = 0; j + rows < count; ++j) box.rows[j].right = record(j + rows);
+    figures.records = static_cast<std::int64_t>(count);
+    return box;
+}
+
+TotalsRow BuildTotalsRow(const bbs::NetworkEntry& entry, const BoxFigures& figures) {
+    TotalsRow row{entry.Name.substr(0, columns::kName), entry.ConferenceCount, figures.records,
+                  figures.messages};
+    CheckWidth(row.conferences, columns::kConferences.width, "the conference count");
+    CheckWidth(row.receiving_mail, columns::kReceivingMail.width,
+               "the count of conferences receiving mail");
+    CheckWidth(row.messages_imported, columns::kMessages.width,
+               "the message total of network '" + Printable(entry.Name) + "',");
+    return row;
+}
+
+}  // namespace
+
+ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& networks) {
+    ReportModel model{input.system_name, DateText(input.stamp), {}, {}, 0};
+    std::vector<BoxFigures> figures(networks.size());
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        if (const std::string* records = NetworkRecords(input, i)) {
+            model.boxes.push_back(BuildBox(networks[i].Name, *records, figures[i]));
+            model.grand_total += figures[i].messages;
+        }
+    }
+    // A network whose tally file holds no whole record has a box but no totals row.
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        if (figures[i].records != 0)
+            model.totals.push_back(BuildTotalsRow(networks[i], figures[i]));
+    }
+    CheckWidth(model.grand_total, columns::kGrandTotal.width, "the grand total of messages");
+    return model;
+}
+
+std::size_t NetworkBoxCount(const ReportInput& input, const bbs::NetworkTable& networks) {
+    std::size_t boxes = 0;
+    for (std::size_t i = 0; i < networks.size(); ++i) boxes += NetworkRecords(input, i) ? 1 : 0;
+    return boxes;
+}
+
+void PassNetworkBoxSections(std::size_t boxes, Section head, Section body) {
+    for (std::size_t i = 0; i < boxes; ++i) {
+        EnterSection(head);
+        EnterSection(body);
+    }
+}
+
+}  // namespace marfin::report

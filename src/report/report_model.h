@@ -1,0 +1,68 @@
+// What the plain and the colour report show, taken once from the NetworkTable and the
+// sorted tally records: the title, a box per network with a tally file, the totals box
+// and the grand total, every figure checked against the width of its column.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bbs/conference_config.h"
+#include "common/section.h"
+#include "report/date_stamp.h"
+#include "tally/sort_cycle.h"
+
+namespace marfin::report {
+
+struct ReportInput {
+    std::string report_base;
+    std::string system_name;
+    DateStamp stamp;
+    const tally::SortedTallyFiles& tallies;  // the sorted records of each network
+};
+
+// A row of a network box: a tally record in each cell, its 33 bytes as the tally file
+// holds them; right is empty in the last row of an odd number of records.
+struct BoxRow {
+    std::string_view left, right;
+};
+
+// The box of a network with a tally file: the first half of its records (rounded up)
+// down the left cells, the rest down the right ones. A box may have no row.
+struct NetworkBox {
+    std::string name;
+    std::vector<BoxRow> rows;
+};
+
+// The totals row of a network with mail, each value fitted to its column.
+struct TotalsRow {
+    std::string name;                // cut to its column
+    std::int64_t conferences;        // configuration records of the network
+    std::int64_t receiving_mail;     // records in its tally file
+    std::int64_t messages_imported;  // the sum of their message counts
+};
+
+// The records stay in the sorted tally files, which must outlive the model.
+struct ReportModel {
+    std::string system_name;
+    std::string date_text;
+    std::vector<NetworkBox> boxes;
+    std::vector<TotalsRow> totals;
+    std::int64_t grand_total = 0;
+};
+
+// The model of the reports. A figure wider than its column throws Error, in the section
+// in force, naming the figure.
+ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& networks);
+
+// How many networks have a tally file, and so a box.
+std::size_t NetworkBoxCount(const ReportInput& input, const bbs::NetworkTable& networks);
+
+// The sections a report passes over its network boxes: for each box the section of its
+// head, then that of its body, which stays in force through the totals box, the footer
+// and the writing of the file. The records are in memory: nothing fails in a head.
+void PassNetworkBoxSections(std::size_t boxes, Section head, Section body);
+
+}  // namespace marfin::report

@@ -8,33 +8,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <variant>
 
 #include "common/version.h"
 #include "platform/console.h"
 #include "platform/stop_signal.h"
+#include "run/command_line.h"
 #include "run/exit_status.h"
 #include "run/run_sequence.h"
 
 namespace {
 
 using marfin::run::kConsoleFailed;
-
-constexpr char kUsage[] =
-    "Usage: marfin FILE\n"
-    "Tally the messages of a QWK mail import per conference and network, and write\n"
-    "the plain (.BBS) and colour (.ANS) reports for the BBS's callers.\n"
-    "\n"
-    "FILE is the run parameters file, four lines:\n"
-    "  1  conference-configuration directory (holds MCONF.DAT), ends in a separator\n"
-    "  2  system data directory (holds SYSDAT1.DAT), ends in a separator\n"
-    "  3  import log\n"
-    "  4  report base path (.BBS and .ANS are added)\n"
-    "Tally files are kept in the current directory.\n"
-    "\n"
-    "Exit status: 0 after a complete run, otherwise the section number that failed.\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
-    "See marfin(1) for the files, the console and every section number.\n";
 
 // A run started with standard input, output or error closed (by a careless daemon or
 // `2>&-`) would otherwise open its first file on that descriptor and write the console
@@ -58,11 +43,18 @@ int main(int argc, char** argv) {
     // signal would end the run with no cause and a report cut short.
     std::signal(SIGXFSZ, SIG_IGN);
     marfin::platform::CatchStopSignals();
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, stdout);
+    auto parsed = marfin::run::ParseCommandLine(argc, argv);
+    if (const auto* usage = std::get_if<marfin::run::UsageError>(&parsed)) {
+        std::fprintf(stderr, "marfin: %s\n", usage->cause.c_str());
+        std::fwrite(marfin::run::Usage().data(), 1, marfin::run::Usage().size(), stderr);
+        return marfin::run::kUsageError;
+    }
+    const auto& line = std::get<marfin::run::CommandLine>(parsed);
+    if (line.request == marfin::run::Request::Help) {
+        std::fwrite(marfin::run::Usage().data(), 1, marfin::run::Usage().size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : kConsoleFailed;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (line.request == marfin::run::Request::Version) {
         std::printf("marfin %.*s (MarrowfinchTallySheet %.*s, Oakmire Software)\n",
                     static_cast<int>(marfin::kVersion.size()), marfin::kVersion.data(),
                     static_cast<int>(marfin::kShortVersion.size()), marfin::kShortVersion.data());
@@ -74,7 +66,7 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 4 << 20);
     marfin::platform::Console console(stdout, marfin::platform::Console::DetectMode(stdout));
-    int status = marfin::run::RunSequence(marfin::run::JoinArguments(argc, argv), console, stderr);
+    int status = marfin::run::RunSequence(line.options, console, stderr);
     if (!console.Finish()) {
         std::fprintf(stderr, "marfin: cannot write to standard output: %s\n", std::strerror(errno));
         if (status == 0) status = kConsoleFailed;

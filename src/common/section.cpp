@@ -12,7 +12,8 @@ namespace {
 constexpr std::array kTable = {
     SectionInfo{Section::RunParameters, "reading the run parameters file",
                 "no file named, a wrong name, or fewer than four lines (a file with LF line "
-                "ends reads as one line: save it with CR LF)"},
+                "ends reads as one line: save it with CR LF); also, with the usage, an option "
+                "marfin does not know or one after the file's name"},
     SectionInfo{Section::SystemRecord, "reading SYSDAT1.DAT",
                 "line 2 names a missing directory or lacks its final separator, or the system "
                 "name has no NUL end"},

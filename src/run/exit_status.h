@@ -8,6 +8,8 @@
 namespace marfin::run {
 
 constexpr int kComplete = 0;
+constexpr int kUsageError = 1;      // a command line that is none of the usage's forms, as a
+                                    // run with no run parameters file stops in section 1
 constexpr int kConsoleFailed = 74;  // standard output did not reach its destination
 constexpr int kSignalBase = 128;    // a stop by signal n exits with 128 + n
 

@@ -24,15 +24,6 @@
 
 namespace marfin::run {
 
-std::string JoinArguments(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    return line;
-}
-
 namespace {
 
 // What the trap still needs when the run fails: the tally records not yet written out,
@@ -42,9 +33,9 @@ struct OpenTally {
     std::optional<tally::ImportTally> tally;
 };
 
-void Phases(std::string_view command_line, platform::Console& console, OpenTally& open) {
+void Phases(const RunOptions& options, platform::Console& console, OpenTally& open) {
     EnterSection(Section::RunParameters);
-    RunParameters params = ReadRunParameters(command_line);
+    RunParameters params = ReadRunParameters(options.run_parameters);
     EnterSection(Section::SystemRecord);
     std::string system_name = bbs::ReadSystemRecord(params.system_directory);
     ShowWorking(console);
@@ -72,14 +63,14 @@ void Phases(std::string_view command_line, platform::Console& console, OpenTally
 
 }  // namespace
 
-int RunSequence(std::string_view command_line, platform::Console& console, std::FILE* errors) {
+int RunSequence(const RunOptions& options, platform::Console& console, std::FILE* errors) {
     ShowBanner(console);
     EnterSection(Section::RunParameters);
     std::string cause;
     int section = 0;
     OpenTally open;
     try {
-        Phases(command_line, console, open);
+        Phases(options, console, open);
         ShowDone(console);
         return kComplete;
     } catch (const Error& e) {

@@ -7,14 +7,18 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "run/command_line.h"
 
 namespace marfin::run {
 
-// The text after the program's name: the arguments joined by single blanks.
-std::string JoinArguments(int argc, char** argv);
-
 // Runs the whole job. Returns the exit status: 0 after a complete run, otherwise the
 // section number in force when the run failed; the cause goes to errors as one line.
-int RunSequence(std::string_view command_line, platform::Console& console, std::FILE* errors);
+int RunSequence(const RunOptions& options, platform::Console& console, std::FILE* errors);
+
+// A run given only its run parameters file's name (the command tail).
+inline int RunSequence(std::string_view command_line, platform::Console& console,
+                       std::FILE* errors) {
+    return RunSequence(RunOptions{std::string(command_line)}, console, errors);
+}
 
 }  // namespace marfin::run

@@ -1,7 +1,7 @@
 // Whole runs of the marfin executable, as a sysop or a BBS event would start it: the
 // console in both modes, exit statuses, the cause line, and the example BBS end to end.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -30,25 +30,58 @@ TEST(Run, WithoutArgumentStopsInSectionOne) {
     auto r = RunMarfin({}, dir.Path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, std::string(kBanner) + "Error in section 1 \n");
-    EXPECT_EQ(r.err, "marfin: no run parameters file named on the command line (usage: marfin FILE)\n");
+    EXPECT_EQ(r.err,
+              "marfin: no run parameters file named on the command line (usage: marfin FILE)\n");
 }
 
 TEST(Run, HelpAndVersionExitZero) {
     ScratchDirectory dir;
-    auto help = RunMarfin({"--help"}, dir.Path());
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: marfin FILE\n", 0), 0u);
-    for (std::size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
-        EXPECT_LT(end - start, 80u) << help.out.substr(start, end - start);
+    for (const char* flag : {"--help", "-h"}) {
+        auto help = RunMarfin({flag}, dir.Path());
+        EXPECT_EQ(help.status, 0) << flag;
+        EXPECT_EQ(help.out.rfind("Usage: marfin [OPTION]... FILE\n", 0), 0u) << flag;
+        for (std::size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            EXPECT_LT(end - start, 80u) << help.out.substr(start, end - start);
+        }
+        EXPECT_NE(help.out.find("marfin(1)"), std::string::npos);
     }
-    EXPECT_NE(help.out.find("marfin(1)"), std::string::npos);
     auto version = RunMarfin({"--version"}, dir.Path());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("marfin 1.0.0", 0), 0u);
 }
 
+void SmallBbs(const std::string& log = test::ImportLog({test::DetailLine("Chat", 3)}));
+
+// A command line that is none of the usage's forms: one line saying what was meant, then
+// the usage, on standard error; nothing is read or written.
+TEST(Run, AMisplacedOrUnknownOptionIsNamedWithTheUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* cause;
+    } cases[] = {
+        {{"run.cfg", "--dry-run"},
+         "marfin: '--dry-run' comes after the run parameters file 'run.cfg': options go before "
+         "it\n"},
+        {{"my", "run.cfg", "-h"},
+         "marfin: '-h' comes after the run parameters file 'my run.cfg': options go before it\n"},
+        {{"--dry-run", "run.cfg"}, "marfin: unknown option '--dry-run'\n"},
+        {{"-x"}, "marfin: unknown option '-x'\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        SmallBbs();
+        auto r = RunMarfin(c.args, dir.Path());
+        EXPECT_EQ(r.status, 1) << c.cause;
+        EXPECT_EQ(r.out, "") << c.cause;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.cause);
+        EXPECT_NE(r.err.find("Usage: marfin [OPTION]... FILE\n"), std::string::npos) << c.cause;
+        EXPECT_EQ(test::Listing("."), "bbs/ gen/ run.cfg") << c.cause;
+    }
+}
+
 // A small BBS in the scratch directory: bbs/ holds its files, gen/ the reports.
-void SmallBbs(const std::string& log = test::ImportLog({test::DetailLine("Chat", 3)})) {
+void SmallBbs(const std::string& log) {
     WriteBytes("bbs/MCONF.DAT", test::ConferenceFile({{"Chat", "Net"}, {"Main", "", false}}));
     WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Small BBS"));
     WriteBytes("bbs/IMPORT.LOG", log);
@@ -75,47 +108,65 @@ TEST(Run, FailuresExitWithTheirSectionAndSayWhy) {
         int status;
         const char* cause;
     } cases[] = {
-        {"missing file", "", 1, "cannot open run parameters file 'nope.cfg': No such file or directory{here}"},
-        {"wrong system directory", test::RunParametersFile("bbs/", "bb/", "bbs/IMPORT.LOG", "gen/N"), 3,
-         "cannot open system record file 'bb/SYSDAT1.DAT': No such file or directory{here} (line 2 of the run "
+        {"missing file", "", 1,
+         "cannot open run parameters file 'nope.cfg': No such file or directory{here}"},
+        {"wrong system directory",
+         test::RunParametersFile("bbs/", "bb/", "bbs/IMPORT.LOG", "gen/N"), 3,
+         "cannot open system record file 'bb/SYSDAT1.DAT': No such file or directory{here} (line 2 "
+         "of the run "
          "parameters names the system data directory 'bb/')"},
         {"configuration directory without separator",
          test::RunParametersFile("bbs", "bbs/", "bbs/IMPORT.LOG", "gen/N"), 4,
-         "cannot open conference configuration file 'bbsMCONF.DAT': No such file or directory{here} (line 1 "
-         "of the run parameters, 'bbs', does not end in a separator, so it became part of the file name)"},
+         "cannot open conference configuration file 'bbsMCONF.DAT': No such file or "
+         "directory{here} (line 1 "
+         "of the run parameters, 'bbs', does not end in a separator, so it became part of the file "
+         "name)"},
         {"missing import log", test::RunParametersFile("bbs/", "bbs/", "bbs/NONE.LOG", "gen/N"), 6,
-         "cannot open import log 'bbs/NONE.LOG': No such file or directory{here} (line 3 of the run parameters "
+         "cannot open import log 'bbs/NONE.LOG': No such file or directory{here} (line 3 of the "
+         "run parameters "
          "names the import log 'bbs/NONE.LOG')"},
-        {"import log saved with LF line ends", test::RunParametersFile("bbs/", "bbs/", "bbs/LF.LOG", "gen/N"), 6,
-         "import log 'bbs/LF.LOG': ends before header line 2 (it opens with six header lines; its lines "
-         "end in LF alone, so it reads as one line: save it with CR LF line ends (unix2dos, or :set ff=dos "
+        {"import log saved with LF line ends",
+         test::RunParametersFile("bbs/", "bbs/", "bbs/LF.LOG", "gen/N"), 6,
+         "import log 'bbs/LF.LOG': ends before header line 2 (it opens with six header lines; its "
+         "lines "
+         "end in LF alone, so it reads as one line: save it with CR LF line ends (unix2dos, or "
+         ":set ff=dos "
          "in vim))"},
         {"run parameters saved with a byte order mark",
          "\xEF\xBB\xBF" + test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/N"), 4,
-         "cannot open conference configuration file '\\xEF\\xBB\\xBFbbs/MCONF.DAT': No such file or "
-         "directory{here} (line 1 of the run parameters begins with a UTF-8 byte order mark, the bytes EF BB BF "
+         "cannot open conference configuration file '\\xEF\\xBB\\xBFbbs/MCONF.DAT': No such file "
+         "or "
+         "directory{here} (line 1 of the run parameters begins with a UTF-8 byte order mark, the "
+         "bytes EF BB BF "
          "that some Windows editors put first: save the file without it)"},
         {"drive letter", test::RunParametersFile("C:\\BBS\\", "bbs/", "bbs/IMPORT.LOG", "gen/N"), 4,
-         "cannot open conference configuration file 'C:/BBS/MCONF.DAT': No such file or directory (drive "
-         "letters have no meaning here: name the directory the Linux way, such as /srv/bbs/) (line 1 of the "
+         "cannot open conference configuration file 'C:/BBS/MCONF.DAT': No such file or directory "
+         "(drive "
+         "letters have no meaning here: name the directory the Linux way, such as /srv/bbs/) (line "
+         "1 of the "
          "run parameters names the conference-configuration directory 'C:\\BBS\\')"},
-        {"missing report directory", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "none/N"), 22,
-         "cannot create plain report 'none/N.BBS': No such file or directory{here} (line 4 of the run parameters "
+        {"missing report directory",
+         test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "none/N"), 22,
+         "cannot create plain report 'none/N.BBS': No such file or directory{here} (line 4 of the "
+         "run parameters "
          "names the report base 'none/N')"},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
         SmallBbs();
         WriteBytes("bbs/LF.LOG", "header 1\nheader 2\nheader 3\nheader 4\nheader 5\nheader 6\n");
-        std::string before = test::Listing("bbs") + ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT");
+        std::string before =
+            test::Listing("bbs") + ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT");
         std::string cfg = c.config.empty() ? "nope.cfg" : "run.cfg";
         if (!c.config.empty()) WriteBytes(cfg, c.config);
         auto r = RunMarfin({cfg}, dir.Path());
         EXPECT_EQ(r.status, c.status) << c.name;
-        EXPECT_EQ(r.out.substr(r.out.rfind("Error")), "Error in section " + std::to_string(c.status) + " \n")
+        EXPECT_EQ(r.out.substr(r.out.rfind("Error")),
+                  "Error in section " + std::to_string(c.status) + " \n")
             << c.name;
         EXPECT_EQ(r.err, "marfin: " + test::WithHere(c.cause) + "\n") << c.name;
-        EXPECT_EQ(test::Listing("bbs") + ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT"), before)
+        EXPECT_EQ(test::Listing("bbs") + ReadBytes("bbs/MCONF.DAT") + ReadBytes("bbs/SYSDAT1.DAT"),
+                  before)
             << c.name << ": the BBS's files are never changed";
     }
 }
@@ -150,8 +201,9 @@ TEST(Run, ShortImportLogStopsInSectionEightAndKeepsEarlierRunsReports) {
     WriteBytes("gen/NEWMAIL.BBS", "previous");
     auto r = RunMarfin({"run.cfg"}, dir.Path());
     EXPECT_EQ(r.status, 8);
-    EXPECT_EQ(r.err, "marfin: import log 'bbs/IMPORT.LOG': ends before header line 6 (it opens with six "
-                     "header lines)\n");
+    EXPECT_EQ(r.err,
+              "marfin: import log 'bbs/IMPORT.LOG': ends before header line 6 (it opens with six "
+              "header lines)\n");
     EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS"), "previous");
 }
 
@@ -160,7 +212,8 @@ TEST(Run, DosStyleRunParametersFindFilesWhateverTheirCase) {
     SmallBbs();
     fs::rename("bbs", "Bbs");
     fs::rename("Bbs/IMPORT.LOG", "Bbs/import.log");
-    WriteBytes("Run.Cfg", test::RunParametersFile("BBS\\", "bbs\\", "BBS\\IMPORT.LOG", "GEN\\NEWMAIL"));
+    WriteBytes("Run.Cfg",
+               test::RunParametersFile("BBS\\", "bbs\\", "BBS\\IMPORT.LOG", "GEN\\NEWMAIL"));
     auto r = RunMarfin({"  run.cfg"}, dir.Path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(test::Listing("gen"), "NEWMAIL.ANS NEWMAIL.BBS");
@@ -185,7 +238,8 @@ TEST(Run, OnATerminalDrawsTheScreenAndResetsColours) {
     ::waitpid(pid, &status, 0);
     ::close(master);
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::size_t banner = screen.find("\x1b[H\x1b[2J\x1b[1;1H\x1b[0;30;46m MarrowfinchTallySheet v1.0 ");
+    std::size_t banner =
+        screen.find("\x1b[H\x1b[2J\x1b[1;1H\x1b[0;30;46m MarrowfinchTallySheet v1.0 ");
     std::size_t error = screen.find("\x1b[0;97;40mError in section 1 \r");
     EXPECT_NE(banner, std::string::npos) << screen;
     EXPECT_NE(error, std::string::npos) << screen;
@@ -195,21 +249,24 @@ TEST(Run, OnATerminalDrawsTheScreenAndResetsColours) {
 
 // The example BBS at a fixed time, compared with its golden reports and tally files.
 TEST(Run, ExampleBbsMatchesItsGoldenFiles) {
-    if (std::system("command -v faketime >/dev/null 2>&1") != 0) GTEST_SKIP() << "faketime is not installed";
+    if (std::system("command -v faketime >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "faketime is not installed";
     ScratchDirectory dir;
     fs::copy(test::SourcePath("example/bbs"), "bbs", fs::copy_options::recursive);
     fs::remove("bbs/gen/.keep");
     fs::copy(test::SourcePath("example/MARFIN.CFG"), "MARFIN.CFG");
-    auto r = test::RunProgram("faketime", {"2026-12-23 14:05:00", MARFIN_BINARY, "MARFIN.CFG"}, dir.Path(),
-                              {"TZ=UTC"});
+    auto r = test::RunProgram("faketime", {"2026-12-23 14:05:00", MARFIN_BINARY, "MARFIN.CFG"},
+                              dir.Path(), {"TZ=UTC"});
     ASSERT_EQ(r.status, 0) << r.err;
     test::ExpectGolden("example/NEWMAIL.BBS", ReadBytes("bbs/gen/NEWMAIL.BBS"));
     test::ExpectGolden("example/NEWMAIL.ANS", ReadBytes("bbs/gen/NEWMAIL.ANS"));
-    for (const char* tally : {".DAT", "ByteNet.DAT", "HarborLi.DAT", "Harbor~1.DAT", "Local.DAT", "PineNet.DAT"}) {
+    for (const char* tally :
+         {".DAT", "ByteNet.DAT", "HarborLi.DAT", "Harbor~1.DAT", "Local.DAT", "PineNet.DAT"}) {
         test::ExpectGolden(std::string("example/tally/") + tally, ReadBytes(tally));
     }
     EXPECT_EQ(test::Listing("."),
-              ".DAT ByteNet.DAT HarborLi.DAT Harbor~1.DAT Local.DAT MARFIN.CFG PineNet.DAT bbs/ marfin.lock");
+              ".DAT ByteNet.DAT HarborLi.DAT Harbor~1.DAT Local.DAT MARFIN.CFG PineNet.DAT bbs/ "
+              "marfin.lock");
     EXPECT_EQ(test::Listing("bbs/gen"), "NEWMAIL.ANS NEWMAIL.BBS");
 }
 

@@ -1,0 +1,63 @@
+// Reading the options and the command tail.
+#include "run/command_line.h"
+
+#include "common/error.h"
+
+namespace marfin::run {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: marfin [OPTION]... FILE\n"
+    "Tally the messages of a QWK mail import per conference and network, and write\n"
+    "the plain (.BBS) and colour (.ANS) reports for the BBS's callers.\n"
+    "\n"
+    "FILE is the run parameters file, four lines:\n"
+    "  1  conference-configuration directory (holds MCONF.DAT), ends in a separator\n"
+    "  2  system data directory (holds SYSDAT1.DAT), ends in a separator\n"
+    "  3  import log\n"
+    "  4  report base path (.BBS and .ANS are added)\n"
+    "Tally files are kept in the current directory. Options come before FILE.\n"
+    "\n"
+    "Exit status: 0 after a complete run, otherwise the section number that failed.\n"
+    "  -h, --help     show this help\n"
+    "      --version  show the version\n"
+    "See marfin(1) for the files, the console and every section number.\n";
+
+bool LooksLikeAnOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+}  // namespace
+
+std::string_view Usage() { return kUsage; }
+
+std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (!LooksLikeAnOption(arg)) break;
+        if (arg == "-h" || arg == "--help") {
+            line.request = Request::Help;
+        } else if (arg == "--version") {
+            if (line.request == Request::Run) line.request = Request::Version;
+        } else {
+            return UsageError{"unknown option '" + Printable(arg) + "'"};
+        }
+    }
+    for (int first = i; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (i > first && (LooksLikeAnOption(arg) && arg != "-")) {
+            return UsageError{"'" + Printable(arg) + "' comes after the run parameters file '" +
+                              Printable(line.options.run_parameters) + "': options go before it"};
+        }
+        if (i > first) line.options.run_parameters += ' ';
+        line.options.run_parameters += arg;
+    }
+    return line;
+}
+
+}  // namespace marfin::run

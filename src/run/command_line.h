@@ -1,0 +1,34 @@
+// marfin's command line: options first, then the run parameters file. Everything after the
+// first argument that is not an option is the file's name, the arguments joined by single
+// blanks as the DOS command tail gives it, so that a name with blanks needs no quoting.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace marfin::run {
+
+// What a run is asked for besides its run parameters file.
+struct RunOptions {
+    std::string run_parameters;  // the command tail: the run parameters file's name
+};
+
+enum class Request { Run, Help, Version };
+
+struct CommandLine {
+    Request request = Request::Run;
+    RunOptions options;
+};
+
+// A command line that is none of the usage's forms, and why.
+struct UsageError {
+    std::string cause;
+};
+
+std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* const* argv);
+
+// The usage text of --help, also shown after a usage error.
+std::string_view Usage();
+
+}  // namespace marfin::run

@@ -70,6 +70,12 @@ constexpr std::array kTable = {
     SectionInfo{Section::ColourBoxHead, "the colour report's network box heads", ""},
     SectionInfo{Section::ColourBoxBody, "the colour report's boxes, totals and footer",
                 "as for 24; the new plain report stands"},
+    SectionInfo{Section::History, "the mail history (with --history)",
+                "before 5, when the history is checked: the file is not a marfin history, has "
+                "a newer schema, cannot be written by this user, or another run holds it "
+                "longer than the busy timeout (nothing has been changed); after 27, when the "
+                "run is recorded: the reports and tally files are complete, the history is as "
+                "it was"},
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ enum class Section : std::uint8_t {
     ColourReport = 25,
     ColourBoxHead = 26,
     ColourBoxBody = 27,
+    History = 28,  // with --history: checking the history before 5, recording the run after 27
 };
 
 // One section: its number, the phase it opens, and what can make a run stop there (empty
@@ -54,7 +55,7 @@ struct SectionInfo {
     std::string Stops() const;
 };
 
-// Every section, in the order the run first enters them.
+// Every section, by number.
 std::span<const SectionInfo> SectionTable();
 
 // The table's entry of a section.

@@ -101,7 +101,7 @@ std::string ReadmePart() {
     return md;
 }
 
-TEST(SectionTable, HoldsEachSectionOnceInTheOrderTheRunEntersThem) {
+TEST(SectionTable, HoldsEachSectionOnceByNumber) {
     int last = 0;
     for (const SectionInfo& info : SectionTable()) {
         EXPECT_GT(Number(info.section), last) << info.phase;

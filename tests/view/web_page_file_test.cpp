@@ -100,7 +100,7 @@ TEST(ReplacePage, AFailingStepLeavesTheOldPage) {
         test::ScratchDirectory dir;
         test::WriteBytes(dir.Path() / "stats.html", "old page");
         platform::SetFaultHook([&](FileOp op, std::string_view) { return op == failing ? 28 : 0; });
-        EXPECT_THROW(ReplacePage((dir.Path() / "stats.html").string(), "new page"), std::exception);
+        EXPECT_THROW(WritePage((dir.Path() / "stats.html").string(), "new page", "t"), std::exception);
         platform::SetFaultHook(nullptr);
         EXPECT_EQ(test::ReadBytes(dir.Path() / "stats.html"), "old page");
         EXPECT_EQ(test::Listing(dir.Path()), "stats.html");
@@ -111,13 +111,13 @@ TEST(ReplacePage, ANewPageGetsTheUsualModeAndAReplacedOneKeepsItsMode) {
     test::ScratchDirectory dir;
     fs::path page = dir.Path() / "stats.html";
     mode_t old_mask = ::umask(022);
-    ReplacePage(page.string(), "first");
+    WritePage(page.string(), "first", "t");
     EXPECT_EQ(ModeOf(page), 0644u);
     fs::permissions(page, fs::perms(0604));
-    ReplacePage(page.string(), "second");
+    WritePage(page.string(), "second", "t");
     ::umask(old_mask);
     EXPECT_EQ(ModeOf(page), 0604u);
-    EXPECT_EQ(test::ReadBytes(page), "second");
+    EXPECT_EQ(test::ReadBytes(page), RenderWebPage("second", "t"));
 }
 
 TEST(ReplacePage, ALinkedPageIsReplacedAtItsTarget) {
@@ -131,9 +131,9 @@ TEST(ReplacePage, ALinkedPageIsReplacedAtItsTarget) {
         fs::create_directories(dir.Path() / "site");
         fs::create_directories(dir.Path() / "www");
         fs::create_symlink("../site/stats.html", dir.Path() / "www/index.html");
-        ReplacePage((dir.Path() / "www/index.html").string(), "new page");
+        WritePage((dir.Path() / "www/index.html").string(), "new page", "t");
         EXPECT_TRUE(fs::is_symlink(dir.Path() / "www/index.html")) << c.name;
-        EXPECT_EQ(test::ReadBytes(dir.Path() / "site/stats.html"), "new page") << c.name;
+        EXPECT_EQ(test::ReadBytes(dir.Path() / "site/stats.html"), RenderWebPage("new page", "t")) << c.name;
         EXPECT_EQ(test::Listing(dir.Path() / "site"), "stats.html") << c.name;
     }
 }
@@ -144,7 +144,7 @@ TEST(ReplacePage, KeepsTheOldPagesOwnerAndGroup) {
     fs::path page = dir.Path() / "stats.html";
     test::WriteBytes(page, "old page");
     ASSERT_EQ(::chown(page.c_str(), 4321, 8765), 0);
-    ReplacePage(page.string(), "new page");
+    WritePage(page.string(), "new page", "t");
     struct stat st {};
     ASSERT_EQ(::stat(page.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 4321u);

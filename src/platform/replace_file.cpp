@@ -131,10 +131,10 @@ FileReplacement::FileReplacement(std::string name, ReplacementRules rules)
     RemoveLeftovers();
 }
 
-FileReplacement::~FileReplacement() {
-    if (committed_ || temporary_.empty()) return;
+FileReplacement::TemporaryName::~TemporaryName() {
+    if (path.empty()) return;
     try {
-        (void)RemoveFile(temporary_);  // the lock is let go only after
+        (void)RemoveFile(path);
     } catch (const std::exception&) {
         // A stop signal seen here: the run stops anyway, and the next run removes the name.
     }
@@ -198,7 +198,7 @@ void FileReplacement::FailToMakeNewFile(int errno_value) const {
     FailPrepare(errno_value);
 }
 
-std::string FileReplacement::TemporaryName() const {
+std::string FileReplacement::RandomTemporaryName() const {
     return directory_ + "/" + rules_.temporary_prefix + RandomPart();
 }
 
@@ -212,18 +212,18 @@ void FileReplacement::OpenNamedFile() {
     way_ = Way::Named;
     std::string tried;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        tried = TemporaryName();
+        tried = RandomTemporaryName();
         int fd = OpenFile(tried, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, tried);
         if (fd == -EEXIST) continue;
         if (fd < 0) FailToMakeNewFile(-fd);
-        temporary_ = tried;
+        temporary_.path = tried;
         file_.emplace(fd, name_, rules_.role);
         // Another run's clean-up may have found the name before the lock was held: then it
         // is gone, and another name is taken.
         std::optional<struct stat> own = StatusOfDescriptor(fd);
         bool locked = Lock(fd, true);
         if (!locked || (own && SameFile(StatusOf(tried, Links::DoNotFollow), *own))) return;
-        temporary_.clear();
+        temporary_.path.clear();
         file_.reset();
     }
     FailNoTemporaryName(tried);
@@ -247,7 +247,7 @@ void FileReplacement::RemoveLeftovers() const {
     for (const auto& [entry, kind] : *listing) {
         if (kind == EntryKind::Other || !IsTemporaryName(entry, rules_.temporary_prefix)) continue;
         std::string path = directory_ + "/" + entry;
-        if (path == temporary_) continue;
+        if (path == temporary_.path) continue;
         // A killed run's temporary name is its file's only name.
         std::optional<struct stat> st = StatusOf(path, Links::DoNotFollow);
         if (!st || !S_ISREG(st->st_mode) || st->st_uid != run_user || st->st_nlink != 1) continue;
@@ -270,7 +270,6 @@ void FileReplacement::Commit() {
         if (!temporary_.empty()) PutInPlace();
         if (file_) file_->Close();  // lets the lock go once the temporary name is gone
     }
-    committed_ = true;
     // The new file is in place, but only a synced directory keeps it there through a
     // power cut: a failure here is the run's failure, the file being new all the same.
     if (int e = SyncDirectory(directory_)) {
@@ -315,10 +314,10 @@ void FileReplacement::GiveName() {
     }
     std::string tried;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        tried = TemporaryName();
+        tried = RandomTemporaryName();
         int e = LinkAs(tried);
         if (e == 0) {
-            temporary_ = tried;
+            temporary_.path = tried;
             return;
         }
         if (e != EEXIST) fail(e);
@@ -327,9 +326,9 @@ void FileReplacement::GiveName() {
 }
 
 void FileReplacement::PutInPlace() {
-    int e = RenameFile(temporary_, path_);
+    int e = RenameFile(temporary_.path, path_);
     if (e == 0) {
-        temporary_.clear();
+        temporary_.path.clear();
         return;
     }
     bool regular = old_ && S_ISREG(old_->st_mode);
@@ -337,10 +336,10 @@ void FileReplacement::PutInPlace() {
         throw Error(SystemCause("cannot put the new " + rules_.role + " in place of", name_, e));
     }
     // A bind-mounted file: the old file takes the new text itself.
-    if (int removed = RemoveFile(temporary_)) {
-        throw Error(SystemCause("cannot remove temporary file", temporary_, removed));
+    if (int removed = RemoveFile(temporary_.path)) {
+        throw Error(SystemCause("cannot remove temporary file", temporary_.path, removed));
     }
-    temporary_.clear();
+    temporary_.path.clear();
     file_.emplace(OpenInPlace(e));
     RewriteInPlace(held_);
 }

@@ -36,7 +36,6 @@ struct ReplacementRules {
 class FileReplacement {
 public:
     FileReplacement(std::string name, ReplacementRules rules);
-    ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
@@ -65,7 +64,7 @@ private:
     void OpenNamedFile();
     File OpenInPlace(int rename_error);
     void RemoveLeftovers() const;
-    std::string TemporaryName() const;
+    std::string RandomTemporaryName() const;
     void KeepOwnerAndMode();
     int LinkAs(const std::string& name);
     void GiveName();
@@ -78,10 +77,21 @@ private:
     std::string directory_;  // where path_ lies
     std::optional<struct stat> old_;
     Way way_ = Way::Unnamed;
+    // The new file's temporary name while it has one, removed with the replacement unless
+    // the rename took it (a failure in either step, a stop signal); removed before the
+    // file, and so its lock, goes.
+    struct TemporaryName {
+        std::string path;
+        TemporaryName() = default;
+        TemporaryName(const TemporaryName&) = delete;
+        TemporaryName& operator=(const TemporaryName&) = delete;
+        ~TemporaryName();
+        bool empty() const { return path.empty(); }
+    };
+
     std::optional<File> file_;
-    std::string temporary_;  // the new file's temporary name while it has one
-    std::string held_;       // the new text, where it may have to be written in place
-    bool committed_ = false;
+    TemporaryName temporary_;
+    std::string held_;  // the new text, where it may have to be written in place
 };
 
 }  // namespace marfin::platform

@@ -1,6 +1,7 @@
 // Which file a name reaches: its device and inode, so that two names for one file (another
-// letter case, a link, another path) are known as one. The BBS's own files are kept in a
-// list that every write of a report is checked against.
+// letter case, a link, another path) are known as one, and the symbolic links a run may
+// follow to it. The BBS's own files are kept in a list that every write of a report is
+// checked against.
 #pragma once
 
 #include <sys/stat.h>

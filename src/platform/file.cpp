@@ -170,8 +170,7 @@ void File::Truncate(std::uint64_t length) {
 bool File::Reserve(std::uint64_t length) {
     int e = InjectedFault(FileOp::Reserve, path_);
     if (length == 0 && e == 0) return true;
-    while (e == 0 &&
-           ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0) {
+    while (e == 0 && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0) {
         if (errno != EINTR) e = errno;
     }
     if (e == EOPNOTSUPP || e == ENOSYS) return false;

@@ -65,8 +65,9 @@ std::string RefusalOf(const Link& link, const std::optional<struct stat>& found)
     }
     if (!found) {
         return Cause("cannot follow symbolic link", link.path,
-                     whose + ", where no file is; another user's link is never followed "
-                             "to create a file");
+                     whose +
+                         ", where no file is; another user's link is never followed "
+                         "to create a file");
     }
     if (found->st_uid != link.owner) {
         return Cause("cannot follow symbolic link", link.path,

@@ -32,10 +32,10 @@ std::string RandomPart() {
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         // Only before the kernel's random pool is ready: the clock and the process.
         static std::uint64_t count = 0;
-        auto now = static_cast<std::uint64_t>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
-        std::uint64_t x = now ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
-                          (++count * 0x9E3779B97F4A7C15u);
+        auto now =
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        std::uint64_t x =
+            now ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++count * 0x9E3779B97F4A7C15u);
         for (unsigned char& byte : bytes) {
             x = (x ^ (x >> 31)) * 0xBF58476D1CE4E5B9u;
             byte = static_cast<unsigned char>(x >> 56);
@@ -47,8 +47,10 @@ std::string RandomPart() {
 }
 
 bool IsTemporaryName(std::string_view name, std::string_view prefix) {
-    return name.size() == prefix.size() + kRandomLength && name.substr(0, prefix.size()) == prefix &&
-           name.substr(prefix.size()).find_first_not_of(kRandomCharacters) == std::string_view::npos;
+    return name.size() == prefix.size() + kRandomLength &&
+           name.substr(0, prefix.size()) == prefix &&
+           name.substr(prefix.size()).find_first_not_of(kRandomCharacters) ==
+               std::string_view::npos;
 }
 
 // The file system has no unnamed files.
@@ -91,7 +93,9 @@ void RemoveIfUnlocked(const std::string& path, const struct stat& st) {
     if (fd == -EACCES) fd = OpenFile(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, path);
     // Gone, or no longer a plain file of this user's, since it was looked at.
     if (fd == -ENOENT || fd == -ELOOP || fd == -EACCES) return;
-    auto fail = [&](int e) { throw Error(SystemCause("cannot remove leftover temporary file", path, e)); };
+    auto fail = [&](int e) {
+        throw Error(SystemCause("cannot remove leftover temporary file", path, e));
+    };
     if (fd < 0) fail(-fd);
     File leftover(fd, path, "leftover temporary file");
     if (!SameFile(StatusOfDescriptor(fd), st) || !Lock(fd, false)) return;
@@ -232,8 +236,8 @@ void FileReplacement::OpenNamedFile() {
 File FileReplacement::OpenInPlace(int rename_error) {
     int fd = OpenFile(path_, O_RDWR | O_NOFOLLOW, path_);
     if (fd < 0 && rename_error) {
-        throw Error(SystemCause("cannot put the new " + rules_.role + " in place of", name_,
-                                rename_error));
+        throw Error(
+            SystemCause("cannot put the new " + rules_.role + " in place of", name_, rename_error));
     }
     if (fd < 0) FailPrepare(-fd, "cannot write ");
     std::optional<struct stat> st = StatusOfDescriptor(fd);

@@ -16,11 +16,11 @@ namespace marfin::platform {
 
 // Where the files replaced differ.
 struct ReplacementRules {
-    std::string role;              // what a cause line calls the file ("plain report")
-    std::string note;              // added to the causes of a file that cannot be prepared
-    std::string temporary_prefix;  // the new file's temporary name: this and 5 random
-                                   // capitals or digits ("~MF": an 8.3 name)
-    bool refuse_write_protected = false;     // no write bit for anyone: not replaced
+    std::string role;                     // what a cause line calls the file ("plain report")
+    std::string note;                     // added to the causes of a file that cannot be prepared
+    std::string temporary_prefix;         // the new file's temporary name: this and 5 random
+                                          // capitals or digits ("~MF": an 8.3 name)
+    bool refuse_write_protected = false;  // no write bit for anyone: not replaced
     bool refuse_other_than_regular = false;  // a directory, FIFO or device: refused at once
     // A file with other hard links, or a bind-mounted one that cannot be renamed over, is
     // rewritten in place instead of replaced. Its text is then held until Commit.

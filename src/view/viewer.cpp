@@ -68,8 +68,9 @@ std::string ReadReport(const std::string& path) {
     platform::File file = platform::File::Open(path, platform::OpenMode::Read, "report");
     auto refuse = [&](const std::string& size) {
         throw Error(Cause("cannot read report", path,
-                          "it is " + size + " bytes long, and marfin-view takes reports of up "
-                                            "to 16 MiB (a report of the largest board is under 1 MiB)"));
+                          "it is " + size +
+                              " bytes long, and marfin-view takes reports of up "
+                              "to 16 MiB (a report of the largest board is under 1 MiB)"));
     };
     if (file.SizeAtOpen() > kLargestReport) refuse(std::to_string(file.SizeAtOpen()));
     // One read of the length seen at open and a byte more; a file that grows is read on

@@ -269,8 +269,9 @@ TEST(ReportReplacement, ASymbolicLinkIsFollowedOnlyWhereItGrantsItsOwnerNothing)
                 ? whose + "a file of " + platform::UserName(target_owner) +
                       "; another user's link is followed only to that user's own file"
             : c.outcome == CreatesAFile
-                ? whose + "where no file is; another user's link is never followed to create a "
-                          "file"
+                ? whose +
+                      "where no file is; another user's link is never followed to create a "
+                      "file"
                 : whose + "in the sticky directory 'gen' that anyone may write to, of " +
                       platform::UserName(directory_owner) +
                       "; a link there is followed only when it is the run's user's or the "
@@ -372,8 +373,9 @@ TEST(ReportReplacement, ARewriteInPlaceKeepsTheOldReportWhateverFails) {
         {FileOp::Sync, EIO, "sync"},
         {FileOp::Probe, EIO, "probe"},
     };
-    const std::string old_plain = "last week's plain report, longer than any new one would be, "
-                                  "so that the rewrite has an old tail to cut off";
+    const std::string old_plain =
+        "last week's plain report, longer than any new one would be, "
+        "so that the rewrite has an old tail to cut off";
     auto write_board = [&] {
         WriteBoard(fs::current_path());
         WriteBytes("gen/NEWMAIL.BBS", old_plain);

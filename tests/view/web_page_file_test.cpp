@@ -108,7 +108,8 @@ TEST(WritePage, AFailingStepLeavesTheOldPage) {
                 test::WriteBytes("www/.marfin-page.K0ZQ7", "left by a killed run");
                 int seen = 0;
                 platform::SetFaultHook([&](FileOp op, std::string_view path) {
-                    if (!unnamed && op == FileOp::Open && path == "www/stats.html") return EOPNOTSUPP;
+                    if (!unnamed && op == FileOp::Open && path == "www/stats.html")
+                        return EOPNOTSUPP;
                     return op == failing && ++seen == k ? EIO : 0;
                 });
                 bool threw = false;
@@ -124,7 +125,8 @@ TEST(WritePage, AFailingStepLeavesTheOldPage) {
                 }
                 ++faults;
                 std::string where = "operation " + std::to_string(static_cast<int>(failing)) +
-                                    " #" + std::to_string(k) + (unnamed ? "" : ", no unnamed files");
+                                    " #" + std::to_string(k) +
+                                    (unnamed ? "" : ", no unnamed files");
                 EXPECT_TRUE(threw) << where << ": a fault that fired stops the page";
                 // Only the directory's sync comes after the rename: the new page stands.
                 std::string page = test::ReadBytes("www/stats.html");
@@ -196,9 +198,9 @@ TEST(WebPageCommand, APageIsWrittenOnlyWhereTheRunsUserMayHaveIt) {
     constexpr int kUser = 4321, kOther = 5678;
     struct Case {
         const char* name;
-        int link_owner;    // -1: the page is no link
-        int page_owner;    // -1: no page yet
-        fs::perms www;     // the page's directory, the run's user's
+        int link_owner;     // -1: the page is no link
+        int page_owner;     // -1: no page yet
+        fs::perms www;      // the page's directory, the run's user's
         std::string cause;  // "" when the page is written
     } cases[] = {
         {"the user's link to another user's page", kUser, kOther, fs::perms(0777), ""},
@@ -243,9 +245,8 @@ TEST(WebPageCommand, APageIsWrittenOnlyWhereTheRunsUserMayHaveIt) {
             EXPECT_EQ(r.err, "marfin-view: " + c.cause + "\n") << c.name;
             EXPECT_EQ(now, c.page_owner >= 0 ? "old page" : "") << c.name;
         }
-        EXPECT_EQ(test::Listing("site"), c.link_owner >= 0 && (c.page_owner >= 0 || c.cause.empty())
-                                             ? "stats.html"
-                                             : "")
+        EXPECT_EQ(test::Listing("site"),
+                  c.link_owner >= 0 && (c.page_owner >= 0 || c.cause.empty()) ? "stats.html" : "")
             << c.name;
     }
 }

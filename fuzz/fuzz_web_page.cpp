@@ -17,7 +17,8 @@ using marfin::fuzz::Check;
 // What the page's block must show: the glyphs and line ends after the last clear.
 std::string ShownText(std::string_view report) {
     std::string text;
-    for (const marfin::view::Piece& piece : marfin::view::SplitReport(report)) {
+    marfin::view::PieceReader pieces(report);
+    for (marfin::view::Piece piece{}; pieces.Next(piece);) {
         using marfin::view::PieceKind;
         if (piece.kind == PieceKind::ClearScreen) text.clear();
         if (piece.kind == PieceKind::LineEnd) text += '\n';

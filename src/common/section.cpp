@@ -58,7 +58,8 @@ constexpr std::array kTable = {
     SectionInfo{Section::SortRename, "writing the other sorted tally files; the time of day",
                 "as for 20, for every network after the first with a tally file"},
     SectionInfo{Section::PlainReport, "writing the plain report",
-                "its directory (line 4) is missing or not writable, or the report is "
+                "its directory (line 4) is missing or not writable, or sticky with another "
+                "user's report in it; the report is a symbolic link this run does not follow, "
                 "write-protected or one of the BBS's files; when no network has a tally file, "
                 "also what 24 lists"},
     SectionInfo{Section::PlainBoxHead, "the plain report's network box heads", ""},

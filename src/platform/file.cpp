@@ -174,6 +174,17 @@ void File::Truncate(std::uint64_t length) {
     }
 }
 
+bool File::Reserve(std::uint64_t length) {
+    int e = InjectedFault(FileOp::Reserve, path_);
+    if (length == 0 && e == 0) return true;
+    while (e == 0 && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0) {
+        if (errno != EINTR) e = errno;
+    }
+    if (e == EOPNOTSUPP || e == ENOSYS) return false;
+    if (e != 0) Fail("cannot write", e);
+    return true;
+}
+
 void File::Sync() {
     if (int e = InjectedFault(FileOp::Sync, path_)) Fail("cannot sync", e);
     if (::fsync(fd_) != 0) Fail("cannot sync", errno);

@@ -19,8 +19,22 @@ namespace marfin::platform {
 
 // Link gives an unnamed file its name; Chown sets a file's owner, group and mode;
 // Truncate cuts a file to a length (a file rewritten in place); List reads a directory;
-// Probe looks at what a name is (stat, lstat).
-enum class FileOp { Open, Read, Write, Sync, Rename, Remove, Link, Chown, Truncate, List, Probe };
+// Probe looks at what a name is (stat, lstat); Reserve sets disk space aside for a file's
+// bytes before they are written (fallocate).
+enum class FileOp {
+    Open,
+    Read,
+    Write,
+    Sync,
+    Rename,
+    Remove,
+    Link,
+    Chown,
+    Truncate,
+    List,
+    Probe,
+    Reserve
+};
 
 // Test seam: called before each file operation with the path it concerns. A non-zero
 // result is an errno value the operation then fails with, without being carried out; a
@@ -55,6 +69,9 @@ public:
     void WriteAt(std::uint64_t offset, std::string_view bytes);
     // Cuts the file to length bytes.
     void Truncate(std::uint64_t length);
+    // Sets disk space aside for the first length bytes without changing the file's length,
+    // so that writing them cannot run out of room; false where the file system cannot.
+    bool Reserve(std::uint64_t length);
     std::uint64_t SizeAtOpen() const { return size_at_open_; }
     // Everything from the current position to the end of the file.
     std::string ReadToEnd();

@@ -1,11 +1,14 @@
-// Device and inode of a name, and the list of files the run must not write.
+// Device and inode of a name, the symbolic links a run may follow to a file, and the
+// list of files the run must not write.
 #include "platform/file_identity.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "common/error.h"
 #include "platform/file.h"
 
 namespace marfin::platform {
@@ -33,24 +36,87 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string FollowLinks(const std::string& name, std::optional<struct stat>& found, int& error) {
-    constexpr int kMostLinksFollowed = 40;
-    std::string path = name;
-    for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
-        std::optional<struct stat> st = StatusOf(path, Links::DoNotFollow);
-        if (!st) return path;
-        if (!S_ISLNK(st->st_mode)) {
-            found = st;
-            return path;
-        }
-        std::string link(static_cast<std::size_t>(st->st_size) + 256, '\0');
-        ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0) return path;  // the open after this says why
-        link.resize(static_cast<std::size_t>(n));
-        path = link.empty() || link[0] == '/' ? link : DirectoryOf(path) + "/" + link;
+namespace {
+
+// One symbolic link met on the way to a file.
+struct Link {
+    std::string path;
+    uid_t owner;
+    std::string names;  // the link's own text
+};
+
+bool AnyoneMayWriteAndSticky(const struct stat& dir) {
+    return (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+}
+
+// Why the run may not follow link to the file found (or to none), or "".
+std::string RefusalOf(const Link& link, const std::optional<struct stat>& found) {
+    uid_t run_user = ::geteuid();
+    if (link.owner == run_user) return {};
+    std::string whose = UserName(link.owner) + "'s link to '" + Printable(link.names) + "'";
+    std::string directory = DirectoryOf(link.path);
+    std::optional<struct stat> dir = StatusOf(directory, Links::Follow);
+    if (dir && AnyoneMayWriteAndSticky(*dir) && dir->st_uid != link.owner) {
+        return Cause("cannot follow symbolic link", link.path,
+                     whose + ", in the sticky directory '" + Printable(directory) +
+                         "' that anyone may write to, of " + UserName(dir->st_uid) +
+                         "; a link there is followed only when it is the run's user's or "
+                         "the directory owner's");
     }
-    error = ELOOP;
-    return path;
+    if (!found) {
+        return Cause("cannot follow symbolic link", link.path,
+                     whose +
+                         ", where no file is; another user's link is never followed "
+                         "to create a file");
+    }
+    if (found->st_uid != link.owner) {
+        return Cause("cannot follow symbolic link", link.path,
+                     whose + ", a file of " + UserName(found->st_uid) +
+                         "; another user's link is followed only to that user's own file");
+    }
+    return {};
+}
+
+}  // namespace
+
+FollowedName FollowLinks(const std::string& name) {
+    constexpr int kMostLinksFollowed = 40;
+    FollowedName followed;
+    followed.path = name;
+    std::vector<Link> links;
+    for (;;) {
+        std::optional<struct stat> st = StatusOf(followed.path, Links::DoNotFollow);
+        if (st && !S_ISLNK(st->st_mode)) followed.status = st;
+        if (!st || !S_ISLNK(st->st_mode)) break;
+        if (links.size() == kMostLinksFollowed) {
+            followed.error = ELOOP;
+            return followed;
+        }
+        std::string text(static_cast<std::size_t>(st->st_size) + 256, '\0');
+        ssize_t n = ::readlink(followed.path.c_str(), text.data(), text.size());
+        if (n < 0) break;  // the open after this says why
+        text.resize(static_cast<std::size_t>(n));
+        links.push_back({followed.path, st->st_uid, text});
+        followed.path =
+            text.empty() || text[0] == '/' ? text : DirectoryOf(followed.path) + "/" + text;
+    }
+    for (const Link& link : links) {
+        followed.refusal = RefusalOf(link, followed.status);
+        if (!followed.refusal.empty()) break;
+    }
+    return followed;
+}
+
+std::string UserName(uid_t uid) {
+    std::string text = "user " + std::to_string(uid);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::string buffer(4096, '\0');
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name && *found->pw_name) {
+        text += " (" + Printable(found->pw_name) + ")";
+    }
+    return text;
 }
 
 void GuardFiles(std::vector<GuardedFile> files) {

@@ -1,6 +1,7 @@
 // Which file a name reaches: its device and inode, so that two names for one file (another
-// letter case, a link, another path) are known as one. The BBS's own files are kept in a
-// list that every write of a report is checked against.
+// letter case, a link, another path) are known as one, and the symbolic links a run may
+// follow to it. The BBS's own files are kept in a list that every write of a report is
+// checked against.
 #pragma once
 
 #include <sys/stat.h>
@@ -25,11 +26,25 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, std::uint64_t* l
 // The directory part of a path ("." for a bare file name).
 std::string DirectoryOf(const std::string& path);
 
-// The file a name stands for: each symbolic link on the way replaced by what it names,
-// relative targets taken from the link's own directory, up to 40 of them (error is then
-// set to ELOOP). A dangling link gives the name a file is to be created under. found
-// receives the file's status when there is one.
-std::string FollowLinks(const std::string& name, std::optional<struct stat>& found, int& error);
+// What a name stands for once its symbolic links are followed.
+struct FollowedName {
+    std::string path;                   // the file, or the name one is to be created under
+    std::optional<struct stat> status;  // the file's status, when there is one
+    int error = 0;                      // ELOOP: more than 40 links
+    std::string refusal;                // why a link on the way is not followed, or ""
+};
+
+// Follows name's symbolic links, each replaced by what it names (a relative target taken
+// from the link's own directory), up to 40. A link is followed only where that grants
+// nothing its owner does not already have: a link of the run's (effective) user is
+// followed; another user's link only to a file of that same user, and never to create a
+// file; and in a sticky directory anyone may write to, only a link of the run's user or of
+// the directory's owner (the kernel's protected_symlinks rule). Every link of a chain is
+// checked; a refusal is a cause naming the link, its owner and what it names.
+FollowedName FollowLinks(const std::string& name);
+
+// A user as causes name one: "user 1000 (bbs)", or "user 4321" where it has no name.
+std::string UserName(uid_t uid);
 
 // A file the run reads and must never write, and what the cause line calls it ("the
 // conference configuration").

@@ -1,8 +1,9 @@
-// Putting a web page in place: the whole page is written to a temporary file beside it,
-// synced and renamed over the old page, so a web server never serves half a page. A
-// replaced page keeps its permission bits and, where allowed, its owner and group; a page
-// that is a symbolic link is replaced at the link's target. A failure leaves the old page
-// as it was.
+// Putting a web page in place: the one way every file is replaced, with a web page's
+// rules. The page is written to a new file beside the old one as it is made, synced and
+// renamed over the old page, so a web server never serves half a page; a replaced page
+// keeps its owner, group and mode, a page that is a symbolic link is replaced at the
+// link's target (where the link's owner may have it so), and a failure leaves the old
+// page as it was.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 
 namespace marfin::view {
 
-void ReplacePage(const std::string& path, std::string_view page);
+// Writes the web page of report, with title, to page_path.
+void WritePage(const std::string& page_path, std::string_view report, std::string_view title);
 
 }  // namespace marfin::view

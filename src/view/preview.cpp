@@ -6,31 +6,37 @@
 
 namespace marfin::view {
 
-std::string RenderForTerminal(std::string_view report) {
-    std::string out;
-    out.reserve(report.size() * 2);
-    for (const Piece& piece : SplitReport(report)) {
+void RenderForTerminal(std::string_view report, TextOutput& out) {
+    PieceReader pieces(report);
+    for (Piece piece{}; pieces.Next(piece);) {
         switch (piece.kind) {
             case PieceKind::Glyph:
-                out += Cp437Glyph(static_cast<unsigned char>(piece.bytes[0]));
+                out << Cp437Glyph(static_cast<unsigned char>(piece.bytes[0]));
                 break;
             case PieceKind::LineEnd:
-                out += "\n";
+                out << '\n';
                 break;
             case PieceKind::Colour:
             case PieceKind::Cursor:
-                out += piece.bytes;
+                out << piece.bytes;
                 break;
             case PieceKind::ClearScreen:
-                out += "\x1b[H\x1b[2J";
+                out << "\x1b[H\x1b[2J";
                 break;
             case PieceKind::DisplayCode:
             case PieceKind::Dropped:
                 break;
         }
     }
-    out += "\x1b[0m";
-    return out;
+    out << "\x1b[0m";
+}
+
+std::string RenderForTerminal(std::string_view report) {
+    std::string text;
+    TextOutput out(AppendTo(text));
+    RenderForTerminal(report, out);
+    out.Flush();
+    return text;
 }
 
 }  // namespace marfin::view

@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "view/text_output.h"
+
 namespace marfin::view {
 
+void RenderForTerminal(std::string_view report, TextOutput& out);
 std::string RenderForTerminal(std::string_view report);
 
 }  // namespace marfin::view

@@ -2,6 +2,7 @@
 #include "view/report_pieces.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace marfin::view {
 
@@ -50,16 +51,6 @@ std::size_t ControlSequenceLength(std::string_view text, PieceKind& kind) {
     return i + 1;
 }
 
-// A control string (ESC ] window title or clipboard, ESC P device control, ESC X, ESC ^,
-// ESC _) up to its BEL or ESC \ terminator, or 0 when it is not terminated.
-std::size_t ControlStringLength(std::string_view text) {
-    for (std::size_t i = 2; i < text.size(); ++i) {
-        if (text[i] == kBel) return i + 1;
-        if (text[i] == kEsc && i + 1 < text.size() && text[i + 1] == '\\') return i + 2;
-    }
-    return 0;
-}
-
 // ESC intermediates final (ESC c resets the terminal, ESC 7 saves the cursor), or 0.
 std::size_t EscapeSequenceLength(std::string_view text) {
     std::size_t i = 1;
@@ -69,45 +60,54 @@ std::size_t EscapeSequenceLength(std::string_view text) {
     return c >= 0x30 && c <= 0x7E ? i + 1 : 0;
 }
 
-// The piece that begins at text[0], which is ESC; a lone ESC is its glyph.
-Piece EscapePiece(std::string_view text) {
-    if (text.size() >= 2) {
-        PieceKind kind = PieceKind::Dropped;
-        std::size_t n = 0;
-        if (text[1] == '[') {
-            n = ControlSequenceLength(text, kind);
-        } else if (std::string_view("]PX^_").find(text[1]) != std::string_view::npos) {
-            n = ControlStringLength(text);
-        } else {
-            n = EscapeSequenceLength(text);
-        }
-        if (n != 0) return {kind, text.substr(0, n)};
-    }
-    return {PieceKind::Glyph, text.substr(0, 1)};
-}
-
 }  // namespace
 
-std::vector<Piece> SplitReport(std::string_view report) {
-    std::vector<Piece> pieces;
-    for (std::size_t i = 0; i < report.size();) {
-        std::string_view rest = report.substr(i);
-        Piece piece{PieceKind::Glyph, rest.substr(0, 1)};
-        if (rest[0] == kEsc) {
-            piece = EscapePiece(rest);
-        } else if (rest.substr(0, 2) == "\r\n") {
-            piece = {PieceKind::LineEnd, rest.substr(0, 2)};
-        } else if (rest.substr(0, 5) == "@CLS@") {
-            piece = {PieceKind::ClearScreen, rest.substr(0, 5)};
-        } else if (rest[0] == '@') {
-            for (std::string_view code : kDisplayCodes) {
-                if (rest.substr(0, code.size()) == code) piece = {PieceKind::DisplayCode, code};
-            }
+// A control string (ESC ] window title or clipboard, ESC P device control, ESC X, ESC ^,
+// ESC _) up to its BEL or ESC \ terminator, or 0 when it is not terminated. A search that
+// finds no terminator is not made again for a later start: none would find one either.
+std::size_t PieceReader::ControlStringLength(std::size_t start) {
+    if (start >= unterminated_from_) return 0;
+    for (std::size_t i = start + 2; i < report_.size(); ++i) {
+        if (report_[i] == kBel) return i + 1 - start;
+        if (report_[i] == kEsc && i + 1 < report_.size() && report_[i + 1] == '\\') {
+            return i + 2 - start;
         }
-        pieces.push_back(piece);
-        i += piece.bytes.size();
     }
-    return pieces;
+    unterminated_from_ = start;
+    return 0;
+}
+
+bool PieceReader::Next(Piece& piece) {
+    if (at_ >= report_.size()) return false;
+    std::string_view rest = report_.substr(at_);
+    piece = {PieceKind::Glyph, rest.substr(0, 1)};
+    if (rest[0] == kEsc && rest.size() >= 2) {
+        // The piece that begins with ESC; a lone ESC is its glyph.
+        PieceKind kind = PieceKind::Dropped;
+        std::size_t n = 0;
+        if (rest[1] == '[') {
+            n = ControlSequenceLength(rest, kind);
+        } else if (std::string_view("]PX^_").find(rest[1]) != std::string_view::npos) {
+            n = ControlStringLength(at_);
+        } else {
+            n = EscapeSequenceLength(rest);
+        }
+        if (n != 0) piece = {kind, rest.substr(0, n)};
+    } else if (rest.substr(0, 2) == "\r\n") {
+        piece = {PieceKind::LineEnd, rest.substr(0, 2)};
+    } else if (rest.substr(0, 5) == "@CLS@") {
+        piece = {PieceKind::ClearScreen, rest.substr(0, 5)};
+    } else if (rest[0] == '@') {
+        for (std::string_view code : kDisplayCodes) {
+            if (rest.substr(0, code.size()) == code) piece = {PieceKind::DisplayCode, code};
+        }
+    }
+    at_ += piece.bytes.size();
+    return true;
+}
+
+std::string_view ColourParameters(const Piece& colour) {
+    return colour.bytes.substr(2, colour.bytes.size() - 3);
 }
 
 }  // namespace marfin::view

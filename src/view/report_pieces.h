@@ -4,8 +4,8 @@
 // dropped, so that no viewer ever hands it to the sysop's terminal.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace marfin::view {
 
@@ -24,6 +24,26 @@ struct Piece {
     std::string_view bytes;
 };
 
-std::vector<Piece> SplitReport(std::string_view report);
+// The pieces of a report one after another, in time linear in the report's length.
+class PieceReader {
+public:
+    explicit PieceReader(std::string_view report) : report_(report) {}
+
+    // The next piece, or false at the end of the report.
+    bool Next(Piece& piece);
+    // Where the next piece begins.
+    std::size_t Position() const { return at_; }
+
+private:
+    std::size_t ControlStringLength(std::size_t start);
+
+    std::string_view report_;
+    std::size_t at_ = 0;
+    // No control string that begins at or after this position is ever terminated.
+    std::size_t unterminated_from_ = std::string_view::npos;
+};
+
+// The parameters of a colour sequence: the bytes between ESC [ and m.
+std::string_view ColourParameters(const Piece& colour);
 
 }  // namespace marfin::view

@@ -36,43 +36,49 @@ constexpr std::string_view kPolicy =
     "default-src 'none'; base-uri 'none'; form-action 'none'; "
     "style-src 'sha256-FBVz5g/olnro0XYejCmDmqgFHg06fO4PYdSLq1sZ7sg='";
 
-void AppendEscaped(std::string& out, std::string_view text) {
+void AppendEscaped(TextOutput& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
             case '<':
-                out += "&lt;";
+                out << "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                out << "&gt;";
                 break;
             case '&':
-                out += "&amp;";
+                out << "&amp;";
                 break;
             case '"':
-                out += "&quot;";
+                out << "&quot;";
                 break;
             case '\'':
-                out += "&#39;";
+                out << "&#39;";
                 break;
             default:
-                out += c;
+                out << c;
         }
     }
 }
 
-// A title as page text: well-formed UTF-8 kept, control characters as blanks, any other
-// byte as the replacement character.
+// The noncharacters: U+FDD0 to U+FDEF and the last two code points of every plane.
+bool IsNoncharacter(char32_t code) {
+    return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+}
+
+// A title as page text: well-formed UTF-8 kept, control characters (C0, DEL and C1) as
+// blanks, noncharacters and any byte that is no UTF-8 as the replacement character.
 std::string TitleText(std::string_view title) {
     std::string text;
     for (std::size_t i = 0; i < title.size();) {
         char32_t code = 0;
         std::size_t n = Utf8CharacterLength(title.substr(i), code);
-        auto c = static_cast<unsigned char>(title[i]);
         if (n == 0) {
             text += "\xEF\xBF\xBD";
             n = 1;
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
             text += ' ';
+        } else if (IsNoncharacter(code)) {
+            text += "\xEF\xBF\xBD";
         } else {
             text += title.substr(i, n);
         }
@@ -94,43 +100,57 @@ std::string ClassOf(const TextAttributes& a) {
     return c;
 }
 
-// The text of the 80-column block: what the screen holds after the last @CLS@.
+// The text of the 80-column block, written as the report's pieces come.
 class ScreenText {
 public:
+    ScreenText(TextOutput& out, const TextAttributes& attributes)
+        : out_(out), attributes_(attributes), wanted_(ClassOf(attributes)) {}
     void Glyph(unsigned char byte) {
         if (wanted_ != open_) {
-            if (!open_.empty()) text_ += "</span>";
-            if (!wanted_.empty()) text_ += "<span class=\"" + wanted_ + "\">";
+            if (!open_.empty()) out_ << "</span>";
+            if (!wanted_.empty()) out_ << "<span class=\"" << wanted_ << "\">";
             open_ = wanted_;
         }
-        AppendEscaped(text_, Cp437Glyph(byte));
+        AppendEscaped(out_, Cp437Glyph(byte));
     }
-    void LineEnd() { text_ += '\n'; }
-    void Colour(std::string_view sequence) {
-        ApplyColourSequence(attributes_, sequence.substr(2, sequence.size() - 3));
+    void LineEnd() { out_ << '\n'; }
+    void Colour(const Piece& sequence) {
+        ApplyColourSequence(attributes_, ColourParameters(sequence));
         wanted_ = ClassOf(attributes_);
     }
-    void Clear() {
-        text_.clear();
-        open_.clear();
-    }
-    std::string Finish() {
-        if (!open_.empty()) text_ += "</span>";
-        return std::move(text_);
+    void Finish() {
+        if (!open_.empty()) out_ << "</span>";
     }
 
 private:
+    TextOutput& out_;
     TextAttributes attributes_;
     std::string wanted_;  // the class of attributes_
-    std::string open_;    // the class of the span open at the end of text_
-    std::string text_;
+    std::string open_;    // the class of the span open in what is written
 };
 
-}  // namespace
+// Where the screen's text begins: after the last @CLS@, with the colours then in force.
+struct ScreenStart {
+    std::size_t offset = 0;
+    TextAttributes attributes;
+};
 
-std::string RenderWebPage(std::string_view report, std::string_view title) {
-    ScreenText screen;
-    for (const Piece& piece : SplitReport(report)) {
+ScreenStart FindScreenStart(std::string_view report) {
+    ScreenStart start;
+    TextAttributes now;
+    PieceReader pieces(report);
+    for (Piece piece{}; pieces.Next(piece);) {
+        if (piece.kind == PieceKind::Colour) ApplyColourSequence(now, ColourParameters(piece));
+        if (piece.kind == PieceKind::ClearScreen) start = {pieces.Position(), now};
+    }
+    return start;
+}
+
+void WriteScreen(std::string_view report, TextOutput& out) {
+    ScreenStart start = FindScreenStart(report);
+    ScreenText screen(out, start.attributes);
+    PieceReader pieces(report.substr(start.offset));
+    for (Piece piece{}; pieces.Next(piece);) {
         switch (piece.kind) {
             case PieceKind::Glyph:
                 screen.Glyph(static_cast<unsigned char>(piece.bytes[0]));
@@ -139,31 +159,40 @@ std::string RenderWebPage(std::string_view report, std::string_view title) {
                 screen.LineEnd();
                 break;
             case PieceKind::Colour:
-                screen.Colour(piece.bytes);
+                screen.Colour(piece);
                 break;
-            case PieceKind::ClearScreen:
-                screen.Clear();
-                break;
-            case PieceKind::Cursor:  // a page flows: it has no cursor to move
+            case PieceKind::ClearScreen:  // none after the start
+            case PieceKind::Cursor:       // a page flows: it has no cursor to move
             case PieceKind::DisplayCode:
             case PieceKind::Dropped:
                 break;
         }
     }
-    std::string page =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"";
-    page += kPolicy;
-    page +=
-        "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-    AppendEscaped(page, TitleText(title));
-    page += "</title>\n<style>";
-    page += kStyle;
+    screen.Finish();
+}
+
+}  // namespace
+
+void RenderWebPage(std::string_view report, std::string_view title, TextOutput& out) {
+    out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta http-equiv=\"Content-Security-Policy\" content=\""
+        << kPolicy
+        << "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>";
+    AppendEscaped(out, TitleText(title));
+    out << "</title>\n<style>" << kStyle;
     // The line break after <pre> is dropped by every HTML parser, so the block's own first
     // line (often empty after @CLS@) is kept.
-    page += "</style>\n</head>\n<body>\n<main>\n<pre>\n";
-    page += screen.Finish();
-    page += "</pre>\n</main>\n</body>\n</html>\n";
+    out << "</style>\n</head>\n<body>\n<main>\n<pre>\n";
+    WriteScreen(report, out);
+    out << "</pre>\n</main>\n</body>\n</html>\n";
+}
+
+std::string RenderWebPage(std::string_view report, std::string_view title) {
+    std::string page;
+    TextOutput out(AppendTo(page));
+    RenderWebPage(report, title, out);
+    out.Flush();
     return page;
 }
 

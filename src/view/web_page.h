@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "view/text_output.h"
+
 namespace marfin::view {
 
-// title is shown as the page's title; it is text, whatever bytes it holds.
+// title is shown as the page's title; it is text, whatever bytes it holds. The page is
+// written to out as it is made.
+void RenderWebPage(std::string_view report, std::string_view title, TextOutput& out);
 std::string RenderWebPage(std::string_view report, std::string_view title);
 
 // The page title for a report file: its name without directory and extension.

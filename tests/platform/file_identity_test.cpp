@@ -56,5 +56,10 @@ TEST(FileIdentity, AGuardedFileMatchesOnlyWhileItIsThere) {
     GuardFiles({});
 }
 
+TEST(FileIdentity, AUserIsNamedByNumberAndByNameWhereItHasOne) {
+    EXPECT_EQ(UserName(0), "user 0 (root)");
+    EXPECT_EQ(UserName(4321), "user 4321") << "no such user in the password file";
+}
+
 }  // namespace
 }  // namespace marfin::platform

@@ -4,12 +4,16 @@
 // the replacement. Written through ReportFile in a scratch directory.
 #include "report/report_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <regex>
+#include <set>
 
 #include "common/error.h"
 #include "platform/file.h"
@@ -168,29 +172,38 @@ TEST(ReportFile, AHardLinkedReportIsRewrittenInPlace) {
     EXPECT_EQ(test::Listing("."), "BULLETIN.BBS NEWMAIL.BBS");
 }
 
-TEST(ReportFile, WhereTheDirectoryRefusesAReplacementTheReportIsRewrittenInPlace) {
+TEST(ReportFile, ADirectoryThatRefusesTheReplacementStopsTheRunAndABindMountIsRewrittenInPlace) {
+    const std::string not_writable =
+        "cannot replace plain report 'NEWMAIL.BBS': " + platform::UserName(::geteuid()) +
+        " may not write in its directory '.', where the new plain report is made before it "
+        "takes the old one's place (line 4 of the run parameters names the report base "
+        "'NEWMAIL')";
     struct Case {
         const char* name;
         FileOp op;
         const char* path;  // part of the path the operation concerns
         int error;
         bool old_report;
-        const char* cause;  // "" when the report is written
+        std::string cause;  // "" when the report is written
         bool in_place;
     } cases[] = {
         {"no unnamed files: a temporary name instead", FileOp::Open, "NEWMAIL.BBS", EOPNOTSUPP,
          true, "", false},
         {"no unnamed files, new report", FileOp::Open, "NEWMAIL.BBS", EOPNOTSUPP, false, "", false},
-        {"directory not writable", FileOp::Open, "NEWMAIL.BBS", EACCES, true, "", true},
+        {"directory not writable", FileOp::Open, "NEWMAIL.BBS", EACCES, true, not_writable, false},
         {"directory not writable, new report", FileOp::Open, "NEWMAIL.BBS", EACCES, false,
          "cannot create plain report 'NEWMAIL.BBS': Permission denied (line 4 of the run "
          "parameters names the report base 'NEWMAIL')",
          false},
-        {"no temporary name either, directory not writable", FileOp::Open, "~MF", EACCES, true, "",
-         true},
-        {"link refused", FileOp::Link, "~MF", EPERM, true, "", true},
-        {"sticky directory", FileOp::Rename, "~MF", EPERM, true, "", true},
+        {"no temporary name either, directory not writable", FileOp::Open, "~MF", EACCES, true,
+         not_writable, false},
+        {"link refused", FileOp::Link, "~MF", EPERM, true,
+         "cannot give the new plain report its name 'NEWMAIL.BBS': Operation not permitted", false},
+        {"sticky directory", FileOp::Rename, "~MF", EPERM, true,
+         "cannot put the new plain report in place of 'NEWMAIL.BBS': Operation not permitted",
+         false},
         {"bind-mounted report", FileOp::Rename, "~MF", EBUSY, true, "", true},
+        {"report on another file system", FileOp::Rename, "~MF", EXDEV, true, "", true},
         {"rename fails otherwise", FileOp::Rename, "~MF", EIO, true,
          "cannot put the new plain report in place of 'NEWMAIL.BBS': Input/output error", false},
         {"new report cannot be linked", FileOp::Link, "NEWMAIL.BBS", EIO, false,
@@ -216,38 +229,187 @@ TEST(ReportFile, WhereTheDirectoryRefusesAReplacementTheReportIsRewrittenInPlace
         platform::SetFaultHook(nullptr);
         EXPECT_TRUE(failed) << c.name;
         EXPECT_EQ(cause, c.cause) << c.name;
-        std::string expected =
-            *c.cause ? (c.old_report ? "old report, longer than the new one" : "") : "new report";
+        std::string expected = !c.cause.empty()
+                                   ? (c.old_report ? "old report, longer than the new one" : "")
+                                   : "new report";
         EXPECT_EQ(test::Exists("NEWMAIL.BBS") ? ReadBytes("NEWMAIL.BBS") : "", expected) << c.name;
-        if (c.old_report && !*c.cause) {
+        if (c.old_report && c.cause.empty()) {
             EXPECT_EQ(Stat("NEWMAIL.BBS").st_ino == inode, c.in_place) << c.name;
         }
         EXPECT_TRUE(NoTemporaryIn(".")) << c.name;
     }
 }
 
-TEST(ReportFile, ATemporaryNameLeftByAKilledRunIsTakenOver) {
-    for (bool unnamed : {true, false}) {
+// A report with other hard links is rewritten in place: the room for the new text is set
+// aside first (or, where the file system cannot, the part past the old end is written
+// first), and whatever fails on the way, the old text is put back.
+TEST(ReportFile, AReportRewrittenInPlaceIsTheOldOneAfterAnyFailure) {
+    const std::string shorter_old = "old", longer_old = "old report, longer than the new one";
+    struct Case {
+        const char* name;
+        FileOp op;
+        int fault;            // 0: nothing fails
+        bool no_reservation;  // the file system cannot set room aside
+        const std::string& old_text;
+        const char* cause;  // "" when the report is written
+    } cases[] = {
+        {"room set aside", FileOp::Reserve, 0, false, shorter_old, ""},
+        {"room set aside, shorter text", FileOp::Reserve, 0, false, longer_old, ""},
+        {"no room can be set aside", FileOp::Reserve, 0, true, shorter_old, ""},
+        {"no room can be set aside, shorter text", FileOp::Reserve, 0, true, longer_old, ""},
+        {"disk full when the room is set aside", FileOp::Reserve, ENOSPC, false, shorter_old,
+         "cannot write plain report 'NEWMAIL.BBS': No space left on device"},
+        {"disk full while the text is written", FileOp::Write, platform::kShortWrite | ENOSPC,
+         false, shorter_old, "cannot write plain report 'NEWMAIL.BBS': No space left on device"},
+        {"disk full while the text past the old end is written", FileOp::Write,
+         platform::kShortWrite | ENOSPC, true, shorter_old,
+         "cannot write plain report 'NEWMAIL.BBS': No space left on device"},
+        {"disk full while a shorter text is written", FileOp::Write, platform::kShortWrite | ENOSPC,
+         false, longer_old, "cannot write plain report 'NEWMAIL.BBS': No space left on device"},
+        {"old tail cannot be cut off", FileOp::Truncate, EIO, false, longer_old,
+         "cannot write plain report 'NEWMAIL.BBS': Input/output error"},
+        {"old text cannot be read", FileOp::Read, EIO, false, longer_old,
+         "cannot read plain report 'NEWMAIL.BBS': Input/output error"},
+        {"report cannot be opened", FileOp::Open, EIO, false, longer_old,
+         "cannot write plain report 'NEWMAIL.BBS': Input/output error (line 4 of the run "
+         "parameters names the report base 'NEWMAIL')"},
+    };
+    for (const Case& c : cases) {
         test::ScratchDirectory dir;
+        WriteBytes("NEWMAIL.BBS", c.old_text);
+        fs::create_hard_link("NEWMAIL.BBS", "BULLETIN.BBS");
+        ino_t inode = Stat("NEWMAIL.BBS").st_ino;
+        bool fired = false;
+        platform::SetFaultHook([&](FileOp op, std::string_view) {
+            if (op == FileOp::Reserve && c.no_reservation) return EOPNOTSUPP;
+            if (op != c.op || c.fault == 0 || fired) return 0;
+            fired = true;
+            return c.fault;
+        });
+        std::string cause = Replace();
+        platform::SetFaultHook(nullptr);
+        EXPECT_EQ(cause, c.cause) << c.name;
+        EXPECT_EQ(fired, c.fault != 0) << c.name;
+        std::string expected = *c.cause ? c.old_text : "new report";
+        EXPECT_EQ(ReadBytes("NEWMAIL.BBS"), expected) << c.name;
+        EXPECT_EQ(ReadBytes("BULLETIN.BBS"), expected) << c.name << ": the other link";
+        EXPECT_EQ(Stat("NEWMAIL.BBS").st_ino, inode) << c.name;
+        EXPECT_EQ(test::Listing("."), "BULLETIN.BBS NEWMAIL.BBS") << c.name;
+    }
+}
+
+// The temporary name is "~MF" and 5 random capitals or digits, an 8.3 name that another
+// user cannot guess; a name that is taken is passed over, and when every try is taken the
+// cause names the file in the way.
+TEST(ReportFile, TemporaryNamesAreRandomAndATakenOneIsPassedOver) {
+    test::ScratchDirectory dir;
+    std::set<std::string> names;
+    const std::regex shape("\\./~MF[0-9A-Z]{5}");
+    for (int run = 0; run < 8; ++run) {
         WriteBytes("NEWMAIL.BBS", "old report");
-        std::string temporary;  // learnt from a first run
         platform::SetFaultHook([&](FileOp op, std::string_view path) {
-            if (op == FileOp::Rename) temporary = path;
+            if (op == FileOp::Rename) names.emplace(path);
             return 0;
         });
         EXPECT_EQ(Replace(), "");
-        std::string name = fs::path(temporary).filename().string();
-        ASSERT_EQ(name.rfind("~MF", 0), 0u) << temporary;
-        EXPECT_LE(name.size(), 8u) << "an 8.3 name, taken even by a DOS file system";
-        WriteBytes(temporary, "left by a killed run");
-        platform::SetFaultHook([&](FileOp op, std::string_view path) {
-            bool refuse_unnamed = !unnamed && op == FileOp::Open && path == "NEWMAIL.BBS";
-            return refuse_unnamed ? EOPNOTSUPP : 0;
-        });
-        EXPECT_EQ(Replace(), "") << unnamed;
         platform::SetFaultHook(nullptr);
-        EXPECT_EQ(ReadBytes("NEWMAIL.BBS"), "new report") << unnamed;
-        EXPECT_EQ(test::Listing("."), "NEWMAIL.BBS") << unnamed;
+    }
+    EXPECT_GE(names.size(), 7u) << "a name is not used again";
+    for (const std::string& name : names) EXPECT_TRUE(std::regex_match(name, shape)) << name;
+
+    struct Case {
+        const char* name;
+        bool unnamed;  // the file system has unnamed files
+        int taken;     // how many of the names tried are taken
+    } cases[] = {{"one name taken", true, 1},
+                 {"nine names taken", true, 9},
+                 {"every name taken", true, 10},
+                 {"one name taken, no unnamed files", false, 1},
+                 {"every name taken, no unnamed files", false, 10}};
+    for (const Case& c : cases) {
+        test::ScratchDirectory scratch;
+        WriteBytes("NEWMAIL.BBS", "old report");
+        std::vector<std::string> tried;
+        platform::SetFaultHook([&](FileOp op, std::string_view path) {
+            if (!c.unnamed && op == FileOp::Open && path == "NEWMAIL.BBS") return EOPNOTSUPP;
+            bool naming = op == (c.unnamed ? FileOp::Link : FileOp::Open) &&
+                          path.find("~MF") != std::string_view::npos;
+            if (!naming) return 0;
+            tried.emplace_back(path);
+            return static_cast<int>(tried.size()) <= c.taken ? EEXIST : 0;
+        });
+        std::string cause = Replace();
+        platform::SetFaultHook(nullptr);
+        if (c.taken == 10) {
+            ASSERT_EQ(tried.size(), 10u) << c.name;
+            EXPECT_EQ(cause, "cannot give the new plain report a temporary name '" + tried.back() +
+                                 "': File exists, as did the 9 other random names tried")
+                << c.name;
+            EXPECT_EQ(ReadBytes("NEWMAIL.BBS"), "old report") << c.name;
+        } else {
+            EXPECT_EQ(cause, "") << c.name;
+            EXPECT_EQ(tried.size(), static_cast<std::size_t>(c.taken) + 1) << c.name;
+            EXPECT_EQ(ReadBytes("NEWMAIL.BBS"), "new report") << c.name;
+        }
+        EXPECT_EQ(std::set<std::string>(tried.begin(), tried.end()).size(), tried.size())
+            << c.name << ": another name each time";
+        EXPECT_EQ(test::Listing("."), "NEWMAIL.BBS") << c.name;
+    }
+}
+
+// A temporary file that a killed run left (a kill between naming the new report and
+// renaming it) is removed by the next run, but only where it surely is one: a plain file
+// of this user, with the name's shape and no other name, that no running program locks.
+TEST(ReportFile, TheNextRunRemovesTheTemporaryFilesKilledRunsLeft) {
+    struct Case {
+        const char* name;
+        const char* leftover;
+        void (*make)(const char* name, int& held);  // held: a descriptor kept open, or -1
+        bool removed;
+    } cases[] = {
+        {"a killed run's", "~MF0Q7ZK", [](const char* n, int&) { WriteBytes(n, "left"); }, true},
+        {"an earlier version's fixed name", "~MF9B901",
+         [](const char* n, int&) { WriteBytes(n, "left"); }, true},
+        {"locked by a running program", "~MF0Q7ZK",
+         [](const char* n, int& held) {
+             WriteBytes(n, "being written");
+             held = ::open(n, O_RDONLY | O_CLOEXEC);
+             ::flock(held, LOCK_EX);
+         },
+         false},
+        {"another user's", "~MF0Q7ZK",
+         [](const char* n, int&) {
+             WriteBytes(n, "theirs");
+             ::chown(n, 4321, 4321);
+         },
+         false},
+        {"a second name for a file", "~MF0Q7ZK",
+         [](const char* n, int&) {
+             WriteBytes(n, "linked");
+             fs::create_hard_link(n, "KEEP.TXT");
+         },
+         false},
+        {"a directory", "~MF0Q7ZK", [](const char* n, int&) { fs::create_directory(n); }, false},
+        {"a symbolic link", "~MF0Q7ZK",
+         [](const char* n, int&) {
+             WriteBytes("KEEP.TXT", "kept");
+             fs::create_symlink("KEEP.TXT", n);
+         },
+         false},
+        {"too short", "~MF0Q7Z", [](const char* n, int&) { WriteBytes(n, "x"); }, false},
+        {"too long", "~MF0Q7ZK1", [](const char* n, int&) { WriteBytes(n, "x"); }, false},
+        {"small letters", "~MF0q7zk", [](const char* n, int&) { WriteBytes(n, "x"); }, false},
+    };
+    for (const Case& c : cases) {
+        if (std::string_view(c.name) == "another user's" && ::geteuid() != 0) continue;
+        test::ScratchDirectory dir;
+        WriteBytes("NEWMAIL.BBS", "old report");
+        int held = -1;
+        c.make(c.leftover, held);
+        EXPECT_EQ(Replace(), "") << c.name;
+        EXPECT_EQ(ReadBytes("NEWMAIL.BBS"), "new report") << c.name;
+        EXPECT_EQ(test::Exists(c.leftover), !c.removed) << c.name;
+        if (held >= 0) ::close(held);
     }
 }
 

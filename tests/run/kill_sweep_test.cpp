@@ -137,8 +137,8 @@ void KillAndRecover(const fs::path& dir, test::KillPoint point, const Expected& 
     EXPECT_TRUE(!old_plain || old_colour) << where << ": new colour report, old plain one";
     EXPECT_EQ(Unexpected(dir, expected.may_leave), "") << where << ": left in the tally directory";
     // Between naming the new report and renaming it over the old one there is this one
-    // system call; a kill exactly there leaves the report's fixed temporary name, which
-    // the next run takes over.
+    // system call; a kill exactly there leaves the report's temporary name, which the next
+    // run removes.
     std::string reports = test::Listing(dir / "gen");
     std::size_t temporary = reports.find(" ~MF");
     if (temporary != reports.npos && BetweenLinkAndRename(run, point)) reports.erase(temporary);

@@ -75,6 +75,12 @@ TEST(RenderForTerminal, PassesOnlyTheColourAndCursorCodesOfAReport) {
 TEST(RenderForTerminal, AnUnendedControlStringIsShownAsItsGlyphs) {
     EXPECT_EQ(RenderForTerminal("\x1b]0;x"), "←]0;x\x1b[0m");
     EXPECT_EQ(RenderForTerminal("\x1b[12"), "←[12\x1b[0m");
+    // One that ends, then two that do not: the second is known unended without a search.
+    EXPECT_EQ(RenderForTerminal("\x1b]0;a\x07\x1b]0;b\x1bPc"), "←]0;b←Pc\x1b[0m");
+    // Unended control strings over a whole report are shown in one pass, not one per ESC.
+    std::string many;
+    for (int i = 0; i < 200000; ++i) many += "\x1b]";
+    EXPECT_EQ(RenderForTerminal(many).size(), 200000 * std::string("←]").size() + 4);
 }
 
 TEST(RenderForTerminal, ExampleReportsAsACallerSeesThem) {

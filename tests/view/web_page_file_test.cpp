@@ -1,5 +1,6 @@
 // marfin-view --html as the sysop's event script runs it: the page goes to stdout or
-// replaces PAGE whole; bad input gives one cause line and leaves the old page as it was.
+// replaces PAGE whole, by the rules of a web page's replacement; bad input gives one cause
+// line and leaves the old page as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,35 +93,68 @@ TEST(WebPageCommand, AFullStandardOutputIsReported) {
     EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
 }
 
-// Each write, sync and rename of the page failing in turn: the old page stays, and no
+// Each file operation of a page's replacement failing in turn, with unnamed files and
+// without: the old page stays (or, when the directory's sync fails, the new one), and no
 // temporary file is left beside it.
-TEST(ReplacePage, AFailingStepLeavesTheOldPage) {
+TEST(WritePage, AFailingStepLeavesTheOldPage) {
     using platform::FileOp;
-    for (FileOp failing : {FileOp::Write, FileOp::Sync, FileOp::Rename}) {
-        test::ScratchDirectory dir;
-        test::WriteBytes(dir.Path() / "stats.html", "old page");
-        platform::SetFaultHook([&](FileOp op, std::string_view) { return op == failing ? 28 : 0; });
-        EXPECT_THROW(ReplacePage((dir.Path() / "stats.html").string(), "new page"), std::exception);
-        platform::SetFaultHook(nullptr);
-        EXPECT_EQ(test::ReadBytes(dir.Path() / "stats.html"), "old page");
-        EXPECT_EQ(test::Listing(dir.Path()), "stats.html");
+    int faults = 0;
+    for (bool unnamed : {true, false}) {
+        for (FileOp failing : {FileOp::Probe, FileOp::Open, FileOp::List, FileOp::Write,
+                               FileOp::Chown, FileOp::Sync, FileOp::Link, FileOp::Rename}) {
+            for (int k = 1;; ++k) {
+                test::ScratchDirectory dir;
+                test::WriteBytes("www/stats.html", "old page");
+                test::WriteBytes("www/.marfin-page.K0ZQ7", "left by a killed run");
+                int seen = 0;
+                platform::SetFaultHook([&](FileOp op, std::string_view path) {
+                    if (!unnamed && op == FileOp::Open && path == "www/stats.html")
+                        return EOPNOTSUPP;
+                    return op == failing && ++seen == k ? EIO : 0;
+                });
+                bool threw = false;
+                try {
+                    WritePage("www/stats.html", "new page", "t");
+                } catch (const std::exception&) {
+                    threw = true;
+                }
+                platform::SetFaultHook(nullptr);
+                if (seen < k) {
+                    EXPECT_FALSE(threw);
+                    break;
+                }
+                ++faults;
+                std::string where = "operation " + std::to_string(static_cast<int>(failing)) +
+                                    " #" + std::to_string(k) +
+                                    (unnamed ? "" : ", no unnamed files");
+                EXPECT_TRUE(threw) << where << ": a fault that fired stops the page";
+                // Only the directory's sync comes after the rename: the new page stands.
+                std::string page = test::ReadBytes("www/stats.html");
+                EXPECT_TRUE(page == "old page" || page == RenderWebPage("new page", "t")) << where;
+                EXPECT_EQ(page == "old page", failing != FileOp::Sync || k == 1) << where;
+                std::string listing = test::Listing("www");
+                EXPECT_TRUE(listing == "stats.html" || listing == ".marfin-page.K0ZQ7 stats.html")
+                    << where << ": " << listing;
+            }
+        }
     }
+    EXPECT_GT(faults, 12);
 }
 
-TEST(ReplacePage, ANewPageGetsTheUsualModeAndAReplacedOneKeepsItsMode) {
+TEST(WritePage, ANewPageGetsTheUsualModeAndAReplacedOneKeepsItsMode) {
     test::ScratchDirectory dir;
     fs::path page = dir.Path() / "stats.html";
     mode_t old_mask = ::umask(022);
-    ReplacePage(page.string(), "first");
+    WritePage(page.string(), "first", "t");
     EXPECT_EQ(ModeOf(page), 0644u);
     fs::permissions(page, fs::perms(0604));
-    ReplacePage(page.string(), "second");
+    WritePage(page.string(), "second", "t");
     ::umask(old_mask);
     EXPECT_EQ(ModeOf(page), 0604u);
-    EXPECT_EQ(test::ReadBytes(page), "second");
+    EXPECT_EQ(test::ReadBytes(page), RenderWebPage("second", "t"));
 }
 
-TEST(ReplacePage, ALinkedPageIsReplacedAtItsTarget) {
+TEST(WritePage, ALinkedPageIsReplacedAtItsTarget) {
     struct Case {
         const char* name;
         bool target_exists;
@@ -131,24 +165,90 @@ TEST(ReplacePage, ALinkedPageIsReplacedAtItsTarget) {
         fs::create_directories(dir.Path() / "site");
         fs::create_directories(dir.Path() / "www");
         fs::create_symlink("../site/stats.html", dir.Path() / "www/index.html");
-        ReplacePage((dir.Path() / "www/index.html").string(), "new page");
+        WritePage((dir.Path() / "www/index.html").string(), "new page", "t");
         EXPECT_TRUE(fs::is_symlink(dir.Path() / "www/index.html")) << c.name;
-        EXPECT_EQ(test::ReadBytes(dir.Path() / "site/stats.html"), "new page") << c.name;
+        EXPECT_EQ(test::ReadBytes(dir.Path() / "site/stats.html"), RenderWebPage("new page", "t"))
+            << c.name;
         EXPECT_EQ(test::Listing(dir.Path() / "site"), "stats.html") << c.name;
     }
 }
 
-TEST(ReplacePage, KeepsTheOldPagesOwnerAndGroup) {
+TEST(WritePage, KeepsTheOldPagesOwnerAndGroupAndRemovesWhatKilledRunsLeft) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
     test::ScratchDirectory dir;
     fs::path page = dir.Path() / "stats.html";
     test::WriteBytes(page, "old page");
     ASSERT_EQ(::chown(page.c_str(), 4321, 8765), 0);
-    ReplacePage(page.string(), "new page");
+    test::WriteBytes(dir.Path() / ".marfin-page.K0ZQ7", "left by a killed run");
+    test::WriteBytes(dir.Path() / ".marfin-page.k0zQ7a", "not a name of marfin-view's");
+    WritePage(page.string(), "new page", "t");
     struct stat st {};
     ASSERT_EQ(::stat(page.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(test::Listing(dir.Path()), ".marfin-page.k0zQ7a stats.html");
+}
+
+// marfin-view -o follows a symbolic link the way marfin follows a report's: another
+// user's link only to that user's own page, and never to make a page; and it stops
+// where it may not put a new page beside the old one. Run by another user where users
+// matter.
+TEST(WebPageCommand, APageIsWrittenOnlyWhereTheRunsUserMayHaveIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    constexpr int kUser = 4321, kOther = 5678;
+    struct Case {
+        const char* name;
+        int link_owner;     // -1: the page is no link
+        int page_owner;     // -1: no page yet
+        fs::perms www;      // the page's directory, the run's user's
+        std::string cause;  // "" when the page is written
+    } cases[] = {
+        {"the user's link to another user's page", kUser, kOther, fs::perms(0777), ""},
+        {"another user's link to that user's page", kOther, kOther, fs::perms(0777), ""},
+        {"another user's link to the user's page", kOther, kUser, fs::perms(0777),
+         "cannot follow symbolic link 'www/index.html': user 5678's link to '../site/stats.html', "
+         "a file of user 4321; another user's link is followed only to that user's own file"},
+        {"another user's dangling link", kOther, -1, fs::perms(0777),
+         "cannot follow symbolic link 'www/index.html': user 5678's link to '../site/stats.html', "
+         "where no file is; another user's link is never followed to create a file"},
+        {"a page in a directory the user may not write", -1, kUser, fs::perms(0555),
+         "cannot replace web page 'www/index.html': user 4321 may not write in its directory "
+         "'www', where the new web page is made before it takes the old one's place"},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDirectory dir;
+        fs::permissions(dir.Path(), fs::perms(0777));
+        test::WriteBytes("N.ANS", kReport);
+        fs::create_directories("site");
+        fs::permissions("site", fs::perms(0777));
+        fs::create_directories("www");
+        ASSERT_EQ(::chown("www", kUser, kUser), 0);
+        const char* page = c.link_owner < 0 ? "www/index.html" : "site/stats.html";
+        if (c.page_owner >= 0) {
+            test::WriteBytes(page, "old page");
+            fs::permissions(page, fs::perms(0666));
+            ASSERT_EQ(::chown(page, c.page_owner, c.page_owner), 0);
+        }
+        if (c.link_owner >= 0) {
+            fs::create_symlink("../site/stats.html", "www/index.html");
+            ASSERT_EQ(::lchown("www/index.html", c.link_owner, c.link_owner), 0);
+        }
+        fs::permissions("www", c.www);
+        test::ProcessResult r = test::RunProgram(
+            MARFIN_VIEW_BINARY, {"--html", "N.ANS", "-o", "www/index.html"}, dir.Path(), {}, kUser);
+        std::string now = test::Exists(page) ? test::ReadBytes(page) : "";
+        if (c.cause.empty()) {
+            EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+            EXPECT_EQ(now, RenderWebPage(kReport, "N")) << c.name;
+        } else {
+            EXPECT_EQ(r.status, 1) << c.name;
+            EXPECT_EQ(r.err, "marfin-view: " + c.cause + "\n") << c.name;
+            EXPECT_EQ(now, c.page_owner >= 0 ? "old page" : "") << c.name;
+        }
+        EXPECT_EQ(test::Listing("site"),
+                  c.link_owner >= 0 && (c.page_owner >= 0 || c.cause.empty()) ? "stats.html" : "")
+            << c.name;
+    }
 }
 
 }  // namespace

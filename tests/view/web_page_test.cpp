@@ -98,6 +98,19 @@ TEST(RenderWebPage, TitleIsText) {
          "b"},
         {"a cut-off character", "a\xE2\x94", "a\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"control characters", "a\nb\x1b", "a b "},
+        {"DEL", "a\x7F", "a "},
+        {"C1 controls: U+0080, U+0085 (next line), U+009F",
+         "a\xC2\x80\xC2\x85\xC2\x9F"
+         "b",
+         "a   b"},
+        {"U+00A0 is no control", "a\xC2\xA0", "a\xC2\xA0"},
+        {"noncharacters U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"noncharacters U+FDD0 and U+FDEF", "\xEF\xB7\x90\xEF\xB7\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"noncharacters U+1FFFE and U+10FFFF", "\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF",
+         "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"around the noncharacters: U+FDCF, U+FDF0, U+FFFD, U+1FFFD",
+         "\xEF\xB7\x8F\xEF\xB7\xB0\xEF\xBF\xBD\xF0\x9F\xBF\xBD",
+         "\xEF\xB7\x8F\xEF\xB7\xB0\xEF\xBF\xBD\xF0\x9F\xBF\xBD"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(RenderWebPage("", c.title).find("<title>" + c.shown + "</title>"),

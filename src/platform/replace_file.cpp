@@ -1,0 +1,384 @@
+// The new file of a replacement: unnamed or under a random temporary name, locked while
+// it has that name, synced, linked and renamed; the rewrite in place with its length
+// reserved first; and the temporary files that killed runs left behind.
+#include "platform/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+
+#include "common/error.h"
+#include "platform/file_identity.h"
+
+namespace marfin::platform {
+
+namespace {
+
+constexpr int kTemporaryNameTries = 10;
+constexpr std::size_t kRandomLength = 5;
+constexpr std::string_view kRandomCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// Five capitals or digits that another user cannot guess, in a name every file system
+// takes whatever it makes of letter case.
+std::string RandomPart() {
+    unsigned char bytes[kRandomLength];
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        // Only before the kernel's random pool is ready: the clock and the process.
+        static std::uint64_t count = 0;
+        auto now =
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        std::uint64_t x =
+            now ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++count * 0x9E3779B97F4A7C15u);
+        for (unsigned char& byte : bytes) {
+            x = (x ^ (x >> 31)) * 0xBF58476D1CE4E5B9u;
+            byte = static_cast<unsigned char>(x >> 56);
+        }
+    }
+    std::string part;
+    for (unsigned char byte : bytes) part += kRandomCharacters[byte % kRandomCharacters.size()];
+    return part;
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+    return name.size() == prefix.size() + kRandomLength &&
+           name.substr(0, prefix.size()) == prefix &&
+           name.substr(prefix.size()).find_first_not_of(kRandomCharacters) ==
+               std::string_view::npos;
+}
+
+// The file system has no unnamed files.
+bool NoUnnamedFiles(int e) { return e == EOPNOTSUPP || e == EISDIR || e == EINVAL; }
+
+// The run's user may not make a file in the directory.
+bool MayNotWriteThere(int e) { return e == EACCES || e == EPERM; }
+
+// The name is a mount point or on another file system: only a rewrite in place reaches it.
+bool OnlyInPlace(int e) { return e == EBUSY || e == EXDEV; }
+
+// Returns the descriptor or minus the errno value; the seam is asked about seam_path.
+int OpenFile(const std::string& path, int flags, const std::string& seam_path) {
+    if (int e = InjectedFault(FileOp::Open, seam_path)) return -e;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? -errno : fd;
+}
+
+// The lock a new file holds while it has a temporary name, so that another run leaves the
+// name alone. A file system without such locks is written all the same.
+bool Lock(int fd, bool wait) { return ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0; }
+
+std::optional<struct stat> StatusOfDescriptor(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return st;
+}
+
+bool SameFile(const std::optional<struct stat>& a, const struct stat& b) {
+    return a && a->st_dev == b.st_dev && a->st_ino == b.st_ino;
+}
+
+// Removes path, a temporary name of this user with st for its status, unless a running
+// program holds the lock on it.
+void RemoveIfUnlocked(const std::string& path, const struct stat& st) {
+    int fd = OpenFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, path);
+    if (fd == -EACCES) fd = OpenFile(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, path);
+    // Gone, or no longer a plain file of this user's, since it was looked at.
+    if (fd == -ENOENT || fd == -ELOOP || fd == -EACCES) return;
+    auto fail = [&](int e) {
+        throw Error(SystemCause("cannot remove leftover temporary file", path, e));
+    };
+    if (fd < 0) fail(-fd);
+    File leftover(fd, path, "leftover temporary file");
+    if (!SameFile(StatusOfDescriptor(fd), st) || !Lock(fd, false)) return;
+    if (int e = RemoveFile(path); e != 0 && e != ENOENT) fail(e);
+}
+
+// The first count bytes of file, or all of a shorter one.
+std::string ReadStart(File& file, std::uint64_t count) {
+    std::string text(static_cast<std::size_t>(count), '\0');
+    std::size_t have = 0;
+    while (have < text.size()) {
+        std::size_t n = file.Read(text.data() + have, text.size() - have);
+        if (n == 0) break;
+        have += n;
+    }
+    text.resize(have);
+    return text;
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(std::string name, ReplacementRules rules)
+    : name_(std::move(name)), rules_(std::move(rules)) {
+    FollowedName followed = FollowLinks(name_);
+    if (followed.error) FailPrepare(followed.error);
+    if (!followed.refusal.empty()) throw Error(followed.refusal + rules_.note);
+    path_ = std::move(followed.path);
+    old_ = followed.status;
+    directory_ = DirectoryOf(path_);
+    RefuseWhatMayNotBeReplaced();
+    if (rules_.rewrite_in_place && old_ && S_ISREG(old_->st_mode) && old_->st_nlink > 1) {
+        way_ = Way::InPlace;  // every hard link keeps the new text
+        file_.emplace(OpenInPlace(0));
+        return;
+    }
+    OpenNewFile();
+    RemoveLeftovers();
+}
+
+FileReplacement::TemporaryName::~TemporaryName() {
+    if (path.empty()) return;
+    try {
+        (void)RemoveFile(path);
+    } catch (const std::exception&) {
+        // A stop signal seen here: the run stops anyway, and the next run removes the name.
+    }
+}
+
+void FileReplacement::FailPrepare(int errno_value, const char* action) const {
+    throw Error(SystemCause(action + rules_.role, name_, errno_value) +
+                (errno_value == ENOENT ? NotFoundHint(name_) : "") + rules_.note);
+}
+
+void FileReplacement::RefuseWhatMayNotBeReplaced() const {
+    if (const GuardedFile* bbs_file = GuardedFileAt(path_)) {
+        throw Error(Cause("cannot write " + rules_.role, name_,
+                          "it is " + bbs_file->what + ", which marfin only reads") +
+                    rules_.note);
+    }
+    if (!old_) return;
+    bool regular = S_ISREG(old_->st_mode);
+    if (!regular && rules_.refuse_other_than_regular) {
+        throw Error(Cause("cannot write " + rules_.role, name_, "not a regular file"));
+    }
+    if (regular && rules_.refuse_write_protected && (old_->st_mode & 0222) == 0) {
+        throw Error(Cause("cannot replace " + rules_.role, name_,
+                          "it is write-protected (no write permission for anyone)"));
+    }
+}
+
+void FileReplacement::OpenNewFile() {
+    // In a sticky directory only the file's owner, the directory's owner and root may put
+    // another file in its place.
+    uid_t run_user = ::geteuid();
+    if (old_ && run_user != 0 && old_->st_uid != run_user) {
+        std::optional<struct stat> dir = StatusOf(directory_, Links::Follow);
+        if (dir && (dir->st_mode & S_ISVTX) != 0 && dir->st_uid != run_user) {
+            throw Error(Cause("cannot replace " + rules_.role, name_,
+                              "it is " + UserName(old_->st_uid) + "'s, in the sticky directory '" +
+                                  Printable(directory_) + "', where " + UserName(run_user) +
+                                  " may not replace it") +
+                        rules_.note);
+        }
+    }
+    int fd = OpenFile(directory_, O_TMPFILE | O_WRONLY, name_);
+    if (fd >= 0) {
+        way_ = Way::Unnamed;
+        (void)Lock(fd, false);
+        file_.emplace(fd, name_, rules_.role);
+        return;
+    }
+    if (NoUnnamedFiles(-fd)) return OpenNamedFile();
+    FailToMakeNewFile(-fd);
+}
+
+void FileReplacement::FailToMakeNewFile(int errno_value) const {
+    if (old_ && MayNotWriteThere(errno_value)) {
+        throw Error(Cause("cannot replace " + rules_.role, name_,
+                          UserName(::geteuid()) + " may not write in its directory '" +
+                              Printable(directory_) + "', where the new " + rules_.role +
+                              " is made before it takes the old one's place") +
+                    rules_.note);
+    }
+    FailPrepare(errno_value);
+}
+
+std::string FileReplacement::RandomTemporaryName() const {
+    return directory_ + "/" + rules_.temporary_prefix + RandomPart();
+}
+
+void FileReplacement::FailNoTemporaryName(const std::string& taken) const {
+    throw Error(Cause("cannot give the new " + rules_.role + " a temporary name", taken,
+                      "File exists, as did the " + std::to_string(kTemporaryNameTries - 1) +
+                          " other random names tried"));
+}
+
+void FileReplacement::OpenNamedFile() {
+    way_ = Way::Named;
+    std::string tried;
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        tried = RandomTemporaryName();
+        int fd = OpenFile(tried, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, tried);
+        if (fd == -EEXIST) continue;
+        if (fd < 0) FailToMakeNewFile(-fd);
+        temporary_.path = tried;
+        file_.emplace(fd, name_, rules_.role);
+        // Another run's clean-up may have found the name before the lock was held: then it
+        // is gone, and another name is taken.
+        std::optional<struct stat> own = StatusOfDescriptor(fd);
+        bool locked = Lock(fd, true);
+        if (!locked || (own && SameFile(StatusOf(tried, Links::DoNotFollow), *own))) return;
+        temporary_.path.clear();
+        file_.reset();
+    }
+    FailNoTemporaryName(tried);
+}
+
+File FileReplacement::OpenInPlace(int rename_error) {
+    int fd = OpenFile(path_, O_RDWR | O_NOFOLLOW, path_);
+    if (fd < 0 && rename_error) {
+        throw Error(
+            SystemCause("cannot put the new " + rules_.role + " in place of", name_, rename_error));
+    }
+    if (fd < 0) FailPrepare(-fd, "cannot write ");
+    std::optional<struct stat> st = StatusOfDescriptor(fd);
+    return File(fd, name_, rules_.role, st ? static_cast<std::uint64_t>(st->st_size) : 0);
+}
+
+void FileReplacement::RemoveLeftovers() const {
+    std::optional<DirectoryListing> listing = ListDirectory(directory_);
+    if (!listing) return;  // this user may not read the directory
+    uid_t run_user = ::geteuid();
+    for (const auto& [entry, kind] : *listing) {
+        if (kind == EntryKind::Other || !IsTemporaryName(entry, rules_.temporary_prefix)) continue;
+        std::string path = directory_ + "/" + entry;
+        if (path == temporary_.path) continue;
+        // A killed run's temporary name is its file's only name.
+        std::optional<struct stat> st = StatusOf(path, Links::DoNotFollow);
+        if (!st || !S_ISREG(st->st_mode) || st->st_uid != run_user || st->st_nlink != 1) continue;
+        RemoveIfUnlocked(path, *st);
+    }
+}
+
+void FileReplacement::Write(std::string_view bytes) {
+    if (rules_.rewrite_in_place) held_.append(bytes);
+    if (way_ != Way::InPlace) file_->Write(bytes);
+}
+
+void FileReplacement::Commit() {
+    if (way_ == Way::InPlace) {
+        RewriteInPlace(held_);
+    } else {
+        KeepOwnerAndMode();
+        file_->Sync();
+        if (way_ == Way::Unnamed) GiveName();
+        if (!temporary_.empty()) PutInPlace();
+        if (file_) file_->Close();  // lets the lock go once the temporary name is gone
+    }
+    // The new file is in place, but only a synced directory keeps it there through a
+    // power cut: a failure here is the run's failure, the file being new all the same.
+    if (int e = SyncDirectory(directory_)) {
+        throw Error(SystemCause("cannot sync the directory of " + rules_.role, name_, e));
+    }
+}
+
+void FileReplacement::KeepOwnerAndMode() {
+    if (!old_ || !S_ISREG(old_->st_mode)) return;  // a new file: 0666 less the umask, made so
+    std::string action = "cannot set the owner and permissions of " + rules_.role;
+    if (int e = InjectedFault(FileOp::Chown, name_)) throw Error(SystemCause(action, name_, e));
+    // The owner and group where this user may give them (root may; others may keep a
+    // group they belong to), so that whoever read the old file can read the new one.
+    int fd = file_->Descriptor();
+    if (::fchown(fd, old_->st_uid, old_->st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), old_->st_gid);
+    }
+    if (::fchmod(fd, old_->st_mode & 07777) != 0) throw Error(SystemCause(action, name_, errno));
+}
+
+int FileReplacement::LinkAs(const std::string& name) {
+    if (int e = InjectedFault(FileOp::Link, name)) return e;
+    int fd = file_->Descriptor();
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    // Without the capability for AT_EMPTY_PATH the descriptor is named through /proc.
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                            : errno;
+}
+
+void FileReplacement::GiveName() {
+    // A file made for the first time takes its name at once; one that replaces another
+    // takes a temporary name first, and the rename then swaps it in whole.
+    auto fail = [&](int e) {
+        throw Error(SystemCause("cannot give the new " + rules_.role + " its name", name_, e));
+    };
+    if (!old_) {
+        int e = LinkAs(path_);
+        if (e == 0) return;
+        if (e != EEXIST) fail(e);
+    }
+    std::string tried;
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        tried = RandomTemporaryName();
+        int e = LinkAs(tried);
+        if (e == 0) {
+            temporary_.path = tried;
+            return;
+        }
+        if (e != EEXIST) fail(e);
+    }
+    FailNoTemporaryName(tried);
+}
+
+void FileReplacement::PutInPlace() {
+    int e = RenameFile(temporary_.path, path_);
+    if (e == 0) {
+        temporary_.path.clear();
+        return;
+    }
+    bool regular = old_ && S_ISREG(old_->st_mode);
+    if (!OnlyInPlace(e) || !rules_.rewrite_in_place || !regular) {
+        throw Error(SystemCause("cannot put the new " + rules_.role + " in place of", name_, e));
+    }
+    // A bind-mounted file: the old file takes the new text itself.
+    if (int removed = RemoveFile(temporary_.path)) {
+        throw Error(SystemCause("cannot remove temporary file", temporary_.path, removed));
+    }
+    temporary_.path.clear();
+    file_.emplace(OpenInPlace(e));
+    RewriteInPlace(held_);
+}
+
+void FileReplacement::RewriteInPlace(std::string_view text) {
+    File& file = *file_;
+    std::uint64_t old_length = file.SizeAtOpen();
+    std::uint64_t new_length = text.size();
+    // The old text the new one covers, put back should a write fail.
+    std::string covered = ReadStart(file, std::min(old_length, new_length));
+    auto put_back = [&] {
+        try {
+            file.WriteAt(0, covered);
+            file.Truncate(old_length);
+        } catch (const std::exception&) {
+            // The cause of the first failure is the one reported.
+        }
+    };
+    std::string_view over_old = text;
+    bool reserved = file.Reserve(new_length);  // a full disk shows here, nothing written yet
+    try {
+        if (!reserved && new_length > old_length) {
+            // No way to set the room aside: the part past the old end is written first, so
+            // that a full disk stops the rewrite before a byte of the old text changes.
+            file.WriteAt(old_length, text.substr(static_cast<std::size_t>(old_length)));
+            over_old = text.substr(0, static_cast<std::size_t>(old_length));
+        }
+        file.WriteAt(0, over_old);
+        if (new_length < old_length) file.Truncate(new_length);
+    } catch (...) {
+        put_back();
+        throw;
+    }
+    file.Sync();
+    file.Close();
+}
+
+}  // namespace marfin::platform

@@ -63,6 +63,8 @@ std::string RefusalOf(const Link& link, const std::optional<struct stat>& found)
                          "; a link there is followed only when it is the run's user's or "
                          "the directory owner's");
     }
+    // Root's link grants nothing: root may write wherever it leads.
+    if (link.owner == 0) return {};
     if (!found) {
         return Cause("cannot follow symbolic link", link.path,
                      whose +

@@ -37,9 +37,10 @@ struct FollowedName {
 // Follows name's symbolic links, each replaced by what it names (a relative target taken
 // from the link's own directory), up to 40. A link is followed only where that grants
 // nothing its owner does not already have: a link of the run's (effective) user is
-// followed; another user's link only to a file of that same user, and never to create a
-// file; and in a sticky directory anyone may write to, only a link of the run's user or of
-// the directory's owner (the kernel's protected_symlinks rule). Every link of a chain is
+// followed, and so is root's, since root may write wherever it leads; another user's link
+// only to a file of that same user, and never to create a file; and in a sticky directory
+// anyone may write to, only a link of the run's user or of the directory's owner (the
+// kernel's protected_symlinks rule). Every link of a chain is
 // checked; a refusal is a cause naming the link, its owner and what it names.
 FollowedName FollowLinks(const std::string& name);
 

@@ -185,10 +185,11 @@ TEST(ReportReplacement, FilesOfAnotherUserUnderTemporaryNamesStopNoRun) {
 // the run's user, of the link's owner, of a third user or to no file, in a plain report
 // directory or a sticky one that anyone may write to, for runs by root and by another
 // user. Another user's link is followed only to that user's own file, never to create
-// one, and in a sticky directory only when the directory is that user's too.
+// one, and in a sticky directory only when the directory is that user's too; root's links
+// grant nothing root lacks and are followed.
 TEST(ReportReplacement, ASymbolicLinkIsFollowedOnlyWhereItGrantsItsOwnerNothing) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as other users";
-    enum Who { RunUser, LinkOwner, Other, Third, NoFile };
+    enum Who { RunUser, LinkOwner, Other, Third, NoFile, Root };
     enum Directory { Plain, Sticky, StickyOfLinkOwner };
     enum Outcome { Followed, NotItsFile, CreatesAFile, StickyRefuses };
     constexpr uid_t kOther = 5678, kThird = 6789;
@@ -232,10 +233,15 @@ TEST(ReportReplacement, ASymbolicLinkIsFollowedOnlyWhereItGrantsItsOwnerNothing)
         {0, Other, NoFile, StickyOfLinkOwner, CreatesAFile},
         {4321, Other, LinkOwner, StickyOfLinkOwner, Followed},
         {4321, Other, Third, StickyOfLinkOwner, NotItsFile},
+        // Root's links grant nothing root lacks: a sysop's link for the BBS user's run.
+        {4321, Root, RunUser, Plain, Followed},
+        {4321, Root, Other, Plain, Followed},
+        {4321, Root, NoFile, Plain, Followed},
+        {4321, Root, RunUser, Sticky, Followed},
     };
     const char* const kDirectoryNames[] = {"plain", "sticky", "sticky, the link owner's"};
     for (const Case& c : cases) {
-        uid_t link_owner = c.link == RunUser ? c.run_user : kOther;
+        uid_t link_owner = c.link == RunUser ? c.run_user : c.link == Root ? 0 : kOther;
         uid_t target_owner = c.target == RunUser     ? c.run_user
                              : c.target == LinkOwner ? link_owner
                              : c.target == Other     ? kOther

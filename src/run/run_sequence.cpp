@@ -59,7 +59,8 @@ void Phases(std::string_view command_line, platform::Console& console, OpenTally
     open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);
-    tally::ReadImportLog(params.import_log, *open.tally, config);
+    [[maybe_unused]] tally::UnlistedMail unlisted =
+        tally::ReadImportLog(params.import_log, *open.tally, config);  // not shown yet
     tally::SortedTallyFiles sorted = tally::RunTallySortCycle(config.networks, names, *open.tally);
     open.tally.reset();
     report::TimeStep(stamp, platform::SystemTime());

@@ -20,8 +20,8 @@ std::string NetworkName(int k) {
 std::string ConferenceRecord(bool networked, const std::string& name, const std::string& network) {
     std::string record(256, '\0');
     record[2] = networked ? 1 : 0;
-    record.replace(20, name.size(), name);
-    record.replace(61, network.size(), network);
+    name.copy(&record[20], 40);
+    network.copy(&record[61], 40);
     return record;
 }
 

@@ -42,20 +42,24 @@ std::vector<std::string> Lines(std::string text) {
 // so that the sort compares them as plain bytes.
 template <typename Lines>
 std::vector<std::uint32_t> SortOrder(const Lines& lines) {
-    std::string folded;
-    std::vector<std::pair<std::size_t, std::size_t>> keys;  // offset and length in folded
-    keys.reserve(lines.size());
-    for (std::string_view line : lines) {
-        std::string_view key = line.substr(std::min<std::size_t>(kNameOffset, line.size()));
-        keys.emplace_back(folded.size(), key.size());
-        for (char c : key) folded += AsciiUpper(c);
+    std::vector<std::size_t> start(lines.size() + 1);  // each key's place in folded
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::size_t size = std::string_view(lines[i]).size();
+        start[i + 1] = start[i] + size - std::min(kNameOffset, size);
     }
+    std::string folded(start.back(), '\0');
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        for (std::size_t k = start[i], j = line.size() - (start[i + 1] - k); k < start[i + 1]; ++k)
+            folded[k] = AsciiUpper(line[j++]);
+    }
+    auto key = [&](std::uint32_t i) {
+        return std::string_view(folded.data() + start[i], start[i + 1] - start[i]);
+    };
     std::vector<std::uint32_t> order(lines.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return std::string_view(folded).substr(keys[a].first, keys[a].second) <
-               std::string_view(folded).substr(keys[b].first, keys[b].second);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
     return order;
 }
 

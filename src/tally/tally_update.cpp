@@ -1,4 +1,5 @@
-// Removing stale tally files (section 5) and tallying detail lines (sections 10 to 17).
+// Removing stale tally files (section 5), tallying detail lines (sections 10 to 17), and
+// what the lines bring that no box shows.
 #include "tally/tally_update.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "common/number.h"
 #include "common/record_file.h"
 #include "platform/file.h"
+#include "platform/open_files.h"
 #include "tally/tally_record.h"
 
 namespace marfin::tally {
@@ -131,6 +133,7 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
         // The first tally file of the run: the index by name is made ready for as many
         // records as the configuration can give (the one by number grows as needed).
         record_by_name_.Reserve(record_count_);
+        keep_open_below_ = platform::OpenFileLimit() / 2;
     }
     platform::File disk =
         platform::File::Open(file.name, platform::OpenMode::ReadWrite, "tally file");
@@ -148,10 +151,8 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
             {static_cast<std::int32_t>(ParseCount(record.substr(kCountOffset, kCountWidth))),
              false});
     }
-    if (kept_open_ < kKeptOpen) {
+    if (static_cast<std::size_t>(disk.Descriptor()) < keep_open_below_)
         file.disk.emplace(std::move(disk));
-        ++kept_open_;
-    }
     created_[index] = 1;
     return file;
 }
@@ -374,14 +375,12 @@ void ImportTally::WriteOut(std::size_t index, std::string_view bytes) {
     if (!file.disk) {
         file.disk.emplace(platform::File::Open(file.name, platform::OpenMode::Write, "tally file"));
         file.disk_length = file.disk->SizeAtOpen();
-        ++kept_open_;
     }
     file.disk->WriteAt(0, bytes);
     if (file.disk_length > bytes.size()) file.disk->Truncate(bytes.size());
     file.written = true;
     platform::File disk = std::move(*file.disk);
     file.disk.reset();
-    --kept_open_;
     disk.Close();
 }
 

@@ -59,11 +59,6 @@ public:
     // updates have left them (the error trap's last step).
     void WriteTallyFiles();
 
-    // Tally files kept open from their creation to their write; the others are closed
-    // once made and opened again for the write, so that the descriptors a run holds stay
-    // few whatever the number of networks.
-    static constexpr std::size_t kKeptOpen = 16;
-
 private:
     // A line on its way through a batch: PrepareLine starts bringing the name's index
     // slot into the cache, LocateLine reads the slot and starts on the name's cell,
@@ -92,12 +87,18 @@ private:
         bool written = false;  // its records have gone to disk
         std::string bytes;     // the file's content; counts are applied when it is written
         std::vector<std::uint32_t> records;  // counts_ index of each record
-        std::optional<platform::File> disk;  // open from creation to the write, while few are
+        std::optional<platform::File> disk;  // open from creation to the write, if kept
         std::uint64_t disk_length = 0;       // the file's length when it was opened
         std::vector<std::string> network_names;  // the NetworkName texts that choose it
         std::int64_t messages = 0;               // tallied in it by this run
     };
-    std::size_t kept_open_ = 0;
+    // A tally file stays open from its creation to its write while its descriptor lies
+    // in the lower half of those the process may hold (the limit is read at the first
+    // tally file); the others are closed once made and opened again for the write. The
+    // tally files never take more than half the descriptors, whatever the limit and the
+    // number of networks, and the rest stay free for the log, the directory and the
+    // reports.
+    std::size_t keep_open_below_ = 0;
     std::size_t files_created_ = 0;
     struct Match {
         std::uint32_t record;     // configuration record number

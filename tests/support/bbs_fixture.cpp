@@ -12,8 +12,8 @@ std::string ConferenceRecordBytes(std::uint16_t networked_flag, std::string_view
     std::string record(bbs::kConferenceRecordLength, '\0');
     record[2] = static_cast<char>(networked_flag & 0xFF);
     record[3] = static_cast<char>(networked_flag >> 8);
-    record.replace(20, std::min(conference_name.size(), kField), conference_name.substr(0, kField));
-    record.replace(61, std::min(network_name.size(), kField), network_name.substr(0, kField));
+    conference_name.copy(&record[20], kField);
+    network_name.copy(&record[61], kField);
     return record;
 }
 

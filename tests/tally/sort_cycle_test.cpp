@@ -2,7 +2,14 @@
 // as the round trip through text lines and SORT /+5, and each tally file written once.
 #include "tally/sort_cycle.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <optional>
 
 #include "common/error.h"
 #include "platform/file.h"
@@ -143,6 +150,70 @@ TEST(TallySortCycle, WritesEachTallyFileOnceInOrderAndHandsTheRecordsOn) {
     EXPECT_EQ(ops, expected) << "one write per file, one cut of the file that shrank, one "
                                 "reading of the directory, and no removal of a work file that "
                                 "is not there";
+}
+
+// The soft limit on open files lowered for a test so that only the next `kept`
+// descriptors lie in its lower half; restored afterwards.
+class FewDescriptors {
+public:
+    explicit FewDescriptors(int kept) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowest_free);
+        rlimit low = saved_;
+        low.rlim_cur = static_cast<rlim_t>(2 * (lowest_free + kept));
+        ::setrlimit(RLIMIT_NOFILE, &low);
+    }
+    ~FewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST(TallySortCycle, FilesClosedOnceMadeAreOpenedAgainForTheirWrite) {
+    std::vector<Conference> conferences;
+    for (int i = 0; i < 6; ++i) conferences.push_back({"c", "N" + std::to_string(i)});
+    struct Case {
+        const char* name;
+        int failing_open;  // of N4.DAT, counted from its creation; 0: none
+        int section;       // where the cycle stops, or 0
+        std::vector<int> opens;  // of each tally file
+    } cases[] = {
+        {"no failure", 0, 0, {1, 1, 1, 2, 2, 2}},
+        {"the second open of a closed file fails", 2, 21, {1, 1, 1, 2, 2, 1}},
+    };
+    for (const Case& k : cases) {
+        ScratchDirectory dir;
+        std::map<std::string, int> opens;
+        std::optional<Error> failure;
+        {
+            FewDescriptors few(3);
+            Cycle c(conferences);
+            platform::SetFaultHook([&](platform::FileOp op, std::string_view path) {
+                if (op != platform::FileOp::Open) return 0;
+                int n = ++opens[std::string(path)];
+                return path == "N4.DAT" && n == k.failing_open ? EIO : 0;
+            });
+            c.Line("c", 1);
+            try {
+                c.Run();
+            } catch (const Error& e) {
+                failure = e;
+            }
+            platform::SetFaultHook(nullptr);
+        }
+        std::vector<int> counted;
+        for (int i = 0; i < 6; ++i) counted.push_back(opens["N" + std::to_string(i) + ".DAT"]);
+        EXPECT_EQ(counted, k.opens) << k.name;
+        EXPECT_EQ(failure ? Number(failure->InSection()) : 0, k.section) << k.name;
+        if (failure) {
+            EXPECT_STREQ(failure->what(), "cannot open tally file 'N4.DAT': Input/output error");
+        }
+        for (int i = 0; i < (failure ? 4 : 6); ++i) {
+            EXPECT_EQ(ReadBytes("N" + std::to_string(i) + ".DAT"), TallyRecordBytes(i + 1, "c", 1))
+                << k.name << ", N" << i;
+        }
+    }
 }
 
 TEST(TallySortCycle, SetsTheSectionsOfBothPasses) {

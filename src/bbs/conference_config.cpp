@@ -51,7 +51,8 @@ ConferenceConfiguration ConfigurationBuilder::Finish() && {
     if (config.records.empty()) {
         ConferenceRecord first = DecodeConferenceRecord(
             RecordAt(std::string_view(partial_, held_), 1, kConferenceRecordLength));
-        config.networks.push_back({std::string(ConferenceNetworkName(first, 1)), 1, 0, 0});
+        config.networks.push_back(
+            {.Name = std::string(ConferenceNetworkName(first, 1)), .ConferenceCount = 1});
         return std::move(config);
     }
     NameIndex position;  // network name -> its NetworkTable entry
@@ -60,7 +61,7 @@ ConferenceConfiguration ConfigurationBuilder::Finish() && {
         std::uint32_t at = position.Find(name);
         if (at == NameIndex::kAbsent) {
             at = position.Insert(name, static_cast<std::uint32_t>(config.networks.size()));
-            config.networks.push_back({std::string(name), 0, 0, 0});
+            config.networks.push_back({.Name = std::string(name)});
         }
         ++config.networks[at].ConferenceCount;
     }

@@ -100,15 +100,14 @@ void DosTextReader::CopyLine(std::size_t keep) {
     for (;;) {
         if (pos_ == end_ && !Fill()) return;  // a last line without CR ends at the end
         const char* p = buffer_.data() + pos_;
-        const char* e = buffer_.data() + end_;
-        const char* cr =
-            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(e - p)));
-        Append(p, cr ? cr : e, keep);
-        pos_ = static_cast<std::size_t>((cr ? cr : e) - buffer_.data());
-        if (!cr) continue;
+        std::size_t cr = FindCarriageReturn(p, end_ - pos_);
+        std::size_t text = cr == kUnknown ? end_ - pos_ : cr;
+        Append(p, p + text, keep);
+        pos_ += text;
+        if (cr == kUnknown) continue;
         ++pos_;
         if (last_ == '\n') {  // a CR right after a text LF is text too
-            Append(cr, cr + 1, keep);
+            Append(p + cr, p + cr + 1, keep);
             continue;
         }
         line_feed_pending_ = true;
@@ -121,20 +120,16 @@ bool DosTextReader::NextLineAnyWay(std::string_view& line, std::size_t keep) {
     // In place when a CR in this block ends the line, no NUL comes before it, and the
     // byte before it is no text LF (which would make the CR text).
     const char* p = buffer_.data() + pos_;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', end_ - pos_));
-    if (cr) {
-        std::size_t cr_at = static_cast<std::size_t>(cr - buffer_.data());
+    std::size_t cr = FindCarriageReturn(p, end_ - pos_);
+    if (cr != kUnknown && (cr == 0 || p[cr - 1] != '\n')) {
         if (next_nul_ == kUnknown || next_nul_ < pos_) {
             const void* nul = std::memchr(p, '\0', end_ - pos_);
             next_nul_ =
                 nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data())
                     : end_;
         }
-        if (next_nul_ > cr_at && (cr == p || cr[-1] != '\n')) {
-            std::size_t length = cr_at - pos_;
-            pos_ = cr_at + 1;
-            line_feed_pending_ = true;
-            line = std::string_view(p, length < keep ? length : keep);
+        if (next_nul_ > pos_ + cr) {
+            line = TakeLine(pos_, cr, keep);
             return true;
         }
     }

@@ -38,9 +38,7 @@ public:
             if (line_feed_pending_ && p < end_ && buffer_[p] == '\n') ++p;
             std::size_t cr = p < end_ ? FindCarriageReturn(buffer_.data() + p, end_ - p) : kUnknown;
             if (cr != kUnknown) {
-                line = std::string_view(buffer_.data() + p, cr < keep ? cr : keep);
-                pos_ = p + cr + 1;
-                line_feed_pending_ = true;
+                line = TakeLine(p, cr, keep);
                 return true;
             }
         }
@@ -48,6 +46,12 @@ public:
     }
 
 private:
+    // The line of cr bytes at from, which lies whole in the block and ends at a CR.
+    std::string_view TakeLine(std::size_t from, std::size_t cr, std::size_t keep) {
+        pos_ = from + cr + 1;
+        line_feed_pending_ = true;
+        return std::string_view(buffer_.data() + from, cr < keep ? cr : keep);
+    }
     bool NextLineAnyWay(std::string_view& line, std::size_t keep);
     bool Fill();
     static bool IsPlain(const char* block, std::size_t n);

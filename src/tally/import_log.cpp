@@ -61,8 +61,7 @@ private:
 }  // namespace
 
 UnlistedMail ReadImportLog(ByteSource& log, std::string_view path, ImportTally& tally,
-                           bbs::ConferenceConfiguration& config,
-                           const LogBlockObserver& observer) {
+                           bbs::ConferenceConfiguration& config, const LogBlockObserver& observer) {
     EnterSection(Section::LogHeaderStart);
     ObservedSource observed(log, observer);
     ByteSource& source = observer ? static_cast<ByteSource&>(observed) : log;
@@ -97,8 +96,7 @@ UnlistedMail ReadImportLog(ByteSource& log, std::string_view path, ImportTally& 
 }
 
 UnlistedMail ReadImportLog(const std::string& import_log, ImportTally& tally,
-                           bbs::ConferenceConfiguration& config,
-                           const LogBlockObserver& observer) {
+                           bbs::ConferenceConfiguration& config, const LogBlockObserver& observer) {
     EnterSection(Section::LogHeaderStart);
     std::string path = platform::ResolveDosName(import_log);
     auto file = [&] {

@@ -86,9 +86,9 @@ private:
         std::string name;
         bool written = false;  // its records have gone to disk
         std::string bytes;     // the file's content; counts are applied when it is written
-        std::vector<std::uint32_t> records;  // counts_ index of each record
-        std::optional<platform::File> disk;  // open from creation to the write, if kept
-        std::uint64_t disk_length = 0;       // the file's length when it was opened
+        std::vector<std::uint32_t> records;      // counts_ index of each record
+        std::optional<platform::File> disk;      // open from creation to the write, if kept
+        std::uint64_t disk_length = 0;           // the file's length when it was opened
         std::vector<std::string> network_names;  // the NetworkName texts that choose it
         std::int64_t messages = 0;               // tallied in it by this run
     };

@@ -37,10 +37,10 @@ struct UnlistedMail {
     // is only added up, so that a log of endless distinct names holds little.
     static constexpr std::size_t kListedNames = 4096;
 
-    std::int64_t detail_lines = 0;  // detail lines read
-    std::int64_t messages = 0;      // their message counts added up
-    std::vector<UnknownName> unknown_names;    // in order of first occurrence in the log
-    std::int64_t further_unknown_messages = 0;  // names past the first kListedNames
+    std::int64_t detail_lines = 0;                // detail lines read
+    std::int64_t messages = 0;                    // their message counts added up
+    std::vector<UnknownName> unknown_names;       // in order of first occurrence in the log
+    std::int64_t further_unknown_messages = 0;    // names past the first kListedNames
     std::vector<UnshownTallyFile> unshown_files;  // in order of first occurrence in MCONF.DAT
     std::vector<SharedName> shared_names;         // in order of first occurrence in the log
     // The bytes after MCONF.DAT's last whole record, which no conference is read from.

@@ -169,15 +169,16 @@ TEST(ConferenceConfiguration, LoadsAFileOfManyBlocksReadOnly) {
     ScratchDirectory dir;
     std::vector<Conference> conferences;
     for (int i = 0; i < 1100; ++i)
-        conferences.push_back({"Conf " + std::to_string(i), i % 3 == 0 ? "" : "Net" + std::to_string(i % 3), i % 3 != 0});
+        conferences.push_back({"Conf " + std::to_string(i),
+                               i % 3 == 0 ? "" : "Net" + std::to_string(i % 3), i % 3 != 0});
     const std::string image = ConferenceFile(conferences) + std::string(100, '\x7f');
     WriteBytes("bbs/MCONF.DAT", image);
     EnterSection(Section::ConferenceConfiguration);
     ConferenceConfiguration config = LoadConferenceConfiguration("bbs/");
     EXPECT_EQ(config.path, "bbs/MCONF.DAT");
     EXPECT_EQ(config.ConferenceRecordCount, 1100u);
-    EXPECT_EQ(Networks(config),
-              (std::vector<std::pair<std::string, std::int64_t>>{{"Local", 367}, {"Net1", 367}, {"Net2", 366}}));
+    EXPECT_EQ(Networks(config), (std::vector<std::pair<std::string, std::int64_t>>{
+                                    {"Local", 367}, {"Net1", 367}, {"Net2", 366}}));
     EXPECT_EQ(config.records[1099].ConferenceName, "Conf 1099");
     EXPECT_EQ(config.incomplete_record_bytes, 100u);
     EXPECT_EQ(test::ReadBytes("bbs/MCONF.DAT"), image) << "the file is never written";

@@ -109,8 +109,11 @@ TEST(HostileNames, ATallyFileThatIsASymbolicLinkIsNeverWrittenThrough) {
 class GeneratedLog : public ByteSource {
 public:
     GeneratedLog(std::uint64_t long_line, std::uint64_t short_lines, bool distinct)
-        : header_(test::ImportLog({})), pending_(header_), long_left_(long_line),
-          lines_left_(short_lines), distinct_(distinct) {}
+        : header_(test::ImportLog({})),
+          pending_(header_),
+          long_left_(long_line),
+          lines_left_(short_lines),
+          distinct_(distinct) {}
 
     std::size_t Read(char* into, std::size_t size) override {
         std::size_t n = 0;
@@ -120,7 +123,8 @@ public:
                 pending_.remove_prefix(k);
                 n += k;
             } else if (long_left_ > 0) {
-                std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(long_left_, size - n));
+                std::size_t k =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(long_left_, size - n));
                 std::memset(into + n, 'x', k);
                 long_left_ -= k;
                 n += k;
@@ -183,11 +187,13 @@ TEST(LargeInput, MemoryStaysBoundedWhateverTheLog) {
         auto start = std::chrono::steady_clock::now();
         tally::UnlistedMail mail = tally::ReadImportLog(log, "IMPORT.LOG", tally, config);
         long growth = StatusKib("VmHWM:") - before;
-        std::printf("%s: peak resident set grew by %ld KiB%s in %.1f s\n", c.name, growth,
-                    reset ? "" : " (beyond the earlier peak)",
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        std::printf(
+            "%s: peak resident set grew by %ld KiB%s in %.1f s\n", c.name, growth,
+            reset ? "" : " (beyond the earlier peak)",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         EXPECT_LT(growth, 32 * 1024) << c.name;
-        EXPECT_EQ(mail.detail_lines, static_cast<std::int64_t>(c.short_lines + (c.long_line ? 1 : 0)))
+        EXPECT_EQ(mail.detail_lines,
+                  static_cast<std::int64_t>(c.short_lines + (c.long_line ? 1 : 0)))
             << c.name;
         if (c.distinct) {
             EXPECT_EQ(mail.unknown_names.size(), tally::UnlistedMail::kListedNames);

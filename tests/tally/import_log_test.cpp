@@ -91,7 +91,8 @@ public:
     FailingLog(std::string bytes, std::size_t per_read, int failing_read)
         : bytes_(std::move(bytes)), per_read_(per_read), failing_read_(failing_read) {}
     std::size_t Read(char* into, std::size_t size) override {
-        if (++reads_ == failing_read_) throw Error("cannot read import log 'x': Input/output error");
+        if (++reads_ == failing_read_)
+            throw Error("cannot read import log 'x': Input/output error");
         std::size_t n = bytes_.copy(into, std::min(size, per_read_), at_);
         at_ += n;
         return n;
@@ -105,7 +106,8 @@ private:
 
 // A configuration of one conference and the tally over it.
 struct OneConference {
-    bbs::ConferenceConfiguration config = test::Configuration(test::ConferenceFile({{"Chat", "Net"}}));
+    bbs::ConferenceConfiguration config =
+        test::Configuration(test::ConferenceFile({{"Chat", "Net"}}));
     TallyNames names{config};
     ImportTally tally{config, names};
 };
@@ -159,10 +161,9 @@ TEST(ReadImportLog, ShowsTheObserverEveryByteOfTheFile) {
             reads += op == platform::FileOp::Read;
             return 0;
         });
-        UnlistedMail mail =
-            observed ? ReadImportLog(path, one.tally, one.config,
-                                     [&](std::string_view block) { seen += block; })
-                     : ReadImportLog(path, one.tally, one.config);
+        UnlistedMail mail = observed ? ReadImportLog(path, one.tally, one.config,
+                                                     [&](std::string_view block) { seen += block; })
+                                     : ReadImportLog(path, one.tally, one.config);
         platform::SetFaultHook(nullptr);
         EXPECT_EQ(mail.detail_lines, 1) << "the text ends at the Ctrl-Z";
         EXPECT_EQ(seen, observed ? log : "");

@@ -29,7 +29,8 @@ using test::WriteBytes;
 // A record with these exact 25 bytes as its name field, whatever bytes they are.
 std::string RecordWithName(int number, std::string_view name_field, int count) {
     std::string record = TallyRecordBytes(number, "", count);
-    record.replace(kNameOffset, kNameWidth, std::string(name_field).append(kNameWidth, ' ').substr(0, kNameWidth));
+    record.replace(kNameOffset, kNameWidth,
+                   std::string(name_field).append(kNameWidth, ' ').substr(0, kNameWidth));
     return record;
 }
 
@@ -74,7 +75,13 @@ TEST(SortTallyRecords, GivesTheBytesOfTheTextRoundTrip) {
         {"a NUL in a name is dropped", RecordWithName(1, std::string("Z\0nul", 5), 1) + a,
          a + "   1Znul" + std::string(21, ' ') + "   1"},
         // The text ends at the Ctrl-Z: b is gone, "   1Z" is the last line.
-        {"a Ctrl-Z ends the text", a + RecordWithName(1, "Z\x1a" "end", 1) + b,
+        {"a Ctrl-Z ends the text",
+         a +
+             RecordWithName(1,
+                            "Z\x1a"
+                            "end",
+                            1) +
+             b,
          a + "   1Z" + blanks24 + "  1Z"},
         // LF, CR LF: the CR after the text LF is text, so the record and a make one line
         // of 68 characters, whose last 4 are a's count.
@@ -175,8 +182,8 @@ TEST(TallySortCycle, FilesClosedOnceMadeAreOpenedAgainForTheirWrite) {
     for (int i = 0; i < 6; ++i) conferences.push_back({"c", "N" + std::to_string(i)});
     struct Case {
         const char* name;
-        int failing_open;  // of N4.DAT, counted from its creation; 0: none
-        int section;       // where the cycle stops, or 0
+        int failing_open;        // of N4.DAT, counted from its creation; 0: none
+        int section;             // where the cycle stops, or 0
         std::vector<int> opens;  // of each tally file
     } cases[] = {
         {"no failure", 0, 0, {1, 1, 1, 2, 2, 2}},

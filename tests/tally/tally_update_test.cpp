@@ -23,9 +23,7 @@ public:
     explicit Tallying(const std::vector<Conference>& conferences)
         : Tallying(test::ConferenceFile(conferences)) {}
     explicit Tallying(const std::string& image)
-        : config_(test::Configuration(image)),
-          names_(config_),
-          tally_(config_, names_) {}
+        : config_(test::Configuration(image)), names_(config_), tally_(config_, names_) {}
 
     // Tallies one line; returns the section left in force (or the failing section).
     int Line(std::string_view name, std::int64_t count) {

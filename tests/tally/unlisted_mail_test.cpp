@@ -55,8 +55,7 @@ UnlistedMail Tallied(const std::string& image, const std::vector<DetailLine>& li
 TEST(UnlistedMail, NamesNoConferenceHasInOrderOfFirstOccurrence) {
     UnlistedMail mail = Tallied(test::ConferenceFile({{"Chat", "Net"}}),
                                 {{"Lost", 3}, {"Chat", 5}, {"", 0}, {"lost", 1}, {"Lost", 4}});
-    EXPECT_EQ(mail.unknown_names,
-              (std::vector<UnknownName>{{"Lost", 7}, {"", 0}, {"lost", 1}}));
+    EXPECT_EQ(mail.unknown_names, (std::vector<UnknownName>{{"Lost", 7}, {"", 0}, {"lost", 1}}));
     EXPECT_EQ(mail.further_unknown_messages, 0);
     EXPECT_EQ(mail.detail_lines, 5);
     EXPECT_EQ(mail.messages, 13);
@@ -153,8 +152,8 @@ TEST(UnlistedMail, NamesSharedByTheBoxesOfSeveralNetworks) {
 }
 
 TEST(UnlistedMail, TheIncompleteLastRecordOfTheConfiguration) {
-    EXPECT_EQ(Tallied(test::ConferenceFile({{"Chat", "Net"}}) + "12345", {}).incomplete_record_bytes,
-              5u);
+    EXPECT_EQ(
+        Tallied(test::ConferenceFile({{"Chat", "Net"}}) + "12345", {}).incomplete_record_bytes, 5u);
     EXPECT_EQ(Tallied(test::ConferenceFile({{"Chat", "Net"}}), {}).incomplete_record_bytes, 0u);
 }
 

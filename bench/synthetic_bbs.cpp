@@ -5,8 +5,6 @@
 #include <random>
 #include <vector>
 
-#include "bbs/conference_record.h"
-
 namespace marfin::bench {
 
 namespace {
@@ -15,6 +13,16 @@ std::string NetworkName(int k) {
     if (k == 0) return "Local";
     if (k % 10 == 3) return "LongNetworkName" + std::to_string(k);  // shares its first 8
     return "Net" + std::to_string(k);
+}
+
+// A ConferenceRecord of MCONF.DAT: 256 bytes with NetworkedFlag at offset 2 and the
+// NUL-ended ConferenceName and NetworkName fields at offsets 20 and 61.
+std::string ConferenceRecord(bool networked, const std::string& name, const std::string& network) {
+    std::string record(256, '\0');
+    record[2] = networked ? 1 : 0;
+    name.copy(&record[20], 40);
+    network.copy(&record[61], 40);
+    return record;
 }
 
 void Write(const std::filesystem::path& path, const std::string& bytes) {
@@ -45,7 +53,7 @@ ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShap
         int k = static_cast<int>(random() % static_cast<unsigned>(shape.networks));
         names.push_back(name);
         network_of.push_back(k);
-        mconf += bbs::EncodeConferenceRecord(k == 0 ? 0 : 1, name, NetworkName(k));
+        mconf += ConferenceRecord(k != 0, name, NetworkName(k));
     }
     Write(dir / "bbs/MCONF.DAT", mconf);
     std::string sysdat(256, '\0');

@@ -4,7 +4,7 @@
 #include "common/fixed_field.h"
 #include "common/number.h"
 #include "harness.h"
-#include "tally/import_log.h"
+#include "tally/detail_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string line(reinterpret_cast<const char*>(data), size);

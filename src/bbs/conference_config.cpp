@@ -1,8 +1,9 @@
 // Loading the conference configuration and building the NetworkTable (section 4).
 #include "bbs/conference_config.h"
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "common/error.h"
 #include "common/name_index.h"
@@ -21,25 +22,38 @@ std::string_view ConferenceNetworkName(const ConferenceRecord& record, std::size
     return *record.NetworkName;
 }
 
-namespace {
-
-// Decodes whole records onto the end of the configuration's records.
-void AddRecords(ConferenceConfiguration& config, std::string_view whole_records) {
-    for (std::size_t at = 0; at + kConferenceRecordLength <= whole_records.size();
-         at += kConferenceRecordLength) {
-        config.records.push_back(
-            DecodeConferenceRecord(whole_records.substr(at, kConferenceRecordLength)));
-    }
+ConfigurationBuilder::ConfigurationBuilder(std::string path, std::uint64_t file_length) {
+    config_.path = std::move(path);
+    config_.records.reserve(RecordCount(file_length, kConferenceRecordLength));
 }
 
-// start: the file's first bytes, read as record 1 when it holds no whole record.
-void BuildNetworkTable(ConferenceConfiguration& config, std::string_view start) {
+void ConfigurationBuilder::Add(std::string_view bytes) {
+    if (held_ > 0) {
+        std::size_t n = std::min(bytes.size(), kConferenceRecordLength - held_);
+        bytes.copy(partial_ + held_, n);
+        held_ += n;
+        bytes.remove_prefix(n);
+        if (held_ < kConferenceRecordLength) return;
+        config_.records.push_back(
+            DecodeConferenceRecord(std::string_view(partial_, kConferenceRecordLength)));
+        held_ = 0;
+    }
+    for (; bytes.size() >= kConferenceRecordLength; bytes.remove_prefix(kConferenceRecordLength))
+        config_.records.push_back(DecodeConferenceRecord(bytes.substr(0, kConferenceRecordLength)));
+    held_ = bytes.copy(partial_, bytes.size());
+}
+
+ConferenceConfiguration ConfigurationBuilder::Finish() && {
+    ConferenceConfiguration& config = config_;
     config.ConferenceRecordCount = config.records.size();
+    config.incomplete_record_bytes = held_;
     // Record 1 is read whatever the count: an empty file gives a zero record, "Local".
     if (config.records.empty()) {
+        ConferenceRecord first = DecodeConferenceRecord(
+            RecordAt(std::string_view(partial_, held_), 1, kConferenceRecordLength));
         config.networks.push_back(
-            {std::string(ConferenceNetworkName(ReadConferenceRecord(start, 1), 1)), 1});
-        return;
+            {.Name = std::string(ConferenceNetworkName(first, 1)), .ConferenceCount = 1});
+        return std::move(config);
     }
     NameIndex position;  // network name -> its NetworkTable entry
     for (std::size_t r = 1; r <= config.records.size(); ++r) {
@@ -47,21 +61,11 @@ void BuildNetworkTable(ConferenceConfiguration& config, std::string_view start) 
         std::uint32_t at = position.Find(name);
         if (at == NameIndex::kAbsent) {
             at = position.Insert(name, static_cast<std::uint32_t>(config.networks.size()));
-            config.networks.push_back({std::string(name), 0});
+            config.networks.push_back({.Name = std::string(name)});
         }
         ++config.networks[at].ConferenceCount;
     }
-}
-
-}  // namespace
-
-ConferenceConfiguration ParseConferenceConfiguration(std::string_view image, std::string path) {
-    ConferenceConfiguration config;
-    config.path = std::move(path);
-    config.records.reserve(RecordCount(image.size(), kConferenceRecordLength));
-    AddRecords(config, image);
-    BuildNetworkTable(config, image);
-    return config;
+    return std::move(config);
 }
 
 ConferenceConfiguration LoadConferenceConfiguration(const std::string& directory) {
@@ -69,32 +73,22 @@ ConferenceConfiguration LoadConferenceConfiguration(const std::string& directory
     // Read in blocks that stay in the cache while their records are decoded, so that a
     // large board's MCONF.DAT of megabytes is never held whole.
     constexpr std::size_t kBlock = 512 * kConferenceRecordLength;
-    ConferenceConfiguration config;
-    config.path = path;
-    std::string start;
+    std::optional<ConfigurationBuilder> builder;
     try {
         platform::File file =
             platform::File::Open(path, platform::OpenMode::Read, "conference configuration file");
-        config.records.reserve(RecordCount(file.SizeAtOpen(), kConferenceRecordLength));
+        builder.emplace(path, file.SizeAtOpen());
         auto block = std::make_unique_for_overwrite<char[]>(kBlock);
-        std::size_t held = 0;  // bytes of an incomplete record carried to the next block
         for (;;) {
-            std::size_t wanted = kBlock - held;
-            std::size_t n = file.Read(block.get() + held, wanted);
-            held += n;
-            std::size_t whole = held - held % kConferenceRecordLength;
-            AddRecords(config, std::string_view(block.get(), whole));
-            std::memmove(block.get(), block.get() + whole, held - whole);
-            held -= whole;
-            if (n < wanted) break;  // a regular file reads short only at its end
+            std::size_t n = file.Read(block.get(), kBlock);
+            builder->Add(std::string_view(block.get(), n));
+            if (n < kBlock) break;  // a regular file reads short only at its end
         }
-        start.assign(block.get(), held);
     } catch (const Error& e) {
         throw Error(e.what() +
                     RunParameterNote(1, "conference-configuration directory", directory, true));
     }
-    BuildNetworkTable(config, start);
-    return config;
+    return std::move(*builder).Finish();
 }
 
 void CloseConferenceConfiguration(ConferenceConfiguration& config) {

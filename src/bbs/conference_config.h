@@ -25,6 +25,10 @@ struct ConferenceConfiguration {
     std::size_t ConferenceRecordCount = 0;
     std::vector<ConferenceRecord> records;  // records[r - 1] is record r
     NetworkTable networks;
+    // The bytes after the last whole record (the file's length modulo 256): no conference
+    // is read from them (a file of no whole record lends them to record 1 of the
+    // NetworkTable only).
+    std::size_t incomplete_record_bytes = 0;
 };
 
 // "Local" for a conference in no network, otherwise its NetworkName text; throws
@@ -32,8 +36,25 @@ struct ConferenceConfiguration {
 // as the record.
 std::string_view ConferenceNetworkName(const ConferenceRecord& record, std::size_t number);
 
-// Decodes a configuration file image and builds the NetworkTable.
-ConferenceConfiguration ParseConferenceConfiguration(std::string_view image, std::string path);
+// The configuration made from MCONF.DAT's bytes, given in pieces of any size as they are
+// read: whole records are decoded as they arrive, a record split between two pieces once
+// it is complete.
+class ConfigurationBuilder {
+public:
+    // file_length, when known, makes room for the records in one step.
+    explicit ConfigurationBuilder(std::string path, std::uint64_t file_length = 0);
+
+    void Add(std::string_view bytes);
+
+    // Builds the NetworkTable; throws Error when a networked record's NetworkName field
+    // holds no NUL.
+    ConferenceConfiguration Finish() &&;
+
+private:
+    ConferenceConfiguration config_;
+    char partial_[kConferenceRecordLength];
+    std::size_t held_ = 0;  // bytes of an incomplete record in partial_
+};
 
 // Reads the conference-configuration directory's MCONF.DAT, read only.
 ConferenceConfiguration LoadConferenceConfiguration(const std::string& directory);

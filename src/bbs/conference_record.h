@@ -21,11 +21,4 @@ struct ConferenceRecord {
 
 ConferenceRecord DecodeConferenceRecord(std::string_view record);
 
-// Record n (from 1) of a configuration file image; zero-filled past the end.
-ConferenceRecord ReadConferenceRecord(std::string_view image, std::size_t n);
-
-// Builds a record's 256 bytes (for tests and the example BBS).
-std::string EncodeConferenceRecord(std::uint16_t networked_flag, std::string_view conference_name,
-                                   std::string_view network_name);
-
 }  // namespace marfin::bbs

@@ -1,5 +1,5 @@
-// The DOS text reader, block by block: memchr finds the carriage returns, and NULs and
-// Ctrl-Z are handled where they occur.
+// The DOS text reader, block by block: a line is shown where it lies in the block when
+// it can be, gathered into a copy when it spans blocks or holds NULs or text line feeds.
 #include "common/dos_text.h"
 
 #include <algorithm>
@@ -8,8 +8,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-#include "common/error.h"
 
 namespace marfin {
 
@@ -79,37 +77,37 @@ bool DosTextReader::SkipNulsAndPendingLineFeed() {
     }
 }
 
-bool DosTextReader::AtEnd() { return !SkipNulsAndPendingLineFeed(); }
-
-void DosTextReader::Append(std::string& line, const char* from, const char* to, std::size_t keep) {
+void DosTextReader::Append(const char* from, const char* to, std::size_t keep) {
     while (from < to) {
-        const char* nul = static_cast<const char*>(std::memchr(from, '\0', static_cast<std::size_t>(to - from)));
+        const char* nul =
+            static_cast<const char*>(std::memchr(from, '\0', static_cast<std::size_t>(to - from)));
         const char* stop = nul ? nul : to;
         if (stop > from) {
-            std::size_t room = keep - std::min(keep, line.size());
+            std::size_t room = keep - std::min(keep, copy_.size());
             std::size_t n = static_cast<std::size_t>(stop - from);
-            line.append(from, n < room ? n : room);
+            copy_.append(from, n < room ? n : room);
             last_ = stop[-1];
         }
         from = nul ? nul + 1 : to;
     }
 }
 
-void DosTextReader::ReadLine(std::string& line, std::size_t keep) {
-    if (AtEnd()) throw Error(description_ + ": read past the end of the file");
-    line.clear();
+// The general way: the line gathered into the copy, across blocks, NULs dropped, a CR
+// after a text LF taken as text. The reader stands at the line's first text byte.
+void DosTextReader::CopyLine(std::size_t keep) {
+    copy_.clear();
     last_ = 0;
     for (;;) {
         if (pos_ == end_ && !Fill()) return;  // a last line without CR ends at the end
         const char* p = buffer_.data() + pos_;
-        const char* e = buffer_.data() + end_;
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(e - p)));
-        Append(line, p, cr ? cr : e, keep);
-        pos_ = static_cast<std::size_t>((cr ? cr : e) - buffer_.data());
-        if (!cr) continue;
+        std::size_t cr = FindCarriageReturn(p, end_ - pos_);
+        std::size_t text = cr == kUnknown ? end_ - pos_ : cr;
+        Append(p, p + text, keep);
+        pos_ += text;
+        if (cr == kUnknown) continue;
         ++pos_;
         if (last_ == '\n') {  // a CR right after a text LF is text too
-            Append(line, cr, cr + 1, keep);
+            Append(p + cr, p + cr + 1, keep);
             continue;
         }
         line_feed_pending_ = true;
@@ -117,37 +115,27 @@ void DosTextReader::ReadLine(std::string& line, std::size_t keep) {
     }
 }
 
-std::string_view DosTextReader::ReadLineView(std::size_t keep) {
-    if (AtEnd()) throw Error(description_ + ": read past the end of the file");
-    if (plain_) {
-        // A plain block: the line ends at the next CR, if the block holds it.
-        const char* p = buffer_.data() + pos_;
-        std::size_t cr = FindCarriageReturn(p, end_ - pos_);
-        if (cr != kUnknown) {
-            pos_ += cr + 1;
-            line_feed_pending_ = true;
-            return std::string_view(p, cr < keep ? cr : keep);
-        }
-    }
-    // Fast path: a CR in this block ends the line, no NUL comes before it, and the byte
-    // before it is no text LF (which would make the CR text).
+bool DosTextReader::NextLineAnyWay(std::string_view& line, std::size_t keep) {
+    if (!SkipNulsAndPendingLineFeed()) return false;
+    // In place when a CR in this block ends the line, no NUL comes before it, and the
+    // byte before it is no text LF (which would make the CR text).
     const char* p = buffer_.data() + pos_;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', end_ - pos_));
-    if (cr) {
-        std::size_t cr_at = static_cast<std::size_t>(cr - buffer_.data());
+    std::size_t cr = FindCarriageReturn(p, end_ - pos_);
+    if (cr != kUnknown && (cr == 0 || p[cr - 1] != '\n')) {
         if (next_nul_ == kUnknown || next_nul_ < pos_) {
             const void* nul = std::memchr(p, '\0', end_ - pos_);
-            next_nul_ = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data()) : end_;
+            next_nul_ =
+                nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data())
+                    : end_;
         }
-        if (next_nul_ > cr_at && (cr == p || cr[-1] != '\n')) {
-            std::size_t length = cr_at - pos_;
-            pos_ = cr_at + 1;
-            line_feed_pending_ = true;
-            return std::string_view(p, length < keep ? length : keep);
+        if (next_nul_ > pos_ + cr) {
+            line = TakeLine(pos_, cr, keep);
+            return true;
         }
     }
-    ReadLine(copy_, keep);
-    return copy_;
+    CopyLine(keep);
+    line = copy_;
+    return true;
 }
 
 void AppendDosLine(std::string& out, std::string_view text) {

@@ -25,39 +25,34 @@ public:
 
     explicit DosTextReader(ByteSource& source, std::size_t block_size = 1 << 16);
 
-    // True when no text is left before the end of the file.
-    bool AtEnd();
-
-    // Reads the next line without its line end into line, keeping at most keep bytes of
-    // it (the rest of the line is read and passed over). Reading at the end of the file
-    // is an error: it throws Error with the section in force.
-    void ReadLine(std::string& line, std::size_t keep = kWholeLine);
-
-    // The same as a view, valid until the next read: it points into the reader's block
-    // when the line lies there whole and free of NULs, into a copy otherwise.
-    std::string_view ReadLineView(std::size_t keep = kWholeLine);
-
-    // The next line, as a view, when it lies whole in a plain block (one without NULs
-    // and lone line feeds) that is being read: the quick way for a caller that reads
-    // line after line. False when the line must be read the ordinary way (AtEnd, then
-    // ReadLineView); nothing is consumed then.
-    bool NextPlainLine(std::string_view& line, std::size_t keep) {
-        if (!plain_) return false;
-        std::size_t p = pos_;
-        if (line_feed_pending_ && p < end_ && buffer_[p] == '\n') ++p;
-        if (p >= end_) return false;
-        std::size_t cr = FindCarriageReturn(buffer_.data() + p, end_ - p);
-        if (cr == kUnknown) return false;
-        line = std::string_view(buffer_.data() + p, cr < keep ? cr : keep);
-        pos_ = p + cr + 1;
-        line_feed_pending_ = true;
-        return true;
+    // The next line without its line end, of which at most keep bytes are kept (the rest
+    // of the line is read and passed over); false when no text is left before the end of
+    // the file, and at every call after that. The view is valid until the next call: it
+    // points into the reader's block where the line lies there whole and free of NULs,
+    // into a copy otherwise. Read failures of the source throw Error.
+    bool NextLine(std::string_view& line, std::size_t keep = kWholeLine) {
+        // The quick way, line after line through a plain block (one without NULs and
+        // lone line feeds): the line ends at the next CR, when the block holds one.
+        if (plain_) {
+            std::size_t p = pos_;
+            if (line_feed_pending_ && p < end_ && buffer_[p] == '\n') ++p;
+            std::size_t cr = p < end_ ? FindCarriageReturn(buffer_.data() + p, end_ - p) : kUnknown;
+            if (cr != kUnknown) {
+                line = TakeLine(p, cr, keep);
+                return true;
+            }
+        }
+        return NextLineAnyWay(line, keep);
     }
 
-    // What the cause line calls the file ("import log 'x'"), for the end-of-file error.
-    void SetDescription(std::string description) { description_ = std::move(description); }
-
 private:
+    // The line of cr bytes at from, which lies whole in the block and ends at a CR.
+    std::string_view TakeLine(std::size_t from, std::size_t cr, std::size_t keep) {
+        pos_ = from + cr + 1;
+        line_feed_pending_ = true;
+        return std::string_view(buffer_.data() + from, cr < keep ? cr : keep);
+    }
+    bool NextLineAnyWay(std::string_view& line, std::size_t keep);
     bool Fill();
     static bool IsPlain(const char* block, std::size_t n);
     // The position of the first CR among the n bytes at p, or kUnknown. Searched sixteen
@@ -80,7 +75,8 @@ private:
 #endif
     }
     bool SkipNulsAndPendingLineFeed();
-    void Append(std::string& line, const char* from, const char* to, std::size_t keep);
+    void CopyLine(std::size_t keep);
+    void Append(const char* from, const char* to, std::size_t keep);
 
     ByteSource& source_;
     static constexpr std::size_t kSlack = 16;  // a search may read this far past the block
@@ -91,11 +87,10 @@ private:
     bool finished_ = false;           // the physical end or a Ctrl-Z has been reached
     bool plain_ = false;              // the block holds no NUL and no lone LF
     bool line_feed_pending_ = false;  // a line ended at CR; an LF right after it is skipped
-    char last_ = 0;                   // last text byte of the line being read
+    char last_ = 0;                   // last text byte of the line being copied
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
     std::size_t next_nul_ = kUnknown;  // first NUL at or after pos_ in the block, or end_
-    std::string copy_;                 // a line ReadLineView could not show in place
-    std::string description_ = "text file";
+    std::string copy_;                 // a line that could not be shown in place
 };
 
 // Appends text and CR LF.

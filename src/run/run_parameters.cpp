@@ -36,13 +36,14 @@ RunParameters ReadRunParameters(std::string_view command_line) {
                             &params.import_log, &params.report_base};
     int number = 1;
     for (std::string* line : lines) {
-        if (reader.AtEnd()) {
+        std::string_view text;
+        if (!reader.NextLine(text)) {
             throw Error(Cause("run parameters file", path,
                               "ends before line " + std::to_string(number) +
                                   " (it needs four lines, each ended by CR LF" +
                                   LineEndHint(params.conference_directory) + ")"));
         }
-        reader.ReadLine(*line);
+        *line = text;
         ++number;
     }
     return params;

@@ -50,7 +50,8 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);
-    tally::ReadImportLog(params.import_log, *open.tally, config);
+    [[maybe_unused]] tally::UnlistedMail unlisted =
+        tally::ReadImportLog(params.import_log, *open.tally, config);  // not shown yet
     tally::SortedTallyFiles sorted = tally::RunTallySortCycle(config.networks, names, *open.tally);
     open.tally.reset();
     report::TimeStep(stamp, platform::SystemTime());

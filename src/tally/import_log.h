@@ -3,28 +3,32 @@
 // 58 to 63.
 #pragma once
 
-#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "bbs/conference_config.h"
+#include "common/byte_source.h"
+#include "tally/detail_line.h"
 #include "tally/tally_update.h"
+#include "tally/unlisted_mail.h"
 
 namespace marfin::tally {
 
-struct DetailLine {
-    std::string_view conference_name;  // trailing blanks removed
-    std::int64_t message_count;
-};
+// Sees each block of the import log's bytes as it is read, in file order, and so every
+// byte of the file up to its physical end, also past a Ctrl-Z.
+using LogBlockObserver = std::function<void(std::string_view block)>;
 
-// Only the first 63 columns of a detail line are ever read.
-constexpr std::size_t kDetailColumns = 63;
+// Reads the import log named by line 3 of the run parameters (sections 6 to 9), hands
+// every detail line to the tally and, at its end, closes the conference configuration
+// with it. Returns what the tally saw that no box of the reports shows.
+UnlistedMail ReadImportLog(const std::string& import_log, ImportTally& tally,
+                           bbs::ConferenceConfiguration& config,
+                           const LogBlockObserver& observer = {});
 
-DetailLine ParseDetailLine(std::string_view line);
-
-// Reads the import log (sections 6 to 9) and hands every detail line to the tally; at
-// its end the conference configuration is closed with it.
-void ReadImportLog(const std::string& import_log, ImportTally& tally,
-                   bbs::ConferenceConfiguration& config);
+// The same over the log's bytes from source; path is what cause lines call it.
+UnlistedMail ReadImportLog(ByteSource& source, std::string_view path, ImportTally& tally,
+                           bbs::ConferenceConfiguration& config,
+                           const LogBlockObserver& observer = {});
 
 }  // namespace marfin::tally

@@ -2,7 +2,6 @@
 #include "tally/sort_cycle.h"
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 #include "common/byte_source.h"
@@ -11,7 +10,6 @@
 #include "common/error.h"
 #include "common/fixed_field.h"
 #include "common/record_file.h"
-#include "platform/command.h"
 #include "platform/file.h"
 #include "tally/tally_record.h"
 
@@ -33,8 +31,36 @@ std::vector<std::string> Lines(std::string text) {
     MemorySource source(std::move(text));
     DosTextReader reader(source);
     std::vector<std::string> lines;
-    while (!reader.AtEnd()) reader.ReadLine(lines.emplace_back());
+    for (std::string_view line; reader.NextLine(line);) lines.emplace_back(line);
     return lines;
+}
+
+// The order of SORT /+5: by the text from the fifth character on (empty for a shorter
+// line), bytes compared with a-z folded to A-Z as the DOS filter ignores letter case; a
+// text that is the start of a longer one comes first, and lines with equal keys keep
+// their order. Gives the positions of the lines in that order. The keys are folded once,
+// so that the sort compares them as plain bytes.
+template <typename Lines>
+std::vector<std::uint32_t> SortOrder(const Lines& lines) {
+    std::vector<std::size_t> start(lines.size() + 1);  // each key's place in folded
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::size_t size = std::string_view(lines[i]).size();
+        start[i + 1] = start[i] + size - std::min(kNameOffset, size);
+    }
+    std::string folded(start.back(), '\0');
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        for (std::size_t k = start[i], j = line.size() - (start[i + 1] - k); k < start[i + 1]; ++k)
+            folded[k] = AsciiUpper(line[j++]);
+    }
+    auto key = [&](std::uint32_t i) {
+        return std::string_view(folded.data() + start[i], start[i + 1] - start[i]);
+    };
+    std::vector<std::uint32_t> order(lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    return order;
 }
 
 // The text round trip itself: records to sort lines, sorted, written, read back.
@@ -45,9 +71,8 @@ std::string SortThroughText(std::string_view records) {
         AppendDosLine(text, records.substr(r * kTallyRecordLength, kTallyRecordLength));
     }
     std::vector<std::string> lines = Lines(std::move(text));
-    platform::SortLines(lines);
     std::string sorted;
-    for (const std::string& line : lines) AppendDosLine(sorted, line);
+    for (std::uint32_t i : SortOrder(lines)) AppendDosLine(sorted, lines[i]);
     std::string out;
     for (const std::string& line : Lines(std::move(sorted))) out += RecordFromSortLine(line);
     return out;
@@ -58,7 +83,7 @@ std::string SortThroughText(std::string_view records) {
 void RemoveLeftoverWorkFile(const std::string& work_file,
                             const std::optional<platform::DirectoryListing>& listing) {
     if (listing && !listing->count(work_file)) return;
-    platform::RunCommand(platform::DeleteCommand(work_file));
+    RemoveStaleFile(work_file);
 }
 
 }  // namespace
@@ -73,39 +98,24 @@ std::string RecordFromSortLine(std::string_view line) {
 
 std::string SortTallyRecords(std::string_view records) {
     if (!PlainText(records)) return SortThroughText(records);
-    // Each record is its own line of 33 characters: a stable sort of the records by
-    // their text from the fifth character on gives the same bytes.
-    // The keys are folded once, so that the sort compares them as plain bytes.
-    std::size_t count = RecordCount(records.size(), kTallyRecordLength);
-    constexpr std::size_t kKey = kTallyRecordLength - kNameOffset;
-    std::string keys(count * kKey, '\0');
-    for (std::size_t r = 0; r < count; ++r) {
-        for (std::size_t i = 0; i < kKey; ++i)
-            keys[r * kKey + i] = AsciiUpper(records[r * kTallyRecordLength + kNameOffset + i]);
-    }
-    std::vector<std::uint32_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return std::memcmp(keys.data() + a * kKey, keys.data() + b * kKey, kKey) < 0;
-    });
+    // Each record is its own line of 33 characters: the records in the order of their
+    // lines give the same bytes.
+    std::vector<std::string_view> lines(RecordCount(records.size(), kTallyRecordLength));
+    for (std::size_t r = 0; r < lines.size(); ++r)
+        lines[r] = records.substr(r * kTallyRecordLength, kTallyRecordLength);
     std::string out;
-    out.reserve(count * kTallyRecordLength);
-    for (std::uint32_t r : order)
-        out.append(records.substr(r * kTallyRecordLength, kTallyRecordLength));
+    out.reserve(lines.size() * kTallyRecordLength);
+    for (std::uint32_t r : SortOrder(lines)) out.append(lines[r]);
     return out;
 }
 
 SortedTallyFiles RunTallySortCycle(const bbs::NetworkTable& networks, const TallyNames& names,
                                    ImportTally& tally) {
     std::vector<std::optional<std::size_t>> file_of(networks.size());
-    std::vector<bool> sorted_here(tally.FileCount());
-    for (std::size_t i = 0; i < networks.size(); ++i) {
-        file_of[i] = tally.CreatedFile(TallyFileName(names.BaseName(networks[i].Name)));
-        if (file_of[i]) sorted_here[*file_of[i]] = true;
-    }
+    for (std::size_t i = 0; i < networks.size(); ++i) file_of[i] = tally.NetworkFile(i);
     // A tally file named after no NetworkTable entry is neither sorted nor reported.
     for (std::size_t f = 0; f < tally.FileCount(); ++f) {
-        if (tally.Created(f) && !sorted_here[f]) tally.WriteOut(f, tally.Records(f));
+        if (tally.Created(f) && !tally.Shown(f)) tally.WriteOut(f, tally.Records(f));
     }
 
     // The conversion pass: nothing of it is left to fail in memory, but its sections

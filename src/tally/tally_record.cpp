@@ -5,12 +5,6 @@
 
 namespace marfin::tally {
 
-TallyRecord DecodeTallyRecord(std::string_view record) {
-    return {Fit(record.substr(kNumberOffset, kNumberWidth), kNumberWidth),
-            Fit(record.substr(kNameOffset, kNameWidth), kNameWidth),
-            Fit(record.substr(kCountOffset, kCountWidth), kCountWidth)};
-}
-
 std::string EncodeTallyRecord(const TallyRecord& record) {
     return Fit(record.ConferenceNumber, kNumberWidth) + Fit(record.ConferenceName, kNameWidth) +
            Fit(record.MessageCount, kCountWidth);

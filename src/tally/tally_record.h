@@ -20,7 +20,6 @@ struct TallyRecord {
     std::string MessageCount;      // 4 characters
 };
 
-TallyRecord DecodeTallyRecord(std::string_view record);
 std::string EncodeTallyRecord(const TallyRecord& record);
 
 }  // namespace marfin::tally

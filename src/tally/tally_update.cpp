@@ -1,18 +1,25 @@
-// Removing stale tally files (section 5) and tallying detail lines (sections 10 to 17).
+// Removing stale tally files (section 5), tallying detail lines (sections 10 to 17), and
+// what the lines bring that no box shows.
 #include "tally/tally_update.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "common/error.h"
 #include "common/fixed_field.h"
 #include "common/number.h"
 #include "common/record_file.h"
-#include "platform/command.h"
 #include "platform/file.h"
+#include "platform/open_files.h"
 #include "tally/tally_record.h"
 
 namespace marfin::tally {
+
+void RemoveStaleFile(const std::string& name) {
+    int e = platform::RemoveFile(name);
+    if (e != 0 && e != ENOENT) throw Error(SystemCause("cannot delete", name, e));
+}
 
 void DeleteStaleTallyFiles(const TallyNames& names) {
     // One reading of the directory spares the probe of every name that is not there.
@@ -26,7 +33,7 @@ void DeleteStaleTallyFiles(const TallyNames& names) {
         }
         bool exists = kind == platform::EntryKind::RegularFile ||
                       (kind == platform::EntryKind::AskTheProbe && platform::FileExists(file));
-        if (exists) platform::RunCommand(platform::DeleteCommand(file));
+        if (exists) RemoveStaleFile(file);
     }
 }
 
@@ -55,6 +62,7 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
                 created_.push_back(0);
             }
             file = file_of_network.Insert(*record.NetworkName, at->second);
+            files_[file].network_names.push_back(*record.NetworkName);
         }
         auto entries = static_cast<std::uint32_t>(conference_index_.Size());
         std::uint32_t entry = conference_index_.Insert(*record.ConferenceName, entries);
@@ -80,6 +88,42 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
         m.record = in_record_order[i].record;
         m.file = in_record_order[i].file;
     }
+    // The file each box shows: the one named after its NetworkTable entry.
+    network_of_file_.assign(files_.size(), -1);
+    file_of_network_.assign(config.networks.size(), -1);
+    for (std::size_t i = 0; i < config.networks.size(); ++i) {
+        auto at = file_index_.find(TallyFileName(names.BaseName(config.networks[i].Name)));
+        if (at == file_index_.end()) continue;
+        network_of_file_[at->second] = static_cast<std::int32_t>(i);
+        file_of_network_[i] = static_cast<std::int32_t>(at->second);
+    }
+    FindSharedNames(config);
+    read_.incomplete_record_bytes = config.incomplete_record_bytes;
+}
+
+void ImportTally::FindSharedNames(const bbs::ConferenceConfiguration& config) {
+    std::vector<std::int32_t> shown;  // the boxes of one name's records
+    for (std::size_t first = 0; first < matches_.size();) {
+        shown.clear();
+        std::size_t m = first;
+        for (;; ++m) {
+            std::int32_t network = network_of_file_[matches_[m].file];
+            if (network >= 0) shown.push_back(network);
+            if (matches_[m].last) break;
+        }
+        std::sort(shown.begin(), shown.end());
+        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+        if (shown.size() > 1) {
+            matches_[first].shared = true;
+            SharedName name{*config.records[matches_[first].record - 1].ConferenceName, {}, 0};
+            for (std::int32_t network : shown)
+                name.networks.push_back(config.networks[static_cast<std::size_t>(network)].Name);
+            shared_of_.emplace(static_cast<std::uint32_t>(first),
+                               static_cast<std::uint32_t>(shared_.size()));
+            shared_.push_back({std::move(name), false});
+        }
+        first = m + 1;
+    }
 }
 
 ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
@@ -89,6 +133,7 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
         // The first tally file of the run: the index by name is made ready for as many
         // records as the configuration can give (the one by number grows as needed).
         record_by_name_.Reserve(record_count_);
+        keep_open_below_ = platform::OpenFileLimit() / 2;
     }
     platform::File disk =
         platform::File::Open(file.name, platform::OpenMode::ReadWrite, "tally file");
@@ -106,10 +151,8 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
             {static_cast<std::int32_t>(ParseCount(record.substr(kCountOffset, kCountWidth))),
              false});
     }
-    if (kept_open_ < kKeptOpen) {
+    if (static_cast<std::size_t>(disk.Descriptor()) < keep_open_below_)
         file.disk.emplace(std::move(disk));
-        ++kept_open_;
-    }
     created_[index] = 1;
     return file;
 }
@@ -141,6 +184,7 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     EnterSection(Section::TallyFileOpen);
     TallyFile& file = Open(match.file);
     EnterSection(Section::TallyRecordRead);
+    file.messages += message_count;
     char number[kNumberWidth];
     bool numbered = match.count >= 0 || WriteRightJustified(match.record, number, kNumberWidth);
     if (match.count < 0) {
@@ -226,14 +270,20 @@ void ImportTally::ReachLine(const LineKey& key) const {
     if (match.count >= 0) __builtin_prefetch(&counts_[static_cast<std::size_t>(match.count)]);
 }
 
-void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t message_count,
-                                  const LineKey& key) {
+void ImportTally::TallyLine(const DetailLine& line, const LineKey& key) {
+    ++read_.detail_lines;
+    read_.messages += line.message_count;
+    if (key.first_match == kNoMatch) {
+        NoteUnknownName(line, key.hash);
+    } else if (matches_[key.first_match].shared) {
+        NoteSharedName(key.first_match, line.message_count);
+    }
     if (record_count_ == 0) return;  // section 9 stays in force
     bool last_record_matched = false;
     if (key.first_match != kNoMatch) {
         for (std::uint32_t m = key.first_match;; ++m) {
             EnterSection(Section::ConfigurationRecord);
-            Tally(matches_[m], conference_name, message_count);
+            Tally(matches_[m], line.conference_name, line.message_count);
             last_record_matched = matches_[m].record == record_count_;
             if (matches_[m].last) break;
         }
@@ -247,10 +297,65 @@ void ImportTally::TallyImportLine(std::string_view conference_name, std::int64_t
     if (!last_record_matched) EnterSection(Section::ConfigurationRecord);
 }
 
-std::optional<std::size_t> ImportTally::CreatedFile(const std::string& file_name) const {
-    auto at = file_index_.find(file_name);
-    if (at == file_index_.end() || !created_[at->second]) return std::nullopt;
-    return at->second;
+void ImportTally::Add(std::span<const DetailLine> lines) {
+    // A few lines at a time, so that the lookups of a batch overlap in memory: each step
+    // starts on what the next one needs for every line of the batch, and the lines are
+    // then tallied in order.
+    constexpr std::size_t kBatch = 16;
+    LineKey keys[kBatch];
+    for (std::size_t at = 0; at < lines.size(); at += kBatch) {
+        std::span<const DetailLine> batch = lines.subspan(at, std::min(kBatch, lines.size() - at));
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            keys[i] = PrepareLine(batch[i].conference_name);
+        for (std::size_t i = 0; i < batch.size(); ++i) LocateLine(keys[i]);
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            ResolveLine(keys[i], batch[i].conference_name);
+        for (std::size_t i = 0; i < batch.size(); ++i) ReachLine(keys[i]);
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            EnterSection(Section::DetailLine);
+            TallyLine(batch[i], keys[i]);
+        }
+    }
+}
+
+void ImportTally::NoteUnknownName(const DetailLine& line, std::uint64_t hash) {
+    std::uint32_t at = unknown_index_.Find(line.conference_name, hash);
+    if (at == NameIndex::kAbsent) {
+        if (read_.unknown_names.size() == UnlistedMail::kListedNames) {
+            read_.further_unknown_messages += line.message_count;
+            return;
+        }
+        at = unknown_index_.Insert(line.conference_name,
+                                   static_cast<std::uint32_t>(read_.unknown_names.size()));
+        read_.unknown_names.push_back({std::string(line.conference_name), 0});
+    }
+    read_.unknown_names[at].messages += line.message_count;
+}
+
+void ImportTally::NoteSharedName(std::uint32_t first_match, std::int64_t message_count) {
+    std::uint32_t at = shared_of_.at(first_match);
+    if (!shared_[at].met) {
+        shared_[at].met = true;
+        shared_met_.push_back(at);
+    }
+    shared_[at].name.messages += message_count;
+}
+
+UnlistedMail ImportTally::Unlisted() const {
+    UnlistedMail mail = read_;
+    for (std::size_t f = 0; f < files_.size(); ++f) {
+        if (created_[f] && !Shown(f))
+            mail.unshown_files.push_back(
+                {files_[f].name, files_[f].network_names, files_[f].messages});
+    }
+    for (std::uint32_t at : shared_met_) mail.shared_names.push_back(shared_[at].name);
+    return mail;
+}
+
+std::optional<std::size_t> ImportTally::NetworkFile(std::size_t entry) const {
+    std::int32_t file = file_of_network_[entry];
+    if (file < 0 || !created_[static_cast<std::size_t>(file)]) return std::nullopt;
+    return static_cast<std::size_t>(file);
 }
 
 std::string ImportTally::Records(std::size_t index) const {
@@ -271,14 +376,12 @@ void ImportTally::WriteOut(std::size_t index, std::string_view bytes) {
     if (!file.disk) {
         file.disk.emplace(platform::File::Open(file.name, platform::OpenMode::Write, "tally file"));
         file.disk_length = file.disk->SizeAtOpen();
-        ++kept_open_;
     }
     file.disk->WriteAt(0, bytes);
     if (file.disk_length > bytes.size()) file.disk->Truncate(bytes.size());
     file.written = true;
     platform::File disk = std::move(*file.disk);
     file.disk.reset();
-    --kept_open_;
     disk.Close();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,7 +17,9 @@
 #include "bbs/conference_config.h"
 #include "common/name_index.h"
 #include "platform/file.h"
+#include "tally/detail_line.h"
 #include "tally/tally_names.h"
+#include "tally/unlisted_mail.h"
 
 namespace marfin::tally {
 
@@ -24,41 +27,29 @@ namespace marfin::tally {
 // every NetworkName text in the configuration (section 5).
 void DeleteStaleTallyFiles(const TallyNames& names);
 
+// Removes a tally or work file that an earlier run left. A file that is not there is no
+// error; any other failure throws Error ("cannot delete").
+void RemoveStaleFile(const std::string& name);
+
 class ImportTally {
 public:
     ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names);
 
-    // One detail line: conference name (trailing blanks removed) and message count.
-    void TallyImportLine(std::string_view conference_name, std::int64_t message_count) {
-        LineKey key = PrepareLine(conference_name);
-        LocateLine(key);
-        ResolveLine(key, conference_name);
-        ReachLine(key);
-        TallyImportLine(conference_name, message_count, key);
-    }
+    // Tallies detail lines in file order. Each line enters section 9, then the sections
+    // of its matching configuration records (10 to 17), and leaves the last one in force
+    // for the next. A failure stops at its line; the lines before it have been tallied.
+    void Add(std::span<const DetailLine> lines);
 
-    // Reading ahead, in steps over a batch of lines: PrepareLine starts bringing the
-    // name's index slot into the cache, LocateLine reads the slot and starts on the
-    // name's cell, ResolveLine checks the name and starts on its configuration records,
-    // ReachLine starts on the count of the first one's tally record, and
-    // TallyImportLine tallies the line (in file order).
-    static constexpr std::uint32_t kNoMatch = NameIndex::kAbsent;  // the name is no conference's
-    struct LineKey {
-        std::uint64_t hash = 0;
-        std::uint32_t entry = NameIndex::kAbsent;
-        std::uint32_t first_match = kNoMatch;
-    };
-    LineKey PrepareLine(std::string_view conference_name) const;
-    void LocateLine(LineKey& key) const;
-    void ResolveLine(LineKey& key, std::string_view conference_name) const;
-    void ReachLine(const LineKey& key) const;
-    void TallyImportLine(std::string_view conference_name, std::int64_t message_count,
-                         const LineKey& key);
+    // What the lines tallied so far brought that no box of the reports shows, and what
+    // was read.
+    UnlistedMail Unlisted() const;
 
-    // The tally file of that name, when a match of this run has created it.
-    std::optional<std::size_t> CreatedFile(const std::string& file_name) const;
+    // The tally file of a NetworkTable entry, when a match of this run has created it.
+    std::optional<std::size_t> NetworkFile(std::size_t entry) const;
     std::size_t FileCount() const { return files_.size(); }
     bool Created(std::size_t file) const { return created_[file] != 0; }
+    // Named after a NetworkTable entry: the file its box shows.
+    bool Shown(std::size_t file) const { return network_of_file_[file] >= 0; }
     // Its records as the updates have left them.
     std::string Records(std::size_t file) const;
     // Writes bytes as the whole tally file, the one write it gets in a run.
@@ -69,6 +60,22 @@ public:
     void WriteTallyFiles();
 
 private:
+    // A line on its way through a batch: PrepareLine starts bringing the name's index
+    // slot into the cache, LocateLine reads the slot and starts on the name's cell,
+    // ResolveLine checks the name and starts on its configuration records, ReachLine
+    // starts on the count of the first one's tally record, and TallyLine tallies it.
+    static constexpr std::uint32_t kNoMatch = NameIndex::kAbsent;  // the name is no conference's
+    struct LineKey {
+        std::uint64_t hash = 0;
+        std::uint32_t entry = NameIndex::kAbsent;
+        std::uint32_t first_match = kNoMatch;
+    };
+    LineKey PrepareLine(std::string_view conference_name) const;
+    void LocateLine(LineKey& key) const;
+    void ResolveLine(LineKey& key, std::string_view conference_name) const;
+    void ReachLine(const LineKey& key) const;
+    void TallyLine(const DetailLine& line, const LineKey& key);
+
     // The count of one TallyRecord; its MessageCount field is written from it when the
     // file is written out, if an update touched it.
     struct Count {
@@ -79,21 +86,26 @@ private:
         std::string name;
         bool written = false;  // its records have gone to disk
         std::string bytes;     // the file's content; counts are applied when it is written
-        std::vector<std::uint32_t> records;  // counts_ index of each record
-        std::optional<platform::File> disk;  // open from creation to the write, while few are
-        std::uint64_t disk_length = 0;       // the file's length when it was opened
+        std::vector<std::uint32_t> records;      // counts_ index of each record
+        std::optional<platform::File> disk;      // open from creation to the write, if kept
+        std::uint64_t disk_length = 0;           // the file's length when it was opened
+        std::vector<std::string> network_names;  // the NetworkName texts that choose it
+        std::int64_t messages = 0;               // tallied in it by this run
     };
-    // Tally files kept open from their creation to their write; later ones are opened
-    // again for the write, so a configuration of many networks never runs out of
-    // descriptors.
-    static constexpr std::size_t kKeptOpen = 200;
-    std::size_t kept_open_ = 0;
+    // A tally file stays open from its creation to its write while its descriptor lies
+    // in the lower half of those the process may hold (the limit is read at the first
+    // tally file); the others are closed once made and opened again for the write. The
+    // tally files never take more than half the descriptors, whatever the limit and the
+    // number of networks, and the rest stay free for the log, the directory and the
+    // reports.
+    std::size_t keep_open_below_ = 0;
     std::size_t files_created_ = 0;
     struct Match {
         std::uint32_t record;     // configuration record number
         std::uint32_t file;       // index into files_
         std::int32_t count = -1;  // counts_ index of its tally record once known
         bool last = false;        // the last record of its name
+        bool shared = false;      // first of a name that boxes of several networks show
     };
 
     TallyFile& Open(std::size_t file);
@@ -101,12 +113,17 @@ private:
     // its name field, and by number and name when by_number is set.
     void Index(std::uint32_t file, std::string_view record, std::uint32_t count, bool by_number);
     void Tally(Match& match, std::string_view conference_name, std::int64_t message_count);
+    void FindSharedNames(const bbs::ConferenceConfiguration& config);
+    void NoteUnknownName(const DetailLine& line, std::uint64_t hash);
+    void NoteSharedName(std::uint32_t first_match, std::int64_t message_count);
 
     std::size_t record_count_;
     std::size_t first_broken_record_ = 0;  // 0: every record's name fields hold a NUL
     std::vector<TallyFile> files_;
     std::vector<char> created_;  // for each of files_: a match of this run has opened it
     std::unordered_map<std::string, std::uint32_t> file_index_;  // tally file name -> files_
+    std::vector<std::int32_t> network_of_file_;  // NetworkTable entry of each file, or -1
+    std::vector<std::int32_t> file_of_network_;  // files_ entry of each table entry, or -1
     std::vector<Count> counts_;
     // The first tally record of each file and ConferenceName field, and of each file,
     // ConferenceNumber and ConferenceName together (the first 29 bytes of a record):
@@ -114,6 +131,17 @@ private:
     NameIndex record_by_name_, record_by_number_and_name_;
     NameIndex conference_index_;  // ConferenceName text -> its first entry in matches_
     std::vector<Match> matches_;  // the records of each name together, in record order
+
+    // What no box shows, gathered as the lines go by.
+    UnlistedMail read_;
+    NameIndex unknown_index_;  // name -> its entry in read_.unknown_names
+    struct Shared {
+        SharedName name;
+        bool met = false;
+    };
+    std::vector<Shared> shared_;
+    std::unordered_map<std::uint32_t, std::uint32_t> shared_of_;  // first match -> shared_
+    std::vector<std::uint32_t> shared_met_;  // shared_ entries in order of their first line
 };
 
 }  // namespace marfin::tally

@@ -104,21 +104,40 @@ TEST(ConferenceConfiguration, BuildsTheNetworkTableInOrderOfFirstOccurrence) {
          {{"", 1}, {"Local", 1}}},
     };
     for (const Case& c : cases) {
-        ConferenceConfiguration config = ParseConferenceConfiguration(c.image, "MCONF.DAT");
-        EXPECT_EQ(config.ConferenceRecordCount, c.records) << c.name;
-        EXPECT_EQ(Networks(config), c.networks) << c.name;
+        // Whole, and in the pieces of a read that splits records anywhere.
+        for (std::size_t piece : {0u, 1u, 100u, 255u, 256u, 257u, 700u}) {
+            ConferenceConfiguration config = test::Configuration(c.image, piece);
+            EXPECT_EQ(config.ConferenceRecordCount, c.records) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(Networks(config), c.networks) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(config.incomplete_record_bytes, c.image.size() % 256) << c.name;
+        }
+    }
+}
+
+TEST(ConferenceConfiguration, DecodesEveryRecordWhereverTheBlocksSplitIt) {
+    std::string image = ConferenceFile({{"Main", "", false}, {"Chat", "Net"}, {"Odd \xe9", "X"}});
+    image[256 + 100] = 'z';  // bytes that are not read stay unread
+    image += "tail";
+    for (std::size_t piece : {1u, 3u, 256u, 511u}) {
+        ConferenceConfiguration config = test::Configuration(image, piece);
+        ASSERT_EQ(config.records.size(), 3u) << piece;
+        EXPECT_EQ(config.records[0].NetworkedFlag, 0) << piece;
+        EXPECT_EQ(config.records[1].ConferenceName, "Chat") << piece;
+        EXPECT_EQ(config.records[1].NetworkName, "Net") << piece;
+        EXPECT_EQ(config.records[2].ConferenceName, "Odd \xe9") << piece;
+        EXPECT_EQ(config.incomplete_record_bytes, 4u) << piece;
     }
 }
 
 TEST(ConferenceConfiguration, NulLessNetworkNameFailsOnlyWhenNetworked) {
-    std::string local = EncodeConferenceRecord(0, "a", "");
+    std::string local = test::ConferenceRecordBytes(0, "a", "");
     local.replace(61, 41, std::string(41, 'x'));
-    EXPECT_EQ(Networks(ParseConferenceConfiguration(local, "M")).front().first, "Local");
+    EXPECT_EQ(Networks(test::Configuration(local)).front().first, "Local");
     std::string networked = local;
     networked[2] = 1;
     EnterSection(Section::ConferenceConfiguration);
     try {
-        ParseConferenceConfiguration(local + networked, "M");
+        test::Configuration(local + networked);
         FAIL();
     } catch (const Error& e) {
         EXPECT_EQ(e.InSection(), Section::ConferenceConfiguration);
@@ -146,10 +165,29 @@ TEST(ConferenceConfiguration, MissingFileIsAnErrorNotAFileToCreate) {
     EXPECT_EQ(test::Listing("bbs"), "");
 }
 
+TEST(ConferenceConfiguration, LoadsAFileOfManyBlocksReadOnly) {
+    ScratchDirectory dir;
+    std::vector<Conference> conferences;
+    for (int i = 0; i < 1100; ++i)
+        conferences.push_back({"Conf " + std::to_string(i),
+                               i % 3 == 0 ? "" : "Net" + std::to_string(i % 3), i % 3 != 0});
+    const std::string image = ConferenceFile(conferences) + std::string(100, '\x7f');
+    WriteBytes("bbs/MCONF.DAT", image);
+    EnterSection(Section::ConferenceConfiguration);
+    ConferenceConfiguration config = LoadConferenceConfiguration("bbs/");
+    EXPECT_EQ(config.path, "bbs/MCONF.DAT");
+    EXPECT_EQ(config.ConferenceRecordCount, 1100u);
+    EXPECT_EQ(Networks(config), (std::vector<std::pair<std::string, std::int64_t>>{
+                                    {"Local", 367}, {"Net1", 367}, {"Net2", 366}}));
+    EXPECT_EQ(config.records[1099].ConferenceName, "Conf 1099");
+    EXPECT_EQ(config.incomplete_record_bytes, 100u);
+    EXPECT_EQ(test::ReadBytes("bbs/MCONF.DAT"), image) << "the file is never written";
+}
+
 TEST(ConferenceConfiguration, GrowsPastFiftyNetworks) {
     std::vector<Conference> conferences;
     for (int i = 0; i < 120; ++i) conferences.push_back({"c", "Net" + std::to_string(i)});
-    EXPECT_EQ(ParseConferenceConfiguration(ConferenceFile(conferences), "M").networks.size(), 120u);
+    EXPECT_EQ(test::Configuration(ConferenceFile(conferences)).networks.size(), 120u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/error.h"
@@ -11,30 +12,16 @@
 namespace marfin {
 namespace {
 
-// Reads every line, with ReadLine, with ReadLineView, or through plain blocks where it
-// can (ReadLineView elsewhere), which must all agree.
+// Reads every line; once the end is reached it stays the end.
 std::vector<std::string> ReadAll(const std::string& bytes, std::size_t block,
                                  std::size_t keep = DosTextReader::kWholeLine) {
-    std::vector<std::string> lines[3];
-    for (int view = 0; view < 3; ++view) {
-        MemorySource source(bytes);
-        DosTextReader reader(source, block);
-        std::string_view plain;
-        for (;;) {
-            if (view == 2 && reader.NextPlainLine(plain, keep)) {
-                lines[view].emplace_back(plain);
-                continue;
-            }
-            if (reader.AtEnd()) break;
-            if (view)
-                lines[view].emplace_back(reader.ReadLineView(keep));
-            else
-                reader.ReadLine(lines[view].emplace_back(), keep);
-        }
-    }
-    EXPECT_EQ(lines[0], lines[1]) << "ReadLine and ReadLineView differ, block " << block;
-    EXPECT_EQ(lines[0], lines[2]) << "ReadLine and the plain-block lines differ, block " << block;
-    return lines[0];
+    MemorySource source(bytes);
+    DosTextReader reader(source, block);
+    std::vector<std::string> lines;
+    for (std::string_view line; reader.NextLine(line, keep);) lines.emplace_back(line);
+    std::string_view after;
+    EXPECT_FALSE(reader.NextLine(after, keep)) << "a line after the end, block " << block;
+    return lines;
 }
 
 TEST(DosTextReader, SplitsLinesAsDosDoes) {
@@ -82,19 +69,46 @@ TEST(DosTextReader, KeepsOnlyThePrefixAskedFor) {
     }
 }
 
-TEST(DosTextReader, ReadingAtTheEndIsAnError) {
+TEST(DosTextReader, AViewLastsUntilTheNextLine) {
+    // Lines shown in place, gathered across blocks and with NULs dropped, each taken as
+    // a view and checked before the next is read.
+    using namespace std::string_literals;
+    const std::string bytes = "first\r\nsec\0ond\r\nthird line\n\rstill third\r\n"s;
+    for (std::size_t block : {4u, 65536u}) {
+        MemorySource source(bytes);
+        DosTextReader reader(source, block);
+        std::string_view line;
+        for (const char* expected : {"first", "second", "third line\n\rstill third"}) {
+            ASSERT_TRUE(reader.NextLine(line)) << expected;
+            EXPECT_EQ(line, expected) << "block " << block;
+        }
+        EXPECT_FALSE(reader.NextLine(line));
+    }
+}
+
+TEST(DosTextReader, ReadFailuresOfTheSourceAreErrors) {
+    // A source that gives one block, then fails.
+    struct Failing : ByteSource {
+        int reads = 0;
+        std::size_t Read(char* into, std::size_t size) override {
+            if (reads++ > 0) throw Error("cannot read import log 'x': Input/output error");
+            std::string_view bytes = "one\r\ntw";
+            std::size_t n = std::min(size, bytes.size());
+            bytes.copy(into, n);
+            return n;
+        }
+    } source;
     EnterSection(Section::LogHeaderEnd);
-    MemorySource source("only\r\n");
-    DosTextReader reader(source);
-    reader.SetDescription("import log 'x'");
-    std::string line;
-    reader.ReadLine(line);
+    DosTextReader reader(source, 64);
+    std::string_view line;
+    ASSERT_TRUE(reader.NextLine(line));
+    EXPECT_EQ(line, "one");
     try {
-        reader.ReadLine(line);
-        FAIL() << "read past the end";
+        reader.NextLine(line);
+        FAIL() << "the second line needs the failing read";
     } catch (const Error& e) {
         EXPECT_EQ(e.InSection(), Section::LogHeaderEnd);
-        EXPECT_STREQ(e.what(), "import log 'x': read past the end of the file");
+        EXPECT_STREQ(e.what(), "cannot read import log 'x': Input/output error");
     }
 }
 

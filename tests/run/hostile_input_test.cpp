@@ -5,13 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "bbs/conference_config.h"
+#include "common/byte_source.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "tally/import_log.h"
+#include "tally/tally_names.h"
+#include "tally/tally_update.h"
 
 namespace marfin {
 namespace {
@@ -94,34 +103,107 @@ TEST(HostileNames, ATallyFileThatIsASymbolicLinkIsNeverWrittenThrough) {
     EXPECT_FALSE(test::Exists("outside.DAT"));
 }
 
+// An import log made as it is read and never held: six header lines, one line of
+// long_line bytes, then short_lines lines, each the blank name's or, with distinct, a
+// detail line of a name of its own with one message.
+class GeneratedLog : public ByteSource {
+public:
+    GeneratedLog(std::uint64_t long_line, std::uint64_t short_lines, bool distinct)
+        : header_(test::ImportLog({})),
+          pending_(header_),
+          long_left_(long_line),
+          lines_left_(short_lines),
+          distinct_(distinct) {}
+
+    std::size_t Read(char* into, std::size_t size) override {
+        std::size_t n = 0;
+        while (n < size) {
+            if (!pending_.empty()) {
+                std::size_t k = pending_.copy(into + n, size - n);
+                pending_.remove_prefix(k);
+                n += k;
+            } else if (long_left_ > 0) {
+                std::size_t k =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(long_left_, size - n));
+                std::memset(into + n, 'x', k);
+                long_left_ -= k;
+                n += k;
+                if (long_left_ == 0) pending_ = "\r\n";
+            } else if (lines_left_ > 0) {
+                --lines_left_;
+                // Written in place: the generator itself allocates nothing per line.
+                pending_ = "x\r\n";
+                if (distinct_) {
+                    int k = std::snprintf(line_, sizeof line_, "%16s%-41llu%6d\r\n", "",
+                                          static_cast<unsigned long long>(lines_left_), 1);
+                    pending_ = std::string_view(line_, static_cast<std::size_t>(k));
+                }
+            } else {
+                break;
+            }
+        }
+        return n;
+    }
+
+private:
+    std::string header_;
+    std::string_view pending_;
+    char line_[80];
+    std::uint64_t long_left_, lines_left_;
+    bool distinct_;
+};
+
+// One figure from /proc/self/status, in KiB.
+long StatusKib(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    }
+    return -1;
+}
+
+// The import of a log of one line of 1 GB, of 10 million short lines, and of a million
+// distinct unknown names holds what it needs for a line and for a bounded list of names,
+// never the log: the process's peak resident set, brought down to what is resident
+// before (Linux resets it on writing 5 to clear_refs), grows by little.
 TEST(LargeInput, MemoryStaysBoundedWhateverTheLog) {
     struct Case {
         const char* name;
-        std::size_t line_length;  // one line of this many bytes, or
-        std::size_t lines;        // this many short lines
-    } cases[] = {{"one line of 1 GB", std::size_t(1) << 30, 0}, {"10 million short lines", 0, 10000000}};
+        std::uint64_t long_line, short_lines;
+        bool distinct;
+    } cases[] = {{"one line of 1 GB", std::uint64_t{1} << 30, 0, false},
+                 {"10 million short lines", 0, 10000000, false},
+                 {"a million distinct unknown names", 0, 1000000, true}};
     for (const Case& c : cases) {
         test::ScratchDirectory dir;
-        WriteBytes("bbs/MCONF.DAT", test::ConferenceFile({{"", "Net"}, {"Chat", "Net"}}));
-        WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Big"));
-        fs::create_directories("gen");
-        WriteBytes("run.cfg", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL"));
-        {
-            std::ofstream log("bbs/IMPORT.LOG", std::ios::binary);
-            log << test::ImportLog({});
-            std::string block(1 << 20, 'x');
-            for (std::size_t left = c.line_length; left > 0; left -= std::min(left, block.size())) {
-                log.write(block.data(), static_cast<std::streamsize>(std::min(left, block.size())));
-            }
-            std::string short_lines;
-            for (int i = 0; i < 100000; ++i) short_lines += "x\r\n";
-            for (std::size_t i = 0; i < c.lines / 100000; ++i) log << short_lines;
-        }
-        auto r = RunMarfin({"run.cfg"}, dir.Path());
-        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
-        EXPECT_LT(r.peak_kib, 128 * 1024) << c.name;
-        if (c.lines) {
+        bbs::ConferenceConfiguration config =
+            test::Configuration(test::ConferenceFile({{"", "Net"}, {"Chat", "Net"}}));
+        tally::TallyNames names(config);
+        tally::ImportTally tally(config, names);
+        GeneratedLog log(c.long_line, c.short_lines, c.distinct);
+        bool reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+        long before = reset ? StatusKib("VmRSS:") : StatusKib("VmHWM:");
+        auto start = std::chrono::steady_clock::now();
+        tally::UnlistedMail mail = tally::ReadImportLog(log, "IMPORT.LOG", tally, config);
+        long growth = StatusKib("VmHWM:") - before;
+        std::printf(
+            "%s: peak resident set grew by %ld KiB%s in %.1f s\n", c.name, growth,
+            reset ? "" : " (beyond the earlier peak)",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_LT(growth, 32 * 1024) << c.name;
+        EXPECT_EQ(mail.detail_lines,
+                  static_cast<std::int64_t>(c.short_lines + (c.long_line ? 1 : 0)))
+            << c.name;
+        if (c.distinct) {
+            EXPECT_EQ(mail.unknown_names.size(), tally::UnlistedMail::kListedNames);
+            EXPECT_EQ(mail.further_unknown_messages,
+                      static_cast<std::int64_t>(c.short_lines - tally::UnlistedMail::kListedNames));
+        } else if (c.short_lines) {
+            tally.WriteTallyFiles();
             EXPECT_EQ(ReadBytes("Net.DAT"), test::TallyRecordBytes(1, "", 0)) << c.name;
+        } else {
+            EXPECT_EQ(mail.unknown_names.size(), 1u) << "the long line's name";
         }
     }
 }

@@ -1,18 +1,35 @@
 // Building BBS fixtures.
 #include "support/bbs_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 
-#include "bbs/conference_record.h"
-
 namespace marfin::test {
+
+std::string ConferenceRecordBytes(std::uint16_t networked_flag, std::string_view conference_name,
+                                  std::string_view network_name) {
+    constexpr std::size_t kField = 41;
+    std::string record(bbs::kConferenceRecordLength, '\0');
+    record[2] = static_cast<char>(networked_flag & 0xFF);
+    record[3] = static_cast<char>(networked_flag >> 8);
+    conference_name.copy(&record[20], kField);
+    network_name.copy(&record[61], kField);
+    return record;
+}
 
 std::string ConferenceFile(const std::vector<Conference>& conferences) {
     std::string bytes;
     for (const Conference& c : conferences) {
-        bytes += bbs::EncodeConferenceRecord(c.networked ? 1 : 0, c.name, c.network);
+        bytes += ConferenceRecordBytes(c.networked ? 1 : 0, c.name, c.network);
     }
     return bytes;
+}
+
+bbs::ConferenceConfiguration Configuration(std::string_view image, std::size_t piece) {
+    bbs::ConfigurationBuilder builder("MCONF.DAT", image.size());
+    if (piece == 0) piece = std::max<std::size_t>(image.size(), 1);
+    for (std::size_t at = 0; at < image.size(); at += piece) builder.Add(image.substr(at, piece));
+    return std::move(builder).Finish();
 }
 
 std::string DetailLine(std::string_view name, std::string_view count) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bbs/conference_config.h"
+
 namespace marfin::test {
 
 struct Conference {
@@ -15,8 +17,18 @@ struct Conference {
     bool networked = true;
 };
 
+// One ConferenceRecord: NetworkedFlag at offset 2, ConferenceName at 20 and NetworkName
+// at 61, each name cut to its 41-byte field (a name of 41 characters leaves no NUL), zero
+// bytes elsewhere.
+std::string ConferenceRecordBytes(std::uint16_t networked_flag, std::string_view conference_name,
+                                  std::string_view network_name);
+
 // MCONF.DAT bytes for the conferences, in order.
 std::string ConferenceFile(const std::vector<Conference>& conferences);
+
+// The configuration the loader builds from MCONF.DAT bytes handed to it in pieces of that
+// many bytes (all at once when 0), as it hands over the blocks it reads.
+bbs::ConferenceConfiguration Configuration(std::string_view image, std::size_t piece = 0);
 
 // A detail line: 16 columns of its own, the name in columns 17-57, the count in 58-63.
 std::string DetailLine(std::string_view name, std::string_view count);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "common/byte_source.h"
 #include "common/error.h"
+#include "platform/file.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "tally/tally_names.h"
@@ -42,7 +46,7 @@ TEST(ParseDetailLine, CutsNameAndCountFromTheirColumns) {
 // section of the failure, or 0.
 int ReadLog(const std::string& log) {
     WriteBytes("IMPORT.LOG", log);
-    auto config = bbs::ParseConferenceConfiguration(test::ConferenceFile({{"Chat", "Net"}}), "M");
+    auto config = test::Configuration(test::ConferenceFile({{"Chat", "Net"}}));
     TallyNames names(config);
     ImportTally tally(config, names);
     try {
@@ -66,7 +70,7 @@ TEST(ReadImportLog, HeaderLinesFailInTheirSections) {
     EXPECT_FALSE(test::Exists("Net.DAT")) << "six lines: nothing tallied";
     std::filesystem::remove("IMPORT.LOG");
     EnterSection(Section::LogHeaderStart);
-    auto config = bbs::ParseConferenceConfiguration("", "M");
+    auto config = test::Configuration("");
     TallyNames names(config);
     ImportTally tally(config, names);
     EXPECT_THROW(ReadImportLog("missing.log", tally, config), Error);
@@ -79,6 +83,107 @@ TEST(ReadImportLog, TalliesEveryDetailLineAndNoEmptyOneAtTheEnd) {
         test::ImportLog({test::DetailLine("Chat", 2), "", test::DetailLine("Chat", 3)});
     EXPECT_EQ(ReadLog(log + "\x1a" + test::DetailLine("Chat", 50)), 0);
     EXPECT_EQ(test::ReadBytes("Net.DAT"), test::TallyRecordBytes(1, "Chat", 5));
+}
+
+// A log given a few bytes at a time, that fails at one of its reads.
+class FailingLog : public ByteSource {
+public:
+    FailingLog(std::string bytes, std::size_t per_read, int failing_read)
+        : bytes_(std::move(bytes)), per_read_(per_read), failing_read_(failing_read) {}
+    std::size_t Read(char* into, std::size_t size) override {
+        if (++reads_ == failing_read_)
+            throw Error("cannot read import log 'x': Input/output error");
+        std::size_t n = bytes_.copy(into, std::min(size, per_read_), at_);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t per_read_, at_ = 0;
+    int reads_ = 0, failing_read_;
+};
+
+// A configuration of one conference and the tally over it.
+struct OneConference {
+    bbs::ConferenceConfiguration config =
+        test::Configuration(test::ConferenceFile({{"Chat", "Net"}}));
+    TallyNames names{config};
+    ImportTally tally{config, names};
+};
+
+TEST(ReadImportLog, AReadThatFailsComesAfterTheLinesReadBeforeIt) {
+    std::vector<std::string> lines(30, test::DetailLine("Chat", 1));
+    const std::string log = test::ImportLog(lines);
+    const std::size_t header = test::ImportLog({}).size();
+    struct Case {
+        std::size_t per_read;
+        int failing_read;
+        int section;  // the header's, or the one the last line read before it leaves
+    } cases[] = {{200, 1, 6}, {30, 2, 7}, {60, 2, 8}, {60, 5, 14}, {60, 12, 14}};
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        OneConference one;
+        FailingLog source(log, c.per_read, c.failing_read);
+        try {
+            ReadImportLog(source, "x", one.tally, one.config);
+            ADD_FAILURE() << "read " << c.failing_read << " failed unnoticed";
+        } catch (const Error& e) {
+            EXPECT_EQ(Number(e.InSection()), c.section) << "read " << c.failing_read;
+            EXPECT_STREQ(e.what(), "cannot read import log 'x': Input/output error");
+        }
+        one.tally.WriteTallyFiles();
+        // Every whole line in the bytes read before the failure is tallied.
+        std::size_t read = c.per_read * static_cast<std::size_t>(c.failing_read - 1);
+        int tallied = read > header ? static_cast<int>((read - header) / (lines[0].size() + 2)) : 0;
+        if (tallied == 0) {
+            EXPECT_FALSE(test::Exists("Net.DAT")) << "read " << c.failing_read;
+        } else {
+            EXPECT_EQ(test::ReadBytes("Net.DAT"), test::TallyRecordBytes(1, "Chat", tallied))
+                << "read " << c.failing_read;
+        }
+    }
+}
+
+TEST(ReadImportLog, ShowsTheObserverEveryByteOfTheFile) {
+    ScratchDirectory dir;
+    // A Ctrl-Z in the first block, and more than a block of bytes after it.
+    const std::string log = test::ImportLog({test::DetailLine("Chat", 2)}) + "\x1a" +
+                            std::string(150000, 'p') + std::string(3, '\0');
+    WriteBytes("IMPORT.LOG", log);
+    const std::string path = (dir.Path() / "IMPORT.LOG").string();
+    for (bool observed : {false, true}) {
+        ScratchDirectory here;
+        OneConference one;
+        std::string seen;
+        int reads = 0;
+        platform::SetFaultHook([&](platform::FileOp op, std::string_view) {
+            reads += op == platform::FileOp::Read;
+            return 0;
+        });
+        UnlistedMail mail = observed ? ReadImportLog(path, one.tally, one.config,
+                                                     [&](std::string_view block) { seen += block; })
+                                     : ReadImportLog(path, one.tally, one.config);
+        platform::SetFaultHook(nullptr);
+        EXPECT_EQ(mail.detail_lines, 1) << "the text ends at the Ctrl-Z";
+        EXPECT_EQ(seen, observed ? log : "");
+        EXPECT_EQ(reads, observed ? 4 : 1) << "without an observer nothing past the Ctrl-Z is read";
+    }
+}
+
+TEST(ReadImportLog, AFailingReadPastTheCtrlZStopsAnObservedRead) {
+    ScratchDirectory dir;
+    const std::string log = test::ImportLog({test::DetailLine("Chat", 2)}) + "\x1a" + "after";
+    {
+        OneConference one;
+        FailingLog source(log, 1 << 16, 2);
+        EXPECT_THROW(ReadImportLog(source, "x", one.tally, one.config, [](std::string_view) {}),
+                     Error);
+    }
+    OneConference one;
+    FailingLog source(log, 1 << 16, 2);
+    EXPECT_EQ(ReadImportLog(source, "x", one.tally, one.config).detail_lines, 1)
+        << "unobserved, the bytes after the Ctrl-Z are never read";
 }
 
 }  // namespace

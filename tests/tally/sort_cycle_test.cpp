@@ -2,12 +2,16 @@
 // as the round trip through text lines and SORT /+5, and each tally file written once.
 #include "tally/sort_cycle.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
-#include "common/byte_source.h"
-#include "common/dos_text.h"
+#include <cerrno>
+#include <map>
+#include <optional>
+
 #include "common/error.h"
-#include "platform/command.h"
 #include "platform/file.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
@@ -22,67 +26,71 @@ using test::ScratchDirectory;
 using test::TallyRecordBytes;
 using test::WriteBytes;
 
-// What the records become when written out as sort lines, sorted by the SORT command on
-// disk and read back line by line: the reference the cycle in memory must match.
-std::string SortedOnDisk(const std::string& records) {
-    std::string text;
-    for (std::size_t r = 0; r + kTallyRecordLength <= records.size(); r += kTallyRecordLength) {
-        AppendDosLine(text, records.substr(r, kTallyRecordLength));
-    }
-    WriteBytes("REF.BAK", text);
-    platform::RunCommand(platform::SortCommand("REF.BAK", "REF.DAT"));
-    MemorySource sorted(ReadBytes("REF.DAT"));
-    DosTextReader reader(sorted);
-    std::string out, line;
-    while (!reader.AtEnd()) {
-        reader.ReadLine(line);
-        out += RecordFromSortLine(line);
-    }
-    return out;
+// A record with these exact 25 bytes as its name field, whatever bytes they are.
+std::string RecordWithName(int number, std::string_view name_field, int count) {
+    std::string record = TallyRecordBytes(number, "", count);
+    record.replace(kNameOffset, kNameWidth,
+                   std::string(name_field).append(kNameWidth, ' ').substr(0, kNameWidth));
+    return record;
 }
 
+// Each case's sorted bytes are worked out by hand from the round trip: the records
+// written as lines with CR LF, cut by the DOS text rules, ordered by their text from
+// the fifth character with letter case folded (a shorter key that starts a longer one
+// first, equal keys in their order), written again with CR LF, cut again, and each line
+// made a record of its first 4, its next 25 and its last 4 characters.
 TEST(SortTallyRecords, GivesTheBytesOfTheTextRoundTrip) {
     const std::string a = TallyRecordBytes(3, "gardening", 15),
                       b = TallyRecordBytes(12, "Astronomy", 7),
                       c = TallyRecordBytes(27, "Model Railways", 2),
                       d = TallyRecordBytes(5, "Astronomy", 10),
-                      e = TallyRecordBytes(6, "Astronomy", 9);
+                      e = TallyRecordBytes(6, "Astronomy", 9), z = TallyRecordBytes(2, "A", 1);
+    const std::string blanks24(24, ' ');
     struct Case {
         const char* name;
         std::string records;
-        std::string sorted;  // empty: only compared with the round trip
+        std::string sorted;
     } cases[] = {
         {"by name, letter case folded, then by count text", a + b + c + d + e, b + e + d + a + c},
         {"equal keys keep their order",
          TallyRecordBytes(2, "Same", 1) + TallyRecordBytes(1, "Same", 1),
          TallyRecordBytes(2, "Same", 1) + TallyRecordBytes(1, "Same", 1)},
+        {"bytes above 127 come after the letters",
+         RecordWithName(1, "\xe9t\xe9", 1) + TallyRecordBytes(2, "zeta", 1),
+         TallyRecordBytes(2, "zeta", 1) + RecordWithName(1, "\xe9t\xe9", 1)},
         {"an incomplete last record is dropped", c + a + "x", a + c},
         {"no record at all", "", ""},
-        {"a text LF in a name", TallyRecordBytes(1, "Z\nline", 1) + TallyRecordBytes(2, "A", 1),
-         ""},
-        {"LF then CR in a name", TallyRecordBytes(1, "Z\n\rsplit", 1) + TallyRecordBytes(2, "A", 1),
-         ""},
-        {"a CR in a name ends its line",
-         TallyRecordBytes(1, "Z\rcut", 1) + TallyRecordBytes(2, "A", 1), ""},
-        {"a NUL in a name is dropped", TallyRecordBytes(1, std::string("Z\0nul", 5), 1) + a, ""},
+        // A lone LF is text: the record stays one line of 33 characters.
+        {"a text LF in a name", RecordWithName(1, "Z\nline", 1) + z,
+         z + RecordWithName(1, "Z\nline", 1)},
+        // A CR after a text LF is text too.
+        {"LF then CR in a name", RecordWithName(1, "Z\n\rsplit", 1) + z,
+         z + RecordWithName(1, "Z\n\rsplit", 1)},
+        // "   1Z" and "cut" + 20 blanks + "   1" are lines of their own; the second has the
+        // lowest key (blanks from its fifth character), and "   1Z" ends in "  1Z".
+        {"a CR in a name ends its line", RecordWithName(1, "Z\rcut", 1) + z,
+         "cut " + std::string(22, ' ') + "1  " + "   1" + z + "   1Z" + blanks24 + "  1Z"},
+        // The NUL is dropped: a line of 32 characters whose name field takes the first
+        // blank of the count, and whose last 4 characters are the count.
+        {"a NUL in a name is dropped", RecordWithName(1, std::string("Z\0nul", 5), 1) + a,
+         a + "   1Znul" + std::string(21, ' ') + "   1"},
+        // The text ends at the Ctrl-Z: b is gone, "   1Z" is the last line.
         {"a Ctrl-Z ends the text",
          a +
-             TallyRecordBytes(1,
-                              "Z\x1a"
-                              "end",
-                              1) +
+             RecordWithName(1,
+                            "Z\x1a"
+                            "end",
+                            1) +
              b,
-         ""},
-        {"a record ending in LF", TallyRecordBytes(1, "Q", 1).substr(0, 32) + "\n" + a + b, ""},
+         a + "   1Z" + blanks24 + "  1Z"},
+        // LF, CR LF: the CR after the text LF is text, so the record and a make one line
+        // of 68 characters, whose last 4 are a's count.
+        {"a record ending in LF", TallyRecordBytes(1, "Q", 1).substr(0, 32) + "\n" + a + b,
+         b + "   1Q" + blanks24 + "  15"},
     };
     for (const Case& k : cases) {
-        ScratchDirectory dir;
-        std::string expected = SortedOnDisk(k.records);
         std::string sorted = SortTallyRecords(k.records);
-        EXPECT_EQ(sorted, expected) << k.name << test::FirstDifference(expected, sorted);
-        if (!k.sorted.empty()) {
-            EXPECT_EQ(sorted, k.sorted) << k.name;
-        }
+        EXPECT_EQ(sorted, k.sorted) << k.name << test::FirstDifference(k.sorted, sorted);
     }
 }
 
@@ -97,10 +105,13 @@ TEST(RecordFromSortLine, FitsEachFieldFromItsColumns) {
 // A configuration, detail lines tallied over it, and the cycle over its NetworkTable.
 struct Cycle {
     explicit Cycle(const std::vector<Conference>& conferences)
-        : config(bbs::ParseConferenceConfiguration(test::ConferenceFile(conferences), "MCONF.DAT")),
+        : config(test::Configuration(test::ConferenceFile(conferences))),
           names(config),
           tally(config, names) {}
-    void Line(std::string_view name, int count) { tally.TallyImportLine(name, count); }
+    void Line(std::string_view name, int count) {
+        DetailLine line{name, count};
+        tally.Add(std::span<const DetailLine>(&line, 1));
+    }
     SortedTallyFiles Run() { return RunTallySortCycle(config.networks, names, tally); }
 
     bbs::ConferenceConfiguration config;
@@ -146,6 +157,70 @@ TEST(TallySortCycle, WritesEachTallyFileOnceInOrderAndHandsTheRecordsOn) {
     EXPECT_EQ(ops, expected) << "one write per file, one cut of the file that shrank, one "
                                 "reading of the directory, and no removal of a work file that "
                                 "is not there";
+}
+
+// The soft limit on open files lowered for a test so that only the next `kept`
+// descriptors lie in its lower half; restored afterwards.
+class FewDescriptors {
+public:
+    explicit FewDescriptors(int kept) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowest_free);
+        rlimit low = saved_;
+        low.rlim_cur = static_cast<rlim_t>(2 * (lowest_free + kept));
+        ::setrlimit(RLIMIT_NOFILE, &low);
+    }
+    ~FewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST(TallySortCycle, FilesClosedOnceMadeAreOpenedAgainForTheirWrite) {
+    std::vector<Conference> conferences;
+    for (int i = 0; i < 6; ++i) conferences.push_back({"c", "N" + std::to_string(i)});
+    struct Case {
+        const char* name;
+        int failing_open;        // of N4.DAT, counted from its creation; 0: none
+        int section;             // where the cycle stops, or 0
+        std::vector<int> opens;  // of each tally file
+    } cases[] = {
+        {"no failure", 0, 0, {1, 1, 1, 2, 2, 2}},
+        {"the second open of a closed file fails", 2, 21, {1, 1, 1, 2, 2, 1}},
+    };
+    for (const Case& k : cases) {
+        ScratchDirectory dir;
+        std::map<std::string, int> opens;
+        std::optional<Error> failure;
+        {
+            FewDescriptors few(3);
+            Cycle c(conferences);
+            platform::SetFaultHook([&](platform::FileOp op, std::string_view path) {
+                if (op != platform::FileOp::Open) return 0;
+                int n = ++opens[std::string(path)];
+                return path == "N4.DAT" && n == k.failing_open ? EIO : 0;
+            });
+            c.Line("c", 1);
+            try {
+                c.Run();
+            } catch (const Error& e) {
+                failure = e;
+            }
+            platform::SetFaultHook(nullptr);
+        }
+        std::vector<int> counted;
+        for (int i = 0; i < 6; ++i) counted.push_back(opens["N" + std::to_string(i) + ".DAT"]);
+        EXPECT_EQ(counted, k.opens) << k.name;
+        EXPECT_EQ(failure ? Number(failure->InSection()) : 0, k.section) << k.name;
+        if (failure) {
+            EXPECT_STREQ(failure->what(), "cannot open tally file 'N4.DAT': Input/output error");
+        }
+        for (int i = 0; i < (failure ? 4 : 6); ++i) {
+            EXPECT_EQ(ReadBytes("N" + std::to_string(i) + ".DAT"), TallyRecordBytes(i + 1, "c", 1))
+                << k.name << ", N" << i;
+        }
+    }
 }
 
 TEST(TallySortCycle, SetsTheSectionsOfBothPasses) {

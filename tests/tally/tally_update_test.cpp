@@ -23,15 +23,26 @@ public:
     explicit Tallying(const std::vector<Conference>& conferences)
         : Tallying(test::ConferenceFile(conferences)) {}
     explicit Tallying(const std::string& image)
-        : config_(bbs::ParseConferenceConfiguration(image, "MCONF.DAT")),
-          names_(config_),
-          tally_(config_, names_) {}
+        : config_(test::Configuration(image)), names_(config_), tally_(config_, names_) {}
 
     // Tallies one line; returns the section left in force (or the failing section).
     int Line(std::string_view name, std::int64_t count) {
-        EnterSection(Section::DetailLine);
+        EnterSection(Section::LogHeaderEnd);  // the tally enters 9 itself
+        DetailLine line{name, count};
         try {
-            tally_.TallyImportLine(name, count);
+            tally_.Add(std::span<const DetailLine>(&line, 1));
+        } catch (const Error& e) {
+            failure_ = e.what();
+            return Number(e.InSection());
+        }
+        return Number(CurrentSection());
+    }
+    // Tallies the lines in one call; returns the section left in force (or the failing
+    // section).
+    int Lines(const std::vector<DetailLine>& lines) {
+        EnterSection(Section::LogHeaderEnd);
+        try {
+            tally_.Add(lines);
         } catch (const Error& e) {
             failure_ = e.what();
             return Number(e.InSection());
@@ -49,7 +60,7 @@ private:
     std::string failure_;
 };
 
-TEST(TallyImportLine, AddsUpAConferenceMetAgain) {
+TEST(TallyUpdate, AddsUpAConferenceMetAgain) {
     ScratchDirectory dir;
     Tallying t({{"Other", "Net"}, {"Astronomy", "Net"}});
     t.Line("Astronomy", 5);
@@ -59,7 +70,7 @@ TEST(TallyImportLine, AddsUpAConferenceMetAgain) {
     EXPECT_EQ(ReadBytes("Net.DAT"), TallyRecordBytes(2, "Astronomy", 13));
 }
 
-TEST(TallyImportLine, FollowsEveryMatchingConfigurationRecord) {
+TEST(TallyUpdate, FollowsEveryMatchingConfigurationRecord) {
     struct Case {
         const char* name;
         std::vector<Conference> conferences;
@@ -95,7 +106,7 @@ TEST(TallyImportLine, FollowsEveryMatchingConfigurationRecord) {
     }
 }
 
-TEST(TallyImportLine, NamesOver25CharactersMatchOnlyTheRecordWithTheirOwnNumber) {
+TEST(TallyUpdate, NamesOver25CharactersMatchOnlyTheRecordWithTheirOwnNumber) {
     struct Case {
         const char* name;
         std::vector<Conference> conferences;
@@ -131,7 +142,7 @@ TEST(TallyImportLine, NamesOver25CharactersMatchOnlyTheRecordWithTheirOwnNumber)
     }
 }
 
-TEST(TallyImportLine, BlankLineMatchesConferencesWithAnEmptyName) {
+TEST(TallyUpdate, BlankLineMatchesConferencesWithAnEmptyName) {
     ScratchDirectory dir;
     Tallying t(std::string(256, '\0'));
     t.Line("", 0);
@@ -139,7 +150,7 @@ TEST(TallyImportLine, BlankLineMatchesConferencesWithAnEmptyName) {
     EXPECT_EQ(ReadBytes(".DAT"), TallyRecordBytes(1, "", 0));
 }
 
-TEST(TallyImportLine, WritesOverAnIncompleteLastRecord) {
+TEST(TallyUpdate, WritesOverAnIncompleteLastRecord) {
     ScratchDirectory dir;
     WriteBytes("N.DAT", TallyRecordBytes(7, "Old", 3) + "garbage");
     Tallying t({{"New", "N"}, {"Old", "N"}});
@@ -149,7 +160,7 @@ TEST(TallyImportLine, WritesOverAnIncompleteLastRecord) {
     EXPECT_EQ(ReadBytes("N.DAT"), TallyRecordBytes(7, "Old", 4) + TallyRecordBytes(1, "New", 2));
 }
 
-TEST(TallyImportLine, LeavesTheSectionOfTheLastRecordInForce) {
+TEST(TallyUpdate, LeavesTheSectionOfTheLastRecordInForce) {
     ScratchDirectory dir;
     Tallying t({{"First", "N"}, {"Last", "N"}});
     EXPECT_EQ(t.Line("First", 1), 10);  // the last record did not match
@@ -161,7 +172,7 @@ TEST(TallyImportLine, LeavesTheSectionOfTheLastRecordInForce) {
     EXPECT_EQ(none.Line("Any", 1), 9);  // no record at all
 }
 
-TEST(TallyImportLine, FailuresStopInTheirSectionsAndKeepWhatWasWritten) {
+TEST(TallyUpdate, FailuresStopInTheirSectionsAndKeepWhatWasWritten) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, std::int64_t>> lines;
@@ -187,7 +198,33 @@ TEST(TallyImportLine, FailuresStopInTheirSectionsAndKeepWhatWasWritten) {
     }
 }
 
-TEST(TallyImportLine, RecordTenThousandCannotBeNumbered) {
+TEST(TallyUpdate, ManyLinesAtOnceAreTalliedInOrderUpToTheFirstFailure) {
+    struct Case {
+        const char* name;
+        std::size_t lines;        // lines of A with 1 message each, handed over together
+        std::size_t failing = 0;  // this line (from 1) gives 9999 instead, or none
+        int section;
+        std::string file;  // N.DAT afterwards
+    } cases[] = {
+        {"two lines", 2, 0, 17, TallyRecordBytes(1, "A", 1) + TallyRecordBytes(2, "B", 1)},
+        {"across several batches", 40, 0, 14,
+         TallyRecordBytes(1, "A", 20) + TallyRecordBytes(2, "B", 20)},
+        {"a failure inside a later batch", 40, 23, 13,
+         TallyRecordBytes(1, "A", 11) + TallyRecordBytes(2, "B", 11)},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        Tallying t({{"A", "N"}, {"B", "N"}});
+        std::vector<DetailLine> lines;
+        for (std::size_t i = 1; i <= c.lines; ++i)
+            lines.push_back({i % 2 ? "A" : "B", i == c.failing ? 9999 : 1});
+        EXPECT_EQ(t.Lines(lines), c.section) << c.name << ": " << t.Failure();
+        t.Write();
+        EXPECT_EQ(ReadBytes("N.DAT"), c.file) << c.name;
+    }
+}
+
+TEST(TallyUpdate, RecordTenThousandCannotBeNumbered) {
     ScratchDirectory dir;
     std::vector<Conference> conferences(10000, {"filler", "F"});
     conferences[9998] = {"Fits", "N"};
@@ -199,7 +236,7 @@ TEST(TallyImportLine, RecordTenThousandCannotBeNumbered) {
     EXPECT_EQ(ReadBytes("N.DAT"), TallyRecordBytes(9999, "Fits", 1));
 }
 
-TEST(TallyImportLine, NulLessNameFieldFailsInSectionTenAfterEarlierMatches) {
+TEST(TallyUpdate, NulLessNameFieldFailsInSectionTenAfterEarlierMatches) {
     ScratchDirectory dir;
     std::string image = test::ConferenceFile({{"A", "N"}, {"B", "N"}, {"A", "M"}});
     image.replace(256 + 20, 41, std::string(41, 'b'));  // record 2's ConferenceName
@@ -213,7 +250,7 @@ TEST(TallyImportLine, NulLessNameFieldFailsInSectionTenAfterEarlierMatches) {
     EXPECT_FALSE(test::Exists("M.DAT")) << "record 3 comes after the broken one";
 }
 
-TEST(TallyImportLine, TallyFileThatCannotBeCreatedFailsInSectionEleven) {
+TEST(TallyUpdate, TallyFileThatCannotBeCreatedFailsInSectionEleven) {
     ScratchDirectory dir;
     std::filesystem::create_directory("N.DAT");
     Tallying t(std::vector<Conference>{{"A", "N"}});
@@ -247,10 +284,8 @@ TEST(TallyNames, KeepsDistinctNamesInDistinctFiles) {
 }
 
 TEST(TallyNames, OrderFollowsTheConfiguration) {
-    auto config = bbs::ParseConferenceConfiguration(
-        test::ConferenceFile(
-            {{"a", "NetworkBee"}, {"b", "", false}, {"c", "NetworkBoo"}, {"d", "X", false}}),
-        "M");
+    auto config = test::Configuration(test::ConferenceFile(
+        {{"a", "NetworkBee"}, {"b", "", false}, {"c", "NetworkBoo"}, {"d", "X", false}}));
     TallyNames names(config);
     EXPECT_EQ(
         names.AllTallyFileNames(),
@@ -262,10 +297,8 @@ TEST(DeleteStaleTallyFiles, RemovesEveryFileTheTallyCanWrite) {
     for (const char* f : {"Local.DAT", ".DAT", "X.DAT", "Gone.DAT", "NetworkB.DAT"})
         WriteBytes(f, "old");
     std::filesystem::create_directory("Networ~1.DAT");
-    auto config = bbs::ParseConferenceConfiguration(
-        test::ConferenceFile(
-            {{"a", "NetworkBee"}, {"b", "", false}, {"c", "NetworkBoo"}, {"d", "X", false}}),
-        "M");
+    auto config = test::Configuration(test::ConferenceFile(
+        {{"a", "NetworkBee"}, {"b", "", false}, {"c", "NetworkBoo"}, {"d", "X", false}}));
     DeleteStaleTallyFiles(TallyNames(config));
     EXPECT_EQ(test::Listing("."), "Gone.DAT Networ~1.DAT/");
 }

@@ -126,15 +126,16 @@ std::size_t File::Read(char* into, std::size_t size) {
     }
 }
 
-void File::WriteAt(std::uint64_t offset, std::string_view bytes) {
+void File::WriteBytes(std::optional<std::uint64_t> offset, std::string_view bytes) {
     int fault = InjectedFault(FileOp::Write, path_);
     if (fault & kShortWrite) {
-        WriteAt(offset, bytes.substr(0, bytes.size() / 2));  // asks the seam again: clear by now
+        WriteBytes(offset, bytes.substr(0, bytes.size() / 2));  // asks the seam again: clear by now
         Fail("cannot write", fault & ~kShortWrite);
     }
     if (fault) Fail("cannot write", fault);
     while (!bytes.empty()) {
-        ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        ssize_t n = offset ? ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(*offset))
+                           : ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) {
                 ThrowIfStopRequested();
@@ -143,29 +144,13 @@ void File::WriteAt(std::uint64_t offset, std::string_view bytes) {
             Fail("cannot write", errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
-        offset += static_cast<std::uint64_t>(n);
+        if (offset) *offset += static_cast<std::uint64_t>(n);
     }
 }
 
-void File::Write(std::string_view bytes) {
-    int fault = InjectedFault(FileOp::Write, path_);
-    if (fault & kShortWrite) {
-        Write(bytes.substr(0, bytes.size() / 2));  // asks the seam again: clear by now
-        Fail("cannot write", fault & ~kShortWrite);
-    }
-    if (fault) Fail("cannot write", fault);
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                ThrowIfStopRequested();
-                continue;
-            }
-            Fail("cannot write", errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
+void File::WriteAt(std::uint64_t offset, std::string_view bytes) { WriteBytes(offset, bytes); }
+
+void File::Write(std::string_view bytes) { WriteBytes(std::nullopt, bytes); }
 
 void File::Truncate(std::uint64_t length) {
     if (int e = InjectedFault(FileOp::Truncate, path_)) Fail("cannot write", e);

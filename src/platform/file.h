@@ -82,6 +82,8 @@ public:
 
 private:
     [[noreturn]] void Fail(std::string_view action, int errno_value) const;
+    // Writes bytes at offset, or at the file's position when there is none.
+    void WriteBytes(std::optional<std::uint64_t> offset, std::string_view bytes);
 
     int fd_;
     std::uint64_t size_at_open_;  // a hint for reading the whole file in one call

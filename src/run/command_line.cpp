@@ -20,6 +20,8 @@ constexpr std::string_view kUsage =
     "Tally files are kept in the current directory. Options come before FILE.\n"
     "\n"
     "Exit status: 0 after a complete run, otherwise the section number that failed.\n"
+    "      --summary  end with one line on standard error: the messages shown, in\n"
+    "                 how many conferences and networks, and those not shown\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
     "See marfin(1) for the files, the console and every section number.\n";
@@ -42,6 +44,8 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* con
         if (!LooksLikeAnOption(arg)) break;
         if (arg == "-h" || arg == "--help") {
             line.request = Request::Help;
+        } else if (arg == "--summary") {
+            line.options.summary = true;
         } else if (arg == "--version") {
             if (line.request == Request::Run) line.request = Request::Version;
         } else {

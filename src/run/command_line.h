@@ -12,6 +12,7 @@ namespace marfin::run {
 // What a run is asked for besides its run parameters file.
 struct RunOptions {
     std::string run_parameters;  // the command tail: the run parameters file's name
+    bool summary = false;        // --summary: one line on standard error at the end
 };
 
 enum class Request { Run, Help, Version };

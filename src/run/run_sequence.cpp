@@ -15,6 +15,7 @@
 #include "report/plain_report.h"
 #include "run/bbs_files.h"
 #include "run/exit_status.h"
+#include "run/outcome.h"
 #include "run/run_parameters.h"
 #include "run/screen.h"
 #include "tally/import_log.h"
@@ -33,7 +34,8 @@ struct OpenTally {
     std::optional<tally::ImportTally> tally;
 };
 
-void Phases(const RunOptions& options, platform::Console& console, OpenTally& open) {
+void Phases(const RunOptions& options, platform::Console& console, OpenTally& open,
+            RunOutcome& outcome) {
     EnterSection(Section::RunParameters);
     RunParameters params = ReadRunParameters(options.run_parameters);
     EnterSection(Section::SystemRecord);
@@ -50,8 +52,7 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);
-    [[maybe_unused]] tally::UnlistedMail unlisted =
-        tally::ReadImportLog(params.import_log, *open.tally, config);  // not shown yet
+    outcome.unlisted = tally::ReadImportLog(params.import_log, *open.tally, config);
     tally::SortedTallyFiles sorted = tally::RunTallySortCycle(config.networks, names, *open.tally);
     open.tally.reset();
     report::TimeStep(stamp, platform::SystemTime());
@@ -60,18 +61,24 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     report::ReportModel model = report::WritePlainReport(input, config.networks);
     report::WriteColourReport(params.report_base, model);
     platform::ThrowIfStopRequested();  // a stop that came after the last file operation
+    for (const report::TotalsRow& row : model.totals) {
+        outcome.networks.push_back(
+            {row.name, row.conferences, row.receiving_mail, row.messages_imported});
+    }
+    outcome.grand_total = model.grand_total;
+    outcome.reports_written = true;
 }
 
-}  // namespace
-
-int RunSequence(const RunOptions& options, platform::Console& console, std::FILE* errors) {
+// The run and its error trap; the outcome gathers what the run came to.
+int Run(const RunOptions& options, platform::Console& console, std::FILE* errors,
+        RunOutcome& outcome) {
     ShowBanner(console);
     EnterSection(Section::RunParameters);
     std::string cause;
     int section = 0;
     OpenTally open;
     try {
-        Phases(options, console, open);
+        Phases(options, console, open, outcome);
         ShowDone(console);
         return kComplete;
     } catch (const Error& e) {
@@ -102,6 +109,15 @@ int RunSequence(const RunOptions& options, platform::Console& console, std::FILE
     }
     std::fprintf(errors, "marfin: %s\n", cause.c_str());
     return section;
+}
+
+}  // namespace
+
+int RunSequence(const RunOptions& options, platform::Console& console, std::FILE* errors) {
+    RunOutcome outcome;
+    outcome.status = Run(options, console, errors, outcome);
+    if (options.summary) std::fprintf(errors, "%s\n", SummaryLine(outcome).c_str());
+    return outcome.status;
 }
 
 }  // namespace marfin::run

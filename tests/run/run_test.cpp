@@ -247,27 +247,71 @@ TEST(Run, OnATerminalDrawsTheScreenAndResetsColours) {
     EXPECT_NE(screen.find("\x1b[0m", error), std::string::npos) << "attributes reset at the end";
 }
 
-// The example BBS at a fixed time, compared with its golden reports and tally files.
+// The example BBS at a fixed time, compared with its golden reports and tally files, with
+// and without the options that add to a run: they change none of its files or its console.
 TEST(Run, ExampleBbsMatchesItsGoldenFiles) {
     if (std::system("command -v faketime >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "faketime is not installed";
-    ScratchDirectory dir;
-    fs::copy(test::SourcePath("example/bbs"), "bbs", fs::copy_options::recursive);
-    fs::remove("bbs/gen/.keep");
-    fs::copy(test::SourcePath("example/MARFIN.CFG"), "MARFIN.CFG");
-    auto r = test::RunProgram("faketime", {"2026-12-23 14:05:00", MARFIN_BINARY, "MARFIN.CFG"},
-                              dir.Path(), {"TZ=UTC"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    test::ExpectGolden("example/NEWMAIL.BBS", ReadBytes("bbs/gen/NEWMAIL.BBS"));
-    test::ExpectGolden("example/NEWMAIL.ANS", ReadBytes("bbs/gen/NEWMAIL.ANS"));
-    for (const char* tally :
-         {".DAT", "ByteNet.DAT", "HarborLi.DAT", "Harbor~1.DAT", "Local.DAT", "PineNet.DAT"}) {
-        test::ExpectGolden(std::string("example/tally/") + tally, ReadBytes(tally));
+    struct Case {
+        std::vector<std::string> options;
+        const char* errors;
+    } cases[] = {
+        {{}, ""},
+        {{"--summary"},
+         "marfin: summary: 1049 messages shown in 20 conferences of 5 networks; of 1326 "
+         "messages in 64 detail lines, not shown: 56 for names of no conference, 221 in tally "
+         "files no box shows; counted again in another box: 0\n"},
+    };
+    std::string console;
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        fs::copy(test::SourcePath("example/bbs"), "bbs", fs::copy_options::recursive);
+        fs::remove("bbs/gen/.keep");
+        fs::copy(test::SourcePath("example/MARFIN.CFG"), "MARFIN.CFG");
+        std::vector<std::string> args = {"2026-12-23 14:05:00", MARFIN_BINARY};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("MARFIN.CFG");
+        auto r = test::RunProgram("faketime", args, dir.Path(), {"TZ=UTC"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.errors);
+        if (console.empty()) console = r.out;
+        EXPECT_EQ(r.out, console) << "the console is the same with every option";
+        test::ExpectGolden("example/NEWMAIL.BBS", ReadBytes("bbs/gen/NEWMAIL.BBS"));
+        test::ExpectGolden("example/NEWMAIL.ANS", ReadBytes("bbs/gen/NEWMAIL.ANS"));
+        for (const char* tally :
+             {".DAT", "ByteNet.DAT", "HarborLi.DAT", "Harbor~1.DAT", "Local.DAT", "PineNet.DAT"}) {
+            test::ExpectGolden(std::string("example/tally/") + tally, ReadBytes(tally));
+        }
+        EXPECT_EQ(
+            test::Listing("."),
+            ".DAT ByteNet.DAT HarborLi.DAT Harbor~1.DAT Local.DAT MARFIN.CFG PineNet.DAT bbs/ "
+            "marfin.lock");
+        EXPECT_EQ(test::Listing("bbs/gen"), "NEWMAIL.ANS NEWMAIL.BBS");
     }
-    EXPECT_EQ(test::Listing("."),
-              ".DAT ByteNet.DAT HarborLi.DAT Harbor~1.DAT Local.DAT MARFIN.CFG PineNet.DAT bbs/ "
-              "marfin.lock");
-    EXPECT_EQ(test::Listing("bbs/gen"), "NEWMAIL.ANS NEWMAIL.BBS");
+}
+
+// --summary after runs that stop: what is known by then.
+TEST(Run, TheSummaryLineSaysWhereARunStopped) {
+    struct Case {
+        const char* name;
+        const char* remove;  // what of the small BBS is taken away
+        const char* summary;
+    } cases[] = {
+        {"no import log", "bbs/IMPORT.LOG",
+         "marfin: summary: stopped with status 6, no new reports; the import log was not read "
+         "to its end\n"},
+        {"no report directory", "gen",
+         "marfin: summary: stopped with status 22, no new reports; of 3 messages in 1 detail "
+         "lines, not shown: 0 for names of no conference, 0 in tally files no box shows; "
+         "counted again in another box: 0\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        SmallBbs();
+        fs::remove(c.remove);
+        auto r = RunMarfin({"--summary", "run.cfg"}, dir.Path());
+        EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), c.summary) << c.name;
+    }
 }
 
 }  // namespace

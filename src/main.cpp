@@ -13,6 +13,7 @@
 #include "common/version.h"
 #include "platform/console.h"
 #include "platform/stop_signal.h"
+#include "run/check.h"
 #include "run/command_line.h"
 #include "run/exit_status.h"
 #include "run/run_sequence.h"
@@ -59,6 +60,14 @@ int main(int argc, char** argv) {
                     static_cast<int>(marfin::kVersion.size()), marfin::kVersion.data(),
                     static_cast<int>(marfin::kShortVersion.size()), marfin::kShortVersion.data());
         return std::fflush(stdout) == 0 ? 0 : kConsoleFailed;
+    }
+    if (line.request == marfin::run::Request::Check) {
+        int status = marfin::run::CheckRun(line.options, stdout, stderr);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "marfin: cannot write to standard output: %s\n", std::strerror(errno));
+            return kConsoleFailed;
+        }
+        return status;
     }
     // A run is short and its tables are built once: memory freed along the way is kept
     // for the next table instead of going back to the system and being faulted in again.

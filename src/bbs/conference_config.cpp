@@ -47,6 +47,10 @@ ConferenceConfiguration ConfigurationBuilder::Finish() && {
     ConferenceConfiguration& config = config_;
     config.ConferenceRecordCount = config.records.size();
     config.incomplete_record_bytes = held_;
+    if (config.ConferenceRecordCount > 0) {
+        config.incomplete_record_name =
+            ConferenceNameOfPartialRecord(std::string_view(partial_, held_));
+    }
     // Record 1 is read whatever the count: an empty file gives a zero record, "Local".
     if (config.records.empty()) {
         ConferenceRecord first = DecodeConferenceRecord(

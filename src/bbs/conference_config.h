@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,9 @@ struct ConferenceConfiguration {
     // is read from them (a file of no whole record lends them to record 1 of the
     // NetworkTable only).
     std::size_t incomplete_record_bytes = 0;
+    // The ConferenceName text those bytes hold, when its field lies whole among them: a
+    // conference the file was cut short in, whose mail no box shows.
+    std::optional<std::string> incomplete_record_name;
 };
 
 // "Local" for a conference in no network, otherwise its NetworkName text; throws

@@ -16,6 +16,11 @@ std::optional<std::string> NameAt(std::string_view record, std::size_t offset) {
 }
 }  // namespace
 
+std::optional<std::string> ConferenceNameOfPartialRecord(std::string_view bytes) {
+    if (bytes.size() < kConferenceNameOffset + kNameField) return std::nullopt;
+    return NameAt(bytes, kConferenceNameOffset);
+}
+
 ConferenceRecord DecodeConferenceRecord(std::string_view record) {
     return {Uint16At(record, kFlagOffset), NameAt(record, kConferenceNameOffset),
             NameAt(record, kNetworkNameOffset)};

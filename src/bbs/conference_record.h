@@ -21,4 +21,8 @@ struct ConferenceRecord {
 
 ConferenceRecord DecodeConferenceRecord(std::string_view record);
 
+// The ConferenceName text of the first bytes of a record (an incomplete last one), when the
+// whole field lies among them and holds its NUL.
+std::optional<std::string> ConferenceNameOfPartialRecord(std::string_view bytes);
+
 }  // namespace marfin::bbs

@@ -222,6 +222,11 @@ bool FileExists(const std::string& path) {
     return st && S_ISREG(st->st_mode);
 }
 
+int AccessFor(const std::string& path, int mode) {
+    if (int e = InjectedFault(FileOp::Probe, path)) return e;
+    return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
 bool NameExists(const std::string& path) { return StatusOf(path, Links::DoNotFollow).has_value(); }
 
 std::optional<DirectoryListing> ListDirectory(const std::string& path) {

@@ -107,6 +107,10 @@ bool FileExists(const std::string& path);
 // True when anything (a file, a directory, a link, dangling or not) has this name.
 bool NameExists(const std::string& path);
 
+// Whether this user (the effective one) may do mode (W_OK, X_OK, ...) with path: 0, or the
+// errno value that says why not.
+int AccessFor(const std::string& path, int mode);
+
 // What one reading of a directory says of each name in it: a regular file, something
 // else (a directory, a device, ...), or a name the file probe must look at (a symbolic
 // link, or a file system that does not say).

@@ -117,7 +117,7 @@ std::string ReadStart(File& file, std::uint64_t count) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(std::string name, ReplacementRules rules)
+FileReplacement::FileReplacement(std::string name, ReplacementRules rules, InspectOnly)
     : name_(std::move(name)), rules_(std::move(rules)) {
     FollowedName followed = FollowLinks(name_);
     if (followed.error) FailPrepare(followed.error);
@@ -126,6 +126,25 @@ FileReplacement::FileReplacement(std::string name, ReplacementRules rules)
     old_ = followed.status;
     directory_ = DirectoryOf(path_);
     RefuseWhatMayNotBeReplaced();
+}
+
+void FileReplacement::Check(std::string name, ReplacementRules rules) {
+    FileReplacement replacement(std::move(name), std::move(rules), InspectOnly{});
+    const struct stat* old = replacement.old_ ? &*replacement.old_ : nullptr;
+    if (replacement.rules_.rewrite_in_place && old && S_ISREG(old->st_mode) && old->st_nlink > 1) {
+        // Rewritten in place: the file itself must be writable.
+        if (int e = AccessFor(replacement.path_, W_OK)) replacement.FailPrepare(e, "cannot write ");
+        return;
+    }
+    replacement.RefuseWhereNoNewFileMayBeMade();
+    std::optional<struct stat> dir = StatusOf(replacement.directory_, Links::Follow);
+    if (!dir) replacement.FailToMakeNewFile(ENOENT);
+    if (!S_ISDIR(dir->st_mode)) replacement.FailToMakeNewFile(ENOTDIR);
+    if (int e = AccessFor(replacement.directory_, W_OK | X_OK)) replacement.FailToMakeNewFile(e);
+}
+
+FileReplacement::FileReplacement(std::string name, ReplacementRules rules)
+    : FileReplacement(std::move(name), std::move(rules), InspectOnly{}) {
     if (rules_.rewrite_in_place && old_ && S_ISREG(old_->st_mode) && old_->st_nlink > 1) {
         way_ = Way::InPlace;  // every hard link keeps the new text
         file_.emplace(OpenInPlace(0));
@@ -166,7 +185,7 @@ void FileReplacement::RefuseWhatMayNotBeReplaced() const {
     }
 }
 
-void FileReplacement::OpenNewFile() {
+void FileReplacement::RefuseWhereNoNewFileMayBeMade() const {
     // In a sticky directory only the file's owner, the directory's owner and root may put
     // another file in its place.
     uid_t run_user = ::geteuid();
@@ -180,6 +199,10 @@ void FileReplacement::OpenNewFile() {
                         rules_.note);
         }
     }
+}
+
+void FileReplacement::OpenNewFile() {
+    RefuseWhereNoNewFileMayBeMade();
     int fd = OpenFile(directory_, O_TMPFILE | O_WRONLY, name_);
     if (fd >= 0) {
         way_ = Way::Unnamed;

@@ -37,6 +37,13 @@ class FileReplacement {
 public:
     FileReplacement(std::string name, ReplacementRules rules);
     FileReplacement(const FileReplacement&) = delete;
+
+    // What preparing the replacement would find, without making, removing or locking
+    // anything: the links followed by the rule, the BBS's files and a write-protected file
+    // refused, and the directory the new file would be made in looked at for this user.
+    // Throws the Error preparing would throw. Only what a write itself tells (a full
+    // disk, a file system without room for another name) is left to the run.
+    static void Check(std::string name, ReplacementRules rules);
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     // The name as given, as causes show it.
@@ -55,6 +62,12 @@ private:
         Named,    // a temporary name from the start
         InPlace,  // the old file itself, rewritten at Commit
     };
+
+    // The first step of preparing: the name's links followed and what may not be
+    // replaced refused.
+    struct InspectOnly {};
+    FileReplacement(std::string name, ReplacementRules rules, InspectOnly);
+    void RefuseWhereNoNewFileMayBeMade() const;
 
     [[noreturn]] void FailPrepare(int errno_value, const char* action = "cannot create ") const;
     [[noreturn]] void FailToMakeNewFile(int errno_value) const;

@@ -25,6 +25,12 @@ ReportFile::ReportFile(const std::string& report_base, std::string_view extensio
     : file_(platform::ResolveDosName(report_base + std::string(extension)),
             ReportRules(report_base, role)) {}
 
+void ReportFile::Check(const std::string& report_base, std::string_view extension,
+                       std::string_view role) {
+    platform::FileReplacement::Check(platform::ResolveDosName(report_base + std::string(extension)),
+                                     ReportRules(report_base, role));
+}
+
 void ReportFile::Commit(std::string_view bytes) {
     file_.Write(bytes);
     file_.Commit();

@@ -17,6 +17,11 @@ public:
     // is what the cause line calls the report ("plain report").
     ReportFile(const std::string& report_base, std::string_view extension, std::string_view role);
 
+    // What preparing the file would find, changing nothing (marfin --check): throws the
+    // Error the constructor would throw.
+    static void Check(const std::string& report_base, std::string_view extension,
+                      std::string_view role);
+
     const std::string& Target() const { return file_.Name(); }
 
     // Writes bytes as the whole report and puts it in the target's place.

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: marfin [OPTION]... FILE\n"
+    "       marfin --check FILE\n"
     "Tally the messages of a QWK mail import per conference and network, and write\n"
     "the plain (.BBS) and colour (.ANS) reports for the BBS's callers.\n"
     "\n"
@@ -20,6 +21,9 @@ constexpr std::string_view kUsage =
     "Tally files are kept in the current directory. Options come before FILE.\n"
     "\n"
     "Exit status: 0 after a complete run, otherwise the section number that failed.\n"
+    "      --check    read everything as a run would, change nothing, and show\n"
+    "                 what the boxes will hold and every warning with its fix; the\n"
+    "                 exit status is the section a run would stop in\n"
     "      --summary  end with one line on standard error: the messages shown, in\n"
     "                 how many conferences and networks, and those not shown\n"
     "  -h, --help     show this help\n"
@@ -44,6 +48,8 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* con
         if (!LooksLikeAnOption(arg)) break;
         if (arg == "-h" || arg == "--help") {
             line.request = Request::Help;
+        } else if (arg == "--check") {
+            if (line.request == Request::Run) line.request = Request::Check;
         } else if (arg == "--summary") {
             line.options.summary = true;
         } else if (arg == "--version") {

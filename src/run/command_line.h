@@ -15,7 +15,7 @@ struct RunOptions {
     bool summary = false;        // --summary: one line on standard error at the end
 };
 
-enum class Request { Run, Help, Version };
+enum class Request { Run, Check, Help, Version };
 
 struct CommandLine {
     Request request = Request::Run;

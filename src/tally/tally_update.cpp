@@ -37,8 +37,9 @@ void DeleteStaleTallyFiles(const TallyNames& names) {
     }
 }
 
-ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names)
-    : record_count_(config.ConferenceRecordCount) {
+ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names,
+                         TallyDisk disk)
+    : disk_(disk), record_count_(config.ConferenceRecordCount) {
     std::vector<Match> in_record_order;
     std::vector<std::uint32_t> name_of;  // conference_index_ entry of each record
     std::vector<std::uint32_t> first;    // matches_ position of each name, counted first
@@ -134,6 +135,11 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
         // records as the configuration can give (the one by number grows as needed).
         record_by_name_.Reserve(record_count_);
         keep_open_below_ = platform::OpenFileLimit() / 2;
+    }
+    if (disk_ == TallyDisk::None) {
+        EnterSection(Section::TallyRecordRead);
+        created_[index] = 1;
+        return file;
     }
     platform::File disk =
         platform::File::Open(file.name, platform::OpenMode::ReadWrite, "tally file");

@@ -31,9 +31,14 @@ void DeleteStaleTallyFiles(const TallyNames& names);
 // error; any other failure throws Error ("cannot delete").
 void RemoveStaleFile(const std::string& name);
 
+// Where a tally file of the import lies: on disk, created at its network's first match, or
+// only in memory (for a check that changes nothing), as an empty new file would start.
+enum class TallyDisk { Files, None };
+
 class ImportTally {
 public:
-    ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names);
+    ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names,
+                TallyDisk disk = TallyDisk::Files);
 
     // Tallies detail lines in file order. Each line enters section 9, then the sections
     // of its matching configuration records (10 to 17), and leaves the last one in force
@@ -47,6 +52,7 @@ public:
     // The tally file of a NetworkTable entry, when a match of this run has created it.
     std::optional<std::size_t> NetworkFile(std::size_t entry) const;
     std::size_t FileCount() const { return files_.size(); }
+    const std::string& FileName(std::size_t file) const { return files_[file].name; }
     bool Created(std::size_t file) const { return created_[file] != 0; }
     // Named after a NetworkTable entry: the file its box shows.
     bool Shown(std::size_t file) const { return network_of_file_[file] >= 0; }
@@ -117,6 +123,7 @@ private:
     void NoteUnknownName(const DetailLine& line, std::uint64_t hash);
     void NoteSharedName(std::uint32_t first_match, std::int64_t message_count);
 
+    TallyDisk disk_;
     std::size_t record_count_;
     std::size_t first_broken_record_ = 0;  // 0: every record's name fields hold a NUL
     std::vector<TallyFile> files_;

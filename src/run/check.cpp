@@ -1,0 +1,420 @@
+// The check: the phases of a run up to the reports, in memory, and what they show.
+#include "run/check.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bbs/conference_config.h"
+#include "bbs/system_record.h"
+#include "common/bytes.h"
+#include "common/cp437.h"
+#include "common/error.h"
+#include "common/fixed_field.h"
+#include "platform/clock.h"
+#include "platform/directory_lock.h"
+#include "platform/dos_name.h"
+#include "platform/file.h"
+#include "platform/file_identity.h"
+#include "report/report_file.h"
+#include "report/report_model.h"
+#include "run/bbs_files.h"
+#include "run/run_parameters.h"
+#include "tally/import_log.h"
+#include "tally/sort_cycle.h"
+#include "tally/tally_names.h"
+#include "tally/tally_record.h"
+#include "tally/tally_update.h"
+
+namespace marfin::run {
+
+namespace {
+
+// A name from the BBS's files as a Linux terminal shows it: each code page 437 byte as
+// its glyph, so that no byte acts on the terminal.
+std::string Shown(std::string_view cp437) {
+    std::string text;
+    for (char c : cp437) text += Cp437Glyph(static_cast<unsigned char>(c));
+    return text;
+}
+
+std::string Quoted(std::string_view cp437) { return "'" + Shown(cp437) + "'"; }
+
+struct Warning {
+    std::string what;
+    std::string fix;
+};
+
+// What the check has found so far, printed whether or not a run would complete.
+struct Findings {
+    std::string text;  // the files read and the boxes
+    std::vector<Warning> warnings;
+
+    void Line(const std::string& line) { text += line + "\n"; }
+    void Warn(std::string what, std::string fix) {
+        warnings.push_back({std::move(what), std::move(fix)});
+    }
+};
+
+// "a, b and c".
+std::string Listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    }
+    return text;
+}
+
+// What the import log's bytes tell besides its lines: its first bytes (the header) and
+// whether its last line has its line end.
+struct LogBytes {
+    std::string start;
+    char last = '\r';
+    bool ended = false;  // a Ctrl-Z has been met: the text ended there
+
+    void See(std::string_view block) {
+        if (start.size() < 4096) start.append(block.substr(0, 4096 - start.size()));
+        if (ended) return;
+        std::size_t z = block.find('\x1a');
+        std::string_view text = block.substr(0, z);
+        if (!text.empty()) last = text.back();
+        ended = z != std::string_view::npos;
+    }
+};
+
+// A date written mm-dd-yyyy in the log's header lines, as the import's "Started" line has
+// it, as days since 1 January 1970; or nothing.
+std::optional<long> HeaderDate(std::string_view start, std::string& written) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i + 10 <= start.size() && lines < 6; ++i) {
+        if (start[i] == '\r') ++lines;
+        auto digit = [&](std::size_t k) { return start[i + k] >= '0' && start[i + k] <= '9'; };
+        bool form = digit(0) && digit(1) && start[i + 2] == '-' && digit(3) && digit(4) &&
+                    start[i + 5] == '-' && digit(6) && digit(7) && digit(8) && digit(9);
+        if (!form || (i > 0 && start[i - 1] >= '0' && start[i - 1] <= '9')) continue;
+        written = std::string(start.substr(i, 10));
+        return platform::DaysSinceEpoch(written);
+    }
+    return std::nullopt;
+}
+
+void ReadTheBbsFiles(Findings& found, const RunParameters& params, const std::string& system_name,
+                     const bbs::ConferenceConfiguration& config) {
+    found.Line("Run parameters file '" + Printable(params.path) + "':");
+    found.Line("  system name        " + Quoted(system_name));
+    found.Line("  configuration      '" + Printable(config.path) +
+               "': " + std::to_string(config.ConferenceRecordCount) + " conferences in " +
+               std::to_string(config.networks.size()) + " networks");
+}
+
+// Names over 25 characters that their tally records cut to the same text in one box.
+void LongNamesCutAlike(Findings& found, const bbs::ConferenceConfiguration& config,
+                       const tally::TallyNames& names) {
+    std::map<std::pair<std::string, std::string>, std::set<std::string>> cut;
+    for (const bbs::ConferenceRecord& record : config.records) {
+        if (!record.ConferenceName || !record.NetworkName) continue;
+        if (record.ConferenceName->size() <= tally::kNameWidth) continue;
+        cut[{names.BaseName(*record.NetworkName),
+             record.ConferenceName->substr(0, tally::kNameWidth)}]
+            .insert(*record.ConferenceName);
+    }
+    for (const auto& [key, full] : cut) {
+        if (full.size() < 2) continue;
+        std::vector<std::string> quoted;
+        for (const std::string& name : full) quoted.push_back(Quoted(name));
+        found.Warn("the conferences " + Listed(quoted) + " all show as " + Quoted(key.second) +
+                       ", their first 25 characters, in tally file '" +
+                       Printable(tally::TallyFileName(key.first)) + "'",
+                   "shorten the names in the BBS's conference set-up so that their first 25 "
+                   "characters differ");
+    }
+}
+
+// Networks whose tally files are not their first 8 characters.
+void SharedStarts(Findings& found, const bbs::NetworkTable& networks,
+                  const tally::TallyNames& names) {
+    std::map<std::string, std::vector<std::string>> by_start;
+    for (const bbs::NetworkEntry& entry : networks) {
+        by_start[AsciiUpper(tally::PlainBaseName(entry.Name))].push_back(entry.Name);
+    }
+    for (const auto& [start, group] : by_start) {
+        if (group.size() < 2) continue;
+        std::vector<std::string> files;
+        for (const std::string& name : group) {
+            files.push_back(Quoted(name) + " in '" +
+                            Printable(tally::TallyFileName(names.BaseName(name))) + "'");
+        }
+        found.Warn("the networks " + Listed(files) +
+                       " share their first 8 characters, so not every tally file is named "
+                       "after them",
+                   "nothing to change for marfin; a script of your own that looks for a "
+                   "network's tally file should use the names above");
+    }
+}
+
+// The tally directory as one of the BBS's directories (the run parameters file belongs
+// in the tally directory).
+void TallyDirectoryOfTheBbs(Findings& found, const RunParameters& params,
+                            const bbs::ConferenceConfiguration& config) {
+    std::optional<platform::FileIdentity> here = platform::IdentityOf(".");
+    for (const platform::GuardedFile& file : BbsFiles(params, config)) {
+        if (file.path == params.path) continue;
+        if (!here || platform::IdentityOf(platform::DirectoryOf(file.path)) != here) continue;
+        found.Warn("the tally directory, the current one, holds " + file.what +
+                       ": marfin removes and writes files there named after the networks",
+                   "run marfin from a directory of its own");
+        return;
+    }
+}
+
+// Where this user may not change the tally directory, a run stops at its first change
+// there: the lock file it makes, a previous run's tally file it removes, or the first
+// tally file it makes (that last one is told after the import).
+void TallyDirectoryWritable(const tally::TallyNames& names, bool& writable) {
+    int e = platform::AccessFor(".", W_OK | X_OK);
+    writable = e == 0;
+    if (writable) return;
+    if (!platform::NameExists(platform::DirectoryLock::kFileName)) {
+        throw Error(SystemCause("cannot open lock file", platform::DirectoryLock::kFileName, e) +
+                    " (the current directory keeps the tally files and must be writable)");
+    }
+    for (const std::string& file : names.AllTallyFileNames()) {
+        if (platform::FileExists(file)) throw Error(SystemCause("cannot delete", file, e));
+    }
+}
+
+void UnshownFiles(Findings& found, const tally::UnlistedMail& unlisted,
+                  const tally::ImportTally& tally, const bbs::NetworkTable& networks) {
+    for (const tally::UnshownTallyFile& file : unlisted.unshown_files) {
+        std::vector<std::string> conferences;
+        std::size_t f = 0;
+        while (f < tally.FileCount() && tally.FileName(f) != file.file) ++f;
+        if (f < tally.FileCount() && tally.Created(f)) {
+            std::string records = tally.Records(f);
+            for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
+                 at += tally::kTallyRecordLength) {
+                std::string_view record(records.data() + at, tally::kTallyRecordLength);
+                std::string_view number = record.substr(0, tally::kNumberWidth);
+                number.remove_prefix(std::min(number.find_first_not_of(' '), number.size()));
+                std::string_view name =
+                    TrimTrailingBlanks(record.substr(tally::kNameOffset, tally::kNameWidth));
+                std::string_view count = record.substr(tally::kCountOffset, tally::kCountWidth);
+                count.remove_prefix(std::min(count.find_first_not_of(' '), count.size()));
+                conferences.push_back(std::string(number) + " " + Quoted(name) + " (" +
+                                      std::string(count) + ")");
+            }
+        }
+        std::vector<std::string> fields;
+        std::string spelled;
+        for (const std::string& field : file.network_names) {
+            fields.push_back(field.empty() ? "an empty network field"
+                                           : "the network field " + Quoted(field));
+            for (const bbs::NetworkEntry& entry : networks) {
+                if (entry.Name != field && EqualsIgnoringAsciiCase(entry.Name, field)) {
+                    spelled = " (" + Quoted(field) + " is spelled differently from the network " +
+                              Quoted(entry.Name) + ")";
+                }
+            }
+        }
+        bool one = conferences.size() == 1;
+        found.Warn(std::to_string(file.messages) + " messages go to no box: the conference" +
+                       (one ? " " : "s ") + Listed(conferences) + (one ? " has " : " have ") +
+                       Listed(fields) + spelled + ", so " + (one ? "its" : "their") +
+                       " mail is tallied in '" + Printable(file.file) +
+                       "', a tally file that no box and no total shows",
+                   "in the BBS's conference set-up, give these conferences the network field of "
+                   "the box that should show them: 'Local' for a local conference");
+    }
+}
+
+void UnknownNames(Findings& found, const tally::UnlistedMail& unlisted,
+                  const std::optional<std::string>& cut_off_name) {
+    std::vector<std::string> listed;
+    std::int64_t messages = unlisted.further_unknown_messages;
+    std::size_t more = 0;
+    // A name whose lines bring no message (a blank line of the log, say) costs nothing.
+    for (const tally::UnknownName& name : unlisted.unknown_names) {
+        if (name.messages == 0) continue;
+        messages += name.messages;
+        if (listed.size() < 10) {
+            listed.push_back(Quoted(name.name) + " (" + std::to_string(name.messages) + ")");
+        } else {
+            ++more;
+        }
+    }
+    if (more > 0 || unlisted.further_unknown_messages > 0) listed.push_back("more");
+    if (listed.empty()) return;
+    found.Warn(std::to_string(messages) +
+                   " messages for names that are no conference's: " + Listed(listed) +
+                   (cut_off_name ? " (" + Quoted(*cut_off_name) +
+                                       " is in the incomplete record at the end of MCONF.DAT)"
+                                 : ""),
+               "add the conference in the BBS's conference set-up, or correct the name its mail "
+               "is imported under");
+}
+
+void SharedNames(Findings& found, const tally::UnlistedMail& unlisted) {
+    for (const tally::SharedName& name : unlisted.shared_names) {
+        std::vector<std::string> networks;
+        for (const std::string& network : name.networks) networks.push_back(Quoted(network));
+        found.Warn(Quoted(name.name) + " is a conference of " + Listed(networks) + ": its " +
+                       std::to_string(name.messages) + " messages count in each box, and " +
+                       std::to_string(name.networks.size()) + " times in the total",
+                   "rename all but one of these conferences in the BBS's conference set-up");
+    }
+}
+
+void IncompleteRecord(Findings& found, const bbs::ConferenceConfiguration& config,
+                      const std::optional<std::string>& name) {
+    if (config.incomplete_record_bytes == 0 || config.ConferenceRecordCount == 0) return;
+    found.Warn("MCONF.DAT ends in " + std::to_string(config.incomplete_record_bytes) +
+                   " bytes of an incomplete record, which are never read" +
+                   (name ? ": the conference " + Quoted(*name) + " written there is left out" : ""),
+               "the file was cut short (a copy or an edit that stopped?): restore it from the "
+               "BBS's own set-up or a backup");
+}
+
+void LogLooks(Findings& found, const LogBytes& log, const std::string& path) {
+    if (log.last != '\r' && log.last != '\n') {
+        found.Warn("the import log's last line has no line end: is the import still writing it?",
+                   "run marfin once the import has finished");
+    }
+    std::string written;
+    std::optional<long> date = HeaderDate(log.start, written);
+    std::optional<long> today = platform::DaysSinceEpoch(platform::SystemDate());
+    if (date && today && *today - *date >= 2) {
+        found.Warn("the import log '" + Printable(path) + "' says it was made on " + written +
+                       ", " + std::to_string(*today - *date) + " days ago",
+                   "check that line 3 of the run parameters names the log of the last import");
+    }
+}
+
+void Boxes(Findings& found, const bbs::NetworkTable& networks, const tally::TallyNames& names,
+           const tally::SortedTallyFiles& sorted, const report::ReportModel& model) {
+    found.Line("");
+    found.Line("The boxes of this import:");
+    std::size_t row = 0;
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        const bbs::NetworkEntry& entry = networks[i];
+        std::string head = "  " + Quoted(entry.Name) + ", tally file '" +
+                           Printable(tally::TallyFileName(names.BaseName(entry.Name))) + "': ";
+        if (!sorted[i]) {
+            found.Line(head + std::to_string(entry.ConferenceCount) +
+                       " conferences, none receiving mail: no box");
+            continue;
+        }
+        const std::string& records = *sorted[i];
+        std::size_t count = records.size() / tally::kTallyRecordLength;
+        std::int64_t messages =
+            row < model.totals.size() && count > 0 ? model.totals[row++].messages_imported : 0;
+        found.Line(head + std::to_string(count) + " of " + std::to_string(entry.ConferenceCount) +
+                   " conferences receiving mail, " + std::to_string(messages) + " messages");
+        for (std::size_t r = 0; r < count; ++r) {
+            std::string_view record(records.data() + r * tally::kTallyRecordLength,
+                                    tally::kTallyRecordLength);
+            found.Line("    " + std::string(record.substr(0, tally::kNumberWidth)) + " " +
+                       Shown(record.substr(tally::kNameOffset, tally::kNameWidth)) + " " +
+                       Shown(record.substr(tally::kCountOffset, tally::kCountWidth)));
+        }
+    }
+    found.Line("  Total messages imported: " + std::to_string(model.grand_total));
+}
+
+// The phases of a run that can be taken without a change, each in its section.
+void Inspect(const RunOptions& options, Findings& found) {
+    EnterSection(Section::RunParameters);
+    RunParameters params = ReadRunParameters(options.run_parameters);
+    EnterSection(Section::SystemRecord);
+    std::string system_name = bbs::ReadSystemRecord(params.system_directory);
+    EnterSection(Section::ConferenceConfiguration);
+    bbs::ConferenceConfiguration config =
+        bbs::LoadConferenceConfiguration(params.conference_directory);
+    tally::TallyNames names(config);
+    ReadTheBbsFiles(found, params, system_name, config);
+    LongNamesCutAlike(found, config, names);
+    SharedStarts(found, config.networks, names);
+    std::optional<std::string> cut_off_name = config.incomplete_record_name;
+    IncompleteRecord(found, config, cut_off_name);
+
+    EnterSection(Section::StaleTallyFiles);
+    GuardBbsFiles(params, config, names);
+    TallyDirectoryOfTheBbs(found, params, config);
+    bool writable = true;
+    TallyDirectoryWritable(names, writable);
+
+    tally::ImportTally tally(config, names, tally::TallyDisk::None);
+    LogBytes log;
+    tally::UnlistedMail unlisted = tally::ReadImportLog(
+        params.import_log, tally, config, [&](std::string_view block) { log.See(block); });
+    found.Line("  import log         '" + Printable(platform::ResolveDosName(params.import_log)) +
+               "': " + std::to_string(unlisted.detail_lines) + " detail lines, " +
+               std::to_string(unlisted.messages) + " messages");
+    LogLooks(found, log, platform::ResolveDosName(params.import_log));
+    UnshownFiles(found, unlisted, tally, config.networks);
+    UnknownNames(found, unlisted, cut_off_name);
+    SharedNames(found, unlisted);
+    for (std::size_t f = 0; f < tally.FileCount() && !writable; ++f) {
+        if (tally.Created(f)) {
+            EnterSection(Section::TallyFileOpen);
+            throw Error(SystemCause("cannot open tally file", tally.FileName(f), EACCES));
+        }
+    }
+
+    tally::SortedTallyFiles sorted(config.networks.size());
+    for (std::size_t i = 0; i < config.networks.size(); ++i) {
+        if (std::optional<std::size_t> file = tally.NetworkFile(i)) {
+            sorted[i] = tally::SortTallyRecords(tally.Records(*file));
+        }
+    }
+    found.Line("  reports            '" +
+               Printable(platform::ResolveDosName(params.report_base + ".BBS")) + "', '" +
+               Printable(platform::ResolveDosName(params.report_base + ".ANS")) + "'");
+    EnterSection(Section::PlainReport);
+    report::ReportFile::Check(params.report_base, ".BBS", "plain report");
+    report::DateStamp stamp = report::DateStep(platform::SystemDate());
+    report::TimeStep(stamp, platform::SystemTime());
+    report::ReportInput input{params.report_base, system_name, stamp, sorted};
+    report::PassNetworkBoxSections(report::NetworkBoxCount(input, config.networks),
+                                   Section::PlainBoxHead, Section::PlainBoxBody);
+    report::ReportModel model = report::BuildReportModel(input, config.networks);
+    EnterSection(Section::ColourReport);
+    report::ReportFile::Check(params.report_base, ".ANS", "colour report");
+    Boxes(found, config.networks, names, sorted, model);
+}
+
+}  // namespace
+
+int CheckRun(const RunOptions& options, std::FILE* out, std::FILE* errors) {
+    Findings found;
+    std::string cause;
+    int section = 0;
+    try {
+        Inspect(options, found);
+    } catch (const Error& e) {
+        cause = e.what();
+        section = Number(e.InSection());
+    } catch (const std::bad_alloc&) {
+        cause = "out of memory";
+        section = Number(CurrentSection());
+    }
+    std::string text = found.text;
+    if (!found.warnings.empty()) {
+        text += "\nWarnings:\n";
+        for (const Warning& warning : found.warnings) {
+            text += "  - " + warning.what + ".\n    Fix: " + warning.fix + ".\n";
+        }
+    }
+    text += section == 0
+                ? "\nA run would complete.\n"
+                : "\nA run would stop in section " + std::to_string(section) + ": " + cause + "\n";
+    std::fwrite(text.data(), 1, text.size(), out);
+    if (section != 0) std::fprintf(errors, "marfin: %s\n", cause.c_str());
+    return section;
+}
+
+}  // namespace marfin::run

@@ -1,0 +1,217 @@
+// marfin --check: what the boxes will hold and every warning with its fix, the section a
+// run would stop in as its exit status, and not a byte changed anywhere.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/bbs_fixture.h"
+#include "support/files.h"
+#include "support/golden.h"
+#include "support/process.h"
+
+namespace marfin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::RunMarfin;
+using test::ScratchDirectory;
+using test::WriteBytes;
+
+// Every file and directory below dir with its bytes, mode and modification time: what a
+// check must leave exactly as it found it.
+std::map<std::string, std::string> Everything(const fs::path& dir) {
+    std::map<std::string, std::string> all;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        struct stat st {};
+        ::lstat(entry.path().c_str(), &st);
+        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) +
+                           "." + std::to_string(st.st_mtim.tv_nsec);
+        if (entry.is_regular_file()) what += " " + ReadBytes(entry.path());
+        all[fs::relative(entry.path(), dir).string()] = what;
+    }
+    return all;
+}
+
+bool Holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(Check, TheExampleBbsNamesTheMailNoBoxShowsAndChangesNothing) {
+    ScratchDirectory dir;
+    fs::copy(test::SourcePath("example"), ".", fs::copy_options::recursive);
+    // The tally files of an earlier run, which a run would remove first.
+    WriteBytes("ByteNet.DAT", test::TallyRecordBytes(5, "Amiga Users", 99));
+    const auto before = Everything(dir.Path());
+    auto r = RunMarfin({"--check", "MARFIN.CFG"}, dir.Path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(Holds(r.out,
+                      "221 messages go to no box: the conferences 29 'New Users' (106), 28 "
+                      "'Comments To Sysop' (73) and 30 'Trivia' (42) have an empty network "
+                      "field, so their mail is tallied in '.DAT'"))
+        << r.out;
+    EXPECT_TRUE(
+        Holds(r.out, "56 messages for names that are no conference's: 'Lost Conference' (56)"))
+        << r.out;
+    EXPECT_TRUE(Holds(r.out,
+                      "  'ByteNet', tally file 'ByteNet.DAT': 7 of 10 conferences "
+                      "receiving mail, 268 messages\n       5 Amiga Users                 33\n"))
+        << r.out;
+    EXPECT_TRUE(Holds(r.out, "  Total messages imported: 1049\n")) << r.out;
+    EXPECT_TRUE(Holds(r.out, "\nA run would complete.\n")) << r.out;
+    EXPECT_EQ(Everything(dir.Path()), before) << "not a byte changed, no lock file made";
+}
+
+// Today as the import's "Started" line writes a date, mm-dd-yyyy.
+std::string Today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+    return text;
+}
+
+// A board of a few conferences in bbs/, reports in gen/, the run parameters in run.cfg.
+struct Board {
+    std::vector<test::Conference> conferences = {{"Chat", "Net"}, {"Main", "Local", false}};
+    std::vector<std::string> lines = {test::DetailLine("Chat", 3), test::DetailLine("Main", 2)};
+    std::string mconf_tail;                  // bytes after the whole records
+    std::string log_end = "";                // appended to the log as it stands
+    std::string header_date = Today();  // in the log's "Started" line
+    std::string conference_directory = "bbs/";
+
+    void Write() const {
+        fs::create_directories("bbs");
+        fs::create_directories("gen");
+        WriteBytes(conference_directory + "MCONF.DAT",
+                   test::ConferenceFile(conferences) + mconf_tail);
+        WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Check BBS"));
+        std::string log = test::ImportLog(lines);
+        log.replace(log.find("\r\n") + 2, 0, "Started " + header_date + " 03:00:12");
+        WriteBytes("bbs/IMPORT.LOG", log + log_end);
+        WriteBytes("run.cfg", test::RunParametersFile(conference_directory, "bbs/",
+                                                      "bbs/IMPORT.LOG", "gen/NEWMAIL"));
+    }
+};
+
+TEST(Check, WarnsOfWhatARunWouldNotShowOrShowTwice) {
+    struct Case {
+        const char* name;
+        void (*arrange)(Board&);
+        const char* warning;
+    } cases[] = {
+        {"a name in two networks",
+         [](Board& b) {
+             b.conferences.push_back({"Chat", "Other"});
+             b.lines.push_back(test::DetailLine("Chat", 4));
+         },
+         "'Chat' is a conference of 'Net' and 'Other': its 7 messages count in each box, and 2 "
+         "times in the total"},
+        {"long names cut alike",
+         [](Board& b) {
+             b.conferences.push_back({"Sailing Stories With A Long Tail", "Net"});
+             b.conferences.push_back({"Sailing Stories With A Lot Of Wind", "Net"});
+         },
+         "all show as 'Sailing Stories With A Lo', their first 25 characters, in tally file "
+         "'Net.DAT'"},
+        {"LOCAL beside Local",
+         [](Board& b) {
+             b.conferences.push_back({"Tea", "LOCAL", false});
+             b.lines.push_back(test::DetailLine("Tea", 5));
+         },
+         "5 messages go to no box: the conference 3 'Tea' (5) has the network field 'LOCAL' "
+         "('LOCAL' is spelled differently from the network 'Local')"},
+        {"an incomplete last record",
+         [](Board& b) {
+             b.mconf_tail = test::ConferenceFile({{"Cut Off", "Net"}}).substr(0, 100);
+             b.lines.push_back(test::DetailLine("Cut Off", 83));
+         },
+         "MCONF.DAT ends in 100 bytes of an incomplete record, which are never read: the "
+         "conference 'Cut Off' written there is left out"},
+        {"a last line without its line end",
+         [](Board& b) { b.log_end = test::DetailLine("Chat", 1); },
+         "the import log's last line has no line end: is the import still writing it?"},
+        {"an old import log", [](Board& b) { b.header_date = "01-02-2003"; },
+         "' says it was made on 01-02-2003, "},
+        {"the tally directory of MCONF.DAT", [](Board& b) { b.conference_directory = ""; },
+         "the tally directory, the current one, holds the conference configuration"},
+    };
+    {
+        ScratchDirectory dir;
+        Board().Write();
+        auto r = RunMarfin({"--check", "run.cfg"}, dir.Path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(Holds(r.out, "Warnings:")) << "a board without surprises:\n" << r.out;
+    }
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        Board board;
+        c.arrange(board);
+        board.Write();
+        const auto before = Everything(dir.Path());
+        auto r = RunMarfin({"--check", "run.cfg"}, dir.Path());
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_TRUE(Holds(r.out, c.warning)) << c.name << ":\n" << r.out;
+        EXPECT_TRUE(Holds(r.out, "    Fix: ")) << c.name;
+        EXPECT_EQ(Everything(dir.Path()), before) << c.name;
+    }
+}
+
+TEST(Check, ExitsWithTheSectionARunWouldStopIn) {
+    const int nobody = 65534;
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        int uid;
+        int status;
+        const char* cause;
+    } cases[] = {
+        {"no import log", [] { fs::remove("bbs/IMPORT.LOG"); }, -1, 6, "cannot open import log"},
+        {"no report directory", [] { fs::remove("gen"); }, -1, 22, "cannot create plain report"},
+        {"a network named MCONF",
+         [] {
+             WriteBytes("MCONF.DAT", "");
+             WriteBytes("run.cfg",
+                        test::RunParametersFile("", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL"));
+             WriteBytes("MCONF.DAT", test::ConferenceFile({{"Chat", "MCONF"}}));
+         },
+         -1, 5, "which is the conference configuration"},
+        {"a write-protected colour report",
+         [] {
+             WriteBytes("gen/NEWMAIL.ANS", "old");
+             fs::permissions("gen/NEWMAIL.ANS", fs::perms(0444));
+         },
+         -1, 25, "it is write-protected"},
+        {"a tally directory this user may not write", [] { fs::permissions(".", fs::perms(0755)); },
+         nobody, 5, "cannot open lock file 'marfin.lock': Permission denied"},
+    };
+    for (const Case& c : cases) {
+        if (c.uid >= 0 && ::geteuid() != 0) continue;
+        ScratchDirectory dir;
+        Board().Write();
+        if (c.uid >= 0) {
+            fs::permissions(dir.Path(), fs::perms(0777));
+            for (const char* d : {"bbs", "gen"}) fs::permissions(d, fs::perms(0777));
+        }
+        c.arrange();
+        const auto before = Everything(dir.Path());
+        auto r = RunMarfin({"--check", "run.cfg"}, dir.Path(), {}, c.uid);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_TRUE(Holds(r.err, c.cause)) << c.name << ": " << r.err;
+        EXPECT_TRUE(Holds(r.out, "A run would stop in section " + std::to_string(c.status) + ": "))
+            << c.name << ":\n"
+            << r.out;
+        EXPECT_EQ(Everything(dir.Path()), before) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace marfin

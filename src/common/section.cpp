@@ -77,6 +77,10 @@ constexpr std::array kTable = {
                 "longer than the busy timeout (nothing has been changed); after 27, when the "
                 "run is recorded: the reports and tally files are complete, the history is as "
                 "it was"},
+    SectionInfo{Section::Metrics, "writing the metrics file (with --metrics)",
+                "the file cannot be replaced (its directory is missing or not writable, the "
+                "disk is full): the run is complete all the same; a run that stopped earlier "
+                "keeps its own status and adds this cause line"},
 };
 
 }  // namespace

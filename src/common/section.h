@@ -39,6 +39,7 @@ enum class Section : std::uint8_t {
     ColourBoxHead = 26,
     ColourBoxBody = 27,
     History = 28,  // with --history: checking the history before 5, recording the run after 27
+    Metrics = 29,  // with --metrics: the metrics file, last
 };
 
 // One section: its number, the phase it opens, and what can make a run stop there (empty

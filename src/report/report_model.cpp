@@ -69,8 +69,9 @@ ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& 
     }
     // A network whose tally file holds no whole record has a box but no totals row.
     for (std::size_t i = 0; i < networks.size(); ++i) {
-        if (figures[i].records != 0)
-            model.totals.push_back(BuildTotalsRow(networks[i], figures[i]));
+        if (figures[i].records == 0) continue;
+        model.totals.push_back(BuildTotalsRow(networks[i], figures[i]));
+        model.totals.back().entry = i;
     }
     CheckWidth(model.grand_total, columns::kGrandTotal.width, "the grand total of messages");
     return model;

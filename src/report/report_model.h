@@ -42,6 +42,7 @@ struct TotalsRow {
     std::int64_t conferences;        // configuration records of the network
     std::int64_t receiving_mail;     // records in its tally file
     std::int64_t messages_imported;  // the sum of their message counts
+    std::size_t entry = 0;           // the network's NetworkTable entry, whose name is whole
 };
 
 // The records stay in the sorted tally files, which must outlive the model.

@@ -298,7 +298,6 @@ void Boxes(Findings& found, const bbs::NetworkTable& networks, const tally::Tall
            const tally::SortedTallyFiles& sorted, const report::ReportModel& model) {
     found.Line("");
     found.Line("The boxes of this import:");
-    std::size_t row = 0;
     for (std::size_t i = 0; i < networks.size(); ++i) {
         const bbs::NetworkEntry& entry = networks[i];
         std::string head = "  " + Quoted(entry.Name) + ", tally file '" +
@@ -310,8 +309,10 @@ void Boxes(Findings& found, const bbs::NetworkTable& networks, const tally::Tall
         }
         const std::string& records = *sorted[i];
         std::size_t count = records.size() / tally::kTallyRecordLength;
-        std::int64_t messages =
-            row < model.totals.size() && count > 0 ? model.totals[row++].messages_imported : 0;
+        std::int64_t messages = 0;
+        for (const report::TotalsRow& row : model.totals) {
+            if (row.entry == i) messages = row.messages_imported;
+        }
         found.Line(head + std::to_string(count) + " of " + std::to_string(entry.ConferenceCount) +
                    " conferences receiving mail, " + std::to_string(messages) + " messages");
         for (std::size_t r = 0; r < count; ++r) {

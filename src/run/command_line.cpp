@@ -26,6 +26,8 @@ constexpr std::string_view kUsage =
     "                 exit status is the section a run would stop in\n"
     "      --summary  end with one line on standard error: the messages shown, in\n"
     "                 how many conferences and networks, and those not shown\n"
+    "      --metrics FILE  replace FILE, a Prometheus text file for node_exporter's\n"
+    "                 textfile collector, with the run's figures, complete or not\n"
     "  -h, --help     show this help\n"
     "      --version  show the version\n"
     "See marfin(1) for the files, the console and every section number.\n";
@@ -50,6 +52,9 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* con
             line.request = Request::Help;
         } else if (arg == "--check") {
             if (line.request == Request::Run) line.request = Request::Check;
+        } else if (arg == "--metrics") {
+            if (i + 1 >= argc) return UsageError{"'--metrics' needs the name of the metrics file"};
+            line.options.metrics = argv[++i];
         } else if (arg == "--summary") {
             line.options.summary = true;
         } else if (arg == "--version") {

@@ -3,6 +3,7 @@
 // blanks as the DOS command tail gives it, so that a name with blanks needs no quoting.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,8 +12,9 @@ namespace marfin::run {
 
 // What a run is asked for besides its run parameters file.
 struct RunOptions {
-    std::string run_parameters;  // the command tail: the run parameters file's name
-    bool summary = false;        // --summary: one line on standard error at the end
+    std::string run_parameters;               // the command tail: the run parameters file's name
+    bool summary = false;                     // --summary: one line on standard error at the end
+    std::optional<std::string> metrics = {};  // --metrics FILE: the Prometheus text file
 };
 
 enum class Request { Run, Check, Help, Version };

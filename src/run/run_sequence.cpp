@@ -1,6 +1,7 @@
 // The run sequence and its error trap.
 #include "run/run_sequence.h"
 
+#include <ctime>
 #include <new>
 #include <optional>
 
@@ -15,6 +16,7 @@
 #include "report/plain_report.h"
 #include "run/bbs_files.h"
 #include "run/exit_status.h"
+#include "run/metrics.h"
 #include "run/outcome.h"
 #include "run/run_parameters.h"
 #include "run/screen.h"
@@ -26,6 +28,20 @@
 namespace marfin::run {
 
 namespace {
+
+// The metrics file of a run that ended in section (0: complete); the last success's time
+// comes from the file's earlier text when this run is not one.
+void RecordMetrics(const std::string& path, const RunOutcome& outcome, int section) {
+    std::int64_t now = std::time(nullptr);
+    std::optional<std::int64_t> last_success = now;
+    if (section != 0) {
+        last_success.reset();
+        if (platform::FileExists(path)) {
+            last_success = LastSuccessIn(platform::ReadWholeFile(path, "metrics file"));
+        }
+    }
+    WriteMetricsFile(path, MetricsText(outcome, section, now, last_success));
+}
 
 // What the trap still needs when the run fails: the tally records not yet written out,
 // and the directory lock, held until they are.
@@ -62,11 +78,15 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     report::WriteColourReport(params.report_base, model);
     platform::ThrowIfStopRequested();  // a stop that came after the last file operation
     for (const report::TotalsRow& row : model.totals) {
-        outcome.networks.push_back(
-            {row.name, row.conferences, row.receiving_mail, row.messages_imported});
+        outcome.networks.push_back({config.networks[row.entry].Name, row.conferences,
+                                    row.receiving_mail, row.messages_imported});
     }
     outcome.grand_total = model.grand_total;
     outcome.reports_written = true;
+    if (options.metrics) {
+        EnterSection(Section::Metrics);
+        RecordMetrics(*options.metrics, outcome, 0);
+    }
 }
 
 // The run and its error trap; the outcome gathers what the run came to.
@@ -105,10 +125,18 @@ int Run(const RunOptions& options, platform::Console& console, std::FILE* errors
     if (stop_signal != 0) {
         std::fprintf(errors, "marfin: stopped by %s in section %d\n",
                      platform::SignalName(stop_signal).c_str(), section);
-        return kSignalBase + stop_signal;
+    } else {
+        std::fprintf(errors, "marfin: %s\n", cause.c_str());
     }
-    std::fprintf(errors, "marfin: %s\n", cause.c_str());
-    return section;
+    // The metrics file tells of a failed run too, unless it was the file that failed.
+    if (options.metrics && section != Number(Section::Metrics)) {
+        try {
+            RecordMetrics(*options.metrics, outcome, section);
+        } catch (const std::exception& e) {
+            std::fprintf(errors, "marfin: %s\n", e.what());
+        }
+    }
+    return stop_signal != 0 ? kSignalBase + stop_signal : section;
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ int RunSequence(const RunOptions& options, platform::Console& console, std::FILE
 // A run given only its run parameters file's name (the command tail).
 inline int RunSequence(std::string_view command_line, platform::Console& console,
                        std::FILE* errors) {
-    return RunSequence(RunOptions{std::string(command_line)}, console, errors);
+    RunOptions options;
+    options.run_parameters = command_line;
+    return RunSequence(options, console, errors);
 }
 
 }  // namespace marfin::run

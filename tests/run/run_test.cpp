@@ -255,8 +255,10 @@ TEST(Run, ExampleBbsMatchesItsGoldenFiles) {
     struct Case {
         std::vector<std::string> options;
         const char* errors;
+        const char* also_leaves = "";  // a file of the option's in the tally directory
     } cases[] = {
         {{}, ""},
+        {{"--metrics", "marfin.prom"}, "", " marfin.prom"},
         {{"--summary"},
          "marfin: summary: 1049 messages shown in 20 conferences of 5 networks; of 1326 "
          "messages in 64 detail lines, not shown: 56 for names of no conference, 221 in tally "
@@ -282,10 +284,10 @@ TEST(Run, ExampleBbsMatchesItsGoldenFiles) {
              {".DAT", "ByteNet.DAT", "HarborLi.DAT", "Harbor~1.DAT", "Local.DAT", "PineNet.DAT"}) {
             test::ExpectGolden(std::string("example/tally/") + tally, ReadBytes(tally));
         }
-        EXPECT_EQ(
-            test::Listing("."),
-            ".DAT ByteNet.DAT HarborLi.DAT Harbor~1.DAT Local.DAT MARFIN.CFG PineNet.DAT bbs/ "
-            "marfin.lock");
+        EXPECT_EQ(test::Listing("."),
+                  ".DAT ByteNet.DAT HarborLi.DAT Harbor~1.DAT Local.DAT MARFIN.CFG PineNet.DAT "
+                  "bbs/ marfin.lock" +
+                      std::string(c.also_leaves));
         EXPECT_EQ(test::Listing("bbs/gen"), "NEWMAIL.ANS NEWMAIL.BBS");
     }
 }

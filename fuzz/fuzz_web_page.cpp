@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "view/cp437.h"
+#include "common/cp437.h"
 #include "view/report_pieces.h"
 #include "view/web_page.h"
 
@@ -22,7 +22,7 @@ std::string ShownText(std::string_view report) {
         if (piece.kind == PieceKind::ClearScreen) text.clear();
         if (piece.kind == PieceKind::LineEnd) text += '\n';
         if (piece.kind == PieceKind::Glyph) {
-            text += marfin::view::Cp437Glyph(static_cast<unsigned char>(piece.bytes[0]));
+            text += marfin::Cp437Glyph(static_cast<unsigned char>(piece.bytes[0]));
         }
     }
     return text;

@@ -1,7 +1,7 @@
 // Rendering a .BBS or .ANS report for the terminal.
 #include "view/preview.h"
 
-#include "view/cp437.h"
+#include "common/cp437.h"
 #include "view/report_pieces.h"
 
 namespace marfin::view {

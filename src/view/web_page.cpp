@@ -2,8 +2,8 @@
 // text on the page, so no name from the BBS's files can become markup.
 #include "view/web_page.h"
 
+#include "common/cp437.h"
 #include "common/utf8.h"
-#include "view/cp437.h"
 #include "view/report_pieces.h"
 #include "view/text_attributes.h"
 

@@ -1,7 +1,7 @@
 // Code page 437 as the PC shows it: every byte a glyph, the control range included.
-#include "view/cp437.h"
+#include "common/cp437.h"
 
-namespace marfin::view {
+namespace marfin {
 
 namespace {
 // Eight glyphs to a row, bytes 0x00 to 0xFF.
@@ -45,4 +45,4 @@ const char* const kGlyphs[256] = {
 
 std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
-}  // namespace marfin::view
+}  // namespace marfin

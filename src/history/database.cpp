@@ -50,8 +50,14 @@ std::string Database::Reason(int result) const {
                std::to_string(tenths / 10) +
                (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s)";
     }
-    if (result == SQLITE_READONLY_DBMOVED)
+    if (result == SQLITE_READONLY_DBMOVED) {
         return "the file was moved or removed after it was opened";
+    }
+    if (result == SQLITE_READONLY_ROLLBACK) {
+        return "a recording that was cut short left its rollback journal beside it, which only "
+               "a program that may write the history can roll back (the next run of marfin "
+               "with this history does)";
+    }
     if (primary == SQLITE_NOTADB) return "it is not an SQLite database";
     int system = sqlite_.system_errno(db_);
     if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN ||

@@ -59,11 +59,17 @@ std::string DirectoryOf(const std::string& path, bool exists) {
     return directory.empty() ? "." : directory;
 }
 
-// What the name is: a regular file (its status), or a name that can be created.
-std::optional<struct stat> CheckKind(const std::string& path) {
+// What the name is: a regular file (its status), or nothing.
+std::optional<struct stat> LookForFile(const std::string& path) {
     std::optional<struct stat> status = Look(path);
     if (status && S_ISDIR(status->st_mode)) Fail("history", path, "it is a directory");
     if (status && !S_ISREG(status->st_mode)) Fail("history", path, "it is not a regular file");
+    return status;
+}
+
+// A regular file (its status), or a name that can be created.
+std::optional<struct stat> CheckKind(const std::string& path) {
+    std::optional<struct stat> status = LookForFile(path);
     if (!status) {
         if (int e = Denied(DirectoryOf(path, false), W_OK | X_OK)) {
             Fail("cannot create history", path, std::strerror(e));
@@ -111,8 +117,8 @@ int VersionOf(Database& database) {
 
 }  // namespace
 
-History::History(std::unique_ptr<Database> database, const HistoryOptions& options)
-    : database_(std::move(database)), options_(options) {}
+History::History(std::unique_ptr<Database> database, const HistoryOptions& options, bool read_only)
+    : database_(std::move(database)), options_(options), read_only_(read_only) {}
 History::History(History&&) noexcept = default;
 History& History::operator=(History&&) noexcept = default;
 History::~History() = default;
@@ -143,7 +149,27 @@ History History::Open(const std::filesystem::path& path, const HistoryOptions& o
         Migrate(*database, version, SchemaSteps());
     }
     transaction.Commit();
-    return History(std::move(database), options);
+    return History(std::move(database), options, false);
+}
+
+History History::OpenToRead(const std::filesystem::path& path, const HistoryOptions& options) {
+    ClearSeamFailure();
+    std::string name = path.string();
+    if (!LookForFile(name)) Fail("cannot open history", name, std::strerror(ENOENT));
+    auto database = std::make_unique<Database>(name, SQLITE_OPEN_READONLY);
+    database->SetBusyTimeout(options.busy_timeout);
+    {
+        ReadTransaction read(*database);
+        int version = VersionOf(*database);
+        if (version == 0) Fail("history", name, "it is empty: no run has been recorded in it");
+        if (version < SchemaVersion()) {
+            Fail("history", name,
+                 "its schema is version " + std::to_string(version) +
+                     ", older than this program reads: the next run of marfin with this "
+                     "history brings it up to date");
+        }
+    }
+    return History(std::move(database), options, true);
 }
 
 Coverage History::Covers() const {

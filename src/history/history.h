@@ -48,6 +48,12 @@ public:
     // has a newer schema, cannot be written by this user (nor its directory, where the
     // rollback journal goes), or stays locked by another writer beyond the busy timeout.
     static History Open(const std::filesystem::path& path, const HistoryOptions& options = {});
+    // Opens an existing history for the queries only (marfin-view, as a user who may only
+    // read it): nothing is created or changed. Fails as Open does when the file is not a
+    // marfin history of this schema version, and when a recording that was cut short has
+    // left its rollback journal, which only a writer can roll back.
+    static History OpenToRead(const std::filesystem::path& path,
+                              const HistoryOptions& options = {});
     History(History&&) noexcept;
     History& operator=(History&&) noexcept;
     ~History();
@@ -78,10 +84,11 @@ public:
     const std::string& Path() const;
 
 private:
-    History(std::unique_ptr<Database> database, const HistoryOptions& options);
+    History(std::unique_ptr<Database> database, const HistoryOptions& options, bool read_only);
 
     std::unique_ptr<Database> database_;
     HistoryOptions options_;
+    bool read_only_ = false;
 };
 
 }  // namespace marfin::history

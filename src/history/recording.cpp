@@ -184,6 +184,10 @@ void CheckStillHistory(Database& database) {
 Recorded History::Record(const RunRecord& run) {
     ClearSeamFailure();
     Database& database = *database_;
+    if (read_only_) {
+        throw Error(Section::History,
+                    Cause(kAction, database.Path(), "it was opened for reading only"));
+    }
     Validate(run, database.Path());
     database.SetAction(kAction);
     Transaction transaction(database);

@@ -4,8 +4,10 @@
 // and leaves it byte for byte as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "history/schema.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/traced_process.h"
 
 namespace marfin {
 namespace {
@@ -133,6 +136,75 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
         EXPECT_EQ(r.err, "history_record: " + c.cause + "\n") << c.name;
         holder.reset();
         EXPECT_EQ(Snapshot(dir.Path()), before) << c.name << ": the refused file changed";
+    }
+}
+
+// marfin-view reads the history as a user who may not write it: nothing is created or
+// changed, and what is not a readable history is refused.
+TEST(HistoryOpen, ToReadOnly) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {"a history this user may only read",
+         [] {
+             MakeHistory("h.db");
+             fs::permissions("h.db", fs::perms(0444));
+         },
+         "runs: 1\n", ""},
+        {"a missing file", [] {}, "", "cannot open history 'h.db': No such file or directory"},
+        {"an empty file", [] { WriteBytes("h.db", ""); }, "",
+         "history 'h.db': it is empty: no run has been recorded in it"},
+        {"another SQLite database", [] { Sql("h.db", "CREATE TABLE mail (n INTEGER)"); }, "",
+         "history 'h.db': it is an SQLite database, but not a marfin history"},
+        {"a recording cut short",
+         [] {
+             MakeHistory("h.db");
+             fs::copy_file("h.db", "x.db");
+             // Killed before it removes its journal (its last removal): the journal is hot.
+             test::TracedRun whole = test::RunKilledAt(HISTORY_RECORD_BINARY,
+                                                       {"x.db", "2026-12-24 03:00", "2"}, ".", {});
+             fs::remove("x.db");
+             auto removal = std::find_if(whole.calls.rbegin(), whole.calls.rend(), [](long n) {
+                 return n == SYS_unlink || n == SYS_unlinkat;
+             });
+             ASSERT_NE(removal, whole.calls.rend());
+             long call = static_cast<long>(whole.calls.rend() - removal);
+             test::RunKilledAt(HISTORY_RECORD_BINARY, {"h.db", "2026-12-24 03:00", "2"}, ".",
+                               {call});
+             ASSERT_TRUE(test::Exists("h.db-journal"));
+         },
+         "",
+         "cannot open history 'h.db': a recording that was cut short left its rollback journal "
+         "beside it, which only a program that may write the history can roll back (the next "
+         "run of marfin with this history does)"},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDirectory dir;
+        fs::permissions(dir.Path(), fs::perms(0755));
+        c.arrange();
+        std::string before = Snapshot(dir.Path());
+        auto r = test::RunProgram(HISTORY_RECORD_BINARY, {"--read", "h.db"}, dir.Path(), {},
+                                  ::geteuid() == 0 ? kNobody : -1);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 28) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(r.err, c.err.empty() ? "" : "history_record: " + c.err + "\n") << c.name;
+        EXPECT_EQ(Snapshot(dir.Path()), before) << c.name << ": the file changed";
+    }
+}
+
+TEST(HistoryOpen, AHistoryOpenedToReadIsNotRecordedIn) {
+    test::ScratchDirectory dir;
+    MakeHistory("h.db");
+    History history = History::OpenToRead("h.db");
+    try {
+        history.Record(test::SampleRun("2026-12-24 03:00", 2));
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "cannot record the run in history 'h.db': it was opened for reading only");
     }
 }
 

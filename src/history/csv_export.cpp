@@ -78,6 +78,7 @@ void History::WriteCsv(const std::function<void(std::string_view)>& write) const
 
     Statement months(database,
                      "SELECT month, conference_id, messages FROM month_conferences "
+                     "WHERE month < (SELECT value FROM store WHERE key = 'folded_before') "
                      "ORDER BY month");
     std::string month;
     while (months.Step()) {

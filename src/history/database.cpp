@@ -1,6 +1,9 @@
 // SQLite calls with their failures turned into the history's cause lines.
 #include "history/database.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <exception>
 
@@ -9,9 +12,26 @@
 
 namespace marfin::history {
 
+namespace {
+
+// Whether the file's header marks it for a write-ahead log (bytes 18 and 19 are 2), a mode
+// a sysop can set by hand and which this file layer cannot open: it needs shared memory.
+bool InWalMode(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char header[20] = {};
+    ssize_t got = ::read(fd, header, sizeof header);
+    ::close(fd);
+    return got == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 &&
+           (header[18] == 2 || header[19] == 2);
+}
+
+}  // namespace
+
 Database::Database(std::string path, int flags) : sqlite_(Sqlite()), path_(std::move(path)) {
     const char* vfs = HistoryVfsName();
-    int result = sqlite_.open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_EXRESCODE, vfs);
+    int result = sqlite_.open_v2(path_.c_str(), &db_,
+                                 flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, vfs);
     if (result != SQLITE_OK) {
         if (db_ == nullptr) {
             throw Error(Section::History, Cause(action_, path_, "out of memory while opening it"));
@@ -59,6 +79,11 @@ std::string Database::Reason(int result) const {
                "with this history does)";
     }
     if (primary == SQLITE_NOTADB) return "it is not an SQLite database";
+    if (primary == SQLITE_CANTOPEN && InWalMode(path_)) {
+        return "it is in WAL journal mode, which needs shared memory (and fails on a network "
+               "share): switch it back with sqlite3 '" +
+               Printable(path_) + "' 'PRAGMA journal_mode=DELETE'";
+    }
     int system = sqlite_.system_errno(db_);
     if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN ||
                         primary == SQLITE_FULL || primary == SQLITE_READONLY)) {

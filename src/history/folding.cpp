@@ -1,9 +1,8 @@
-// Summing a month's conference rows; the first month not folded is kept in the store
-// table, so a month once folded stays folded whatever the retention period becomes.
+// Removing a month's run rows; the first month not folded is kept in the store table, so
+// a month once folded stays folded whatever the retention period becomes.
 #include "history/folding.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "history/calendar.h"
@@ -38,23 +37,13 @@ std::string FoldLine(Database& database, int retention_days) {
 void FoldPastRetention(Database& database, int retention_days) {
     std::string line = FoldLine(database, retention_days);
     if (line.empty()) return;
-    std::vector<std::pair<std::int64_t, std::string>> runs;  // id, month
-    Statement due(database,
-                  "SELECT run_id, substr(stamp, 1, 7) FROM runs "
-                  "WHERE folded = 0 AND stamp < ?1 ORDER BY stamp");
+    std::vector<std::int64_t> runs;
+    Statement due(database, "SELECT run_id FROM runs WHERE folded = 0 AND stamp < ?1");
     due.Bind(1, line);
-    while (due.Step()) runs.emplace_back(due.Int(0), due.Text(1));
-    if (runs.empty()) return;
-
-    Statement sum(database,
-                  "INSERT INTO month_conferences (month, conference_id, messages) "
-                  "SELECT ?2, conference_id, messages FROM run_conferences WHERE run_id = ?1 "
-                  "ON CONFLICT (month, conference_id) DO UPDATE SET "
-                  "messages = messages + excluded.messages");
+    while (due.Step()) runs.push_back(due.Int(0));
     Statement remove(database, "DELETE FROM run_conferences WHERE run_id = ?1");
     Statement mark(database, "UPDATE runs SET folded = 1 WHERE run_id = ?1");
-    for (const auto& [run, month] : runs) {
-        sum.Bind(1, run).Bind(2, month).Run();
+    for (std::int64_t run : runs) {
         remove.Bind(1, run).Run();
         mark.Bind(1, run).Run();
     }

@@ -54,12 +54,13 @@ PeriodReport History::Period(PeriodKind kind, Date as_of) const {
         }
     }
 
-    ConferenceSums sums = SumConferences(database, counted, runs);
+    ConferenceSums sums = SumConferences(database, counted);
     report.partial = sums.partial;
     auto conferences = ConferenceNames(database);
-    for (const auto& [id, messages] : sums.messages) {
+    for (std::size_t id = 0; id < sums.messages.size(); ++id) {
+        std::int64_t messages = sums.messages[id];
         if (messages <= 0) continue;
-        const ConferenceName& c = conferences[id];
+        const ConferenceName& c = conferences[static_cast<std::int64_t>(id)];
         bool shown = networks.count(c.network_id) != 0;
         network(c.network_id).conferences.push_back({c.number, c.name, messages});
         if (!shown) order.Saw(c.network_id, "", 0);  // a network of no totals box: last

@@ -122,7 +122,15 @@ void InsertConferences(Database& database, Names& names, std::int64_t run, const
     Statement insert(database,
                      "INSERT INTO run_conferences (run_id, conference_id, messages) "
                      "VALUES (?1, ?2, ?3)");
-    for (const auto& [id, count] : messages) insert.Bind(1, run).Bind(2, id).Bind(3, count).Run();
+    Statement month(database,
+                    "INSERT INTO month_conferences (month, conference_id, messages) "
+                    "VALUES (?1, ?2, ?3) ON CONFLICT (month, conference_id) DO UPDATE SET "
+                    "messages = messages + excluded.messages");
+    std::string month_text = day.substr(0, 7);
+    for (const auto& [id, count] : messages) {
+        insert.Bind(1, run).Bind(2, id).Bind(3, count).Run();
+        month.Bind(1, month_text).Bind(2, id).Bind(3, count).Run();
+    }
 }
 
 void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& record) {

@@ -18,7 +18,7 @@ CREATE TABLE runs (
     log_hash    BLOB NOT NULL,               -- a 128-bit hash of the import log's content
     repeats     INTEGER NOT NULL DEFAULT 0,  -- later runs on the same import log, not recorded again
     last_repeat TEXT,                        -- the stamp of the latest of them
-    folded      INTEGER NOT NULL DEFAULT 0,  -- 1: its conference rows are summed in month_conferences
+    folded      INTEGER NOT NULL DEFAULT 0,  -- 1: its conference rows are only in month_conferences
     UNIQUE (log_size, log_hash)
 );
 CREATE INDEX runs_by_stamp ON runs (stamp);
@@ -49,14 +49,14 @@ CREATE TABLE run_networks (                  -- the totals box of each run
     PRIMARY KEY (run_id, network_id)
 ) WITHOUT ROWID;
 
-CREATE TABLE run_conferences (               -- the conferences that received mail in a run
-    run_id        INTEGER NOT NULL REFERENCES runs,
+CREATE TABLE run_conferences (               -- the conferences that received mail in a run,
+    run_id        INTEGER NOT NULL REFERENCES runs, -- kept for the runs of the retention period
     conference_id INTEGER NOT NULL REFERENCES conferences,
     messages      INTEGER NOT NULL,
     PRIMARY KEY (run_id, conference_id)
 ) WITHOUT ROWID;
 
-CREATE TABLE month_conferences (             -- run_conferences of runs past the retention period
+CREATE TABLE month_conferences (             -- run_conferences summed per month, every month
     month         TEXT NOT NULL,             -- '2025-01'
     conference_id INTEGER NOT NULL REFERENCES conferences,
     messages      INTEGER NOT NULL,          -- the sum of the month's runs
@@ -97,6 +97,7 @@ CREATE TABLE store (                         -- 'folded_before': the first month
     key   TEXT PRIMARY KEY,
     value TEXT NOT NULL
 ) WITHOUT ROWID;
+INSERT INTO store (key, value) VALUES ('folded_before', '0000-00');
 
 CREATE VIEW network_totals AS
 SELECT r.stamp, n.name AS network, t.conferences, t.receiving, t.messages
@@ -108,7 +109,8 @@ FROM run_conferences m JOIN runs r USING (run_id)
      JOIN conferences c USING (conference_id) JOIN networks n USING (network_id)
 UNION ALL
 SELECT m.month, n.name, c.number, c.name, m.messages
-FROM month_conferences m JOIN conferences c USING (conference_id) JOIN networks n USING (network_id);
+FROM month_conferences m JOIN conferences c USING (conference_id) JOIN networks n USING (network_id)
+WHERE m.month < (SELECT value FROM store WHERE key = 'folded_before');
 )sql";
 
 constexpr SchemaStep kSteps[] = {{kVersion1}};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "history/database.h"
 #include "history/history.h"
@@ -179,13 +180,14 @@ BusiestConferences History::Busiest(Date as_of, int count) const {
     ReadTransaction transaction(database);
     BusiestConferences busiest;
     busiest.days = LastDays(as_of, 30);
-    ConferenceSums sums = SumConferences(database, busiest.days, RunsIn(database, busiest.days));
+    ConferenceSums sums = SumConferences(database, busiest.days);
     busiest.partial = sums.partial;
     auto conferences = ConferenceNames(database);
     auto networks = NetworkNames(database);
-    for (const auto& [id, messages] : sums.messages) {
+    for (std::size_t id = 0; id < sums.messages.size(); ++id) {
+        std::int64_t messages = sums.messages[id];
         if (messages <= 0) continue;
-        const ConferenceName& c = conferences[id];
+        const ConferenceName& c = conferences[static_cast<std::int64_t>(id)];
         busiest.conferences.push_back({c.number, c.name, networks[c.network_id], messages});
     }
     auto more = [](const ConferenceTotal& a, const ConferenceTotal& b) {
@@ -250,19 +252,36 @@ DormantConferences History::Dormant(Date as_of) const {
                 {number, n.name, networks[n.network_id], ParseDate(n.last)});
         }
     }
-    if (!unsure.empty()) {
-        ConferenceSums sums =
-            SumConferences(database, dormant.days, RunsIn(database, dormant.days));
-        if (!sums.partial) {
-            auto conferences = ConferenceNames(database);
-            for (const auto& [id, messages] : sums.messages) {
-                if (messages > 0) unsure.erase(conferences[id].number);
-            }
-            for (std::int64_t number : unsure) {
-                const Number& n = numbers[number];
-                dormant.conferences.push_back(
-                    {number, n.name, networks[n.network_id], std::nullopt});
-            }
+    // The window's months one at a time, those it holds whole first (one read of their
+    // month rows each): a number with mail in any of them is not dormant, and once every
+    // number is settled the rest need not be read.
+    std::vector<Days> parts;
+    for (Date first = MonthStart(dormant.days.first); first <= dormant.days.last;
+         first = PeriodOf(PeriodKind::Month, first).last + days{1}) {
+        Days month = PeriodOf(PeriodKind::Month, first);
+        parts.push_back(
+            {std::max(month.first, dormant.days.first), std::min(month.last, dormant.days.last)});
+    }
+    std::stable_partition(parts.begin(), parts.end(), [](const Days& part) {
+        return part.first == MonthStart(part.first) &&
+               part.last == PeriodOf(PeriodKind::Month, part.first).last;
+    });
+    bool settled = true;
+    std::unordered_map<std::int64_t, ConferenceName> conferences;
+    if (!unsure.empty()) conferences = ConferenceNames(database);
+    for (const Days& part : parts) {
+        if (unsure.empty()) break;
+        ConferenceSums sums = SumConferences(database, part);
+        settled = settled && !sums.partial;
+        for (std::size_t id = 0; id < sums.messages.size(); ++id) {
+            if (sums.messages[id] > 0)
+                unsure.erase(conferences[static_cast<std::int64_t>(id)].number);
+        }
+    }
+    if (settled) {
+        for (std::int64_t number : unsure) {
+            const Number& n = numbers[number];
+            dormant.conferences.push_back({number, n.name, networks[n.network_id], std::nullopt});
         }
     }
     std::sort(dormant.conferences.begin(), dormant.conferences.end(),

@@ -2,7 +2,6 @@
 #include "history/window.h"
 
 #include <algorithm>
-#include <set>
 
 namespace marfin::history {
 
@@ -66,33 +65,50 @@ std::unordered_map<std::int64_t, ConferenceName> ConferenceNames(Database& datab
     return names;
 }
 
-ConferenceSums SumConferences(Database& database, const Days& days,
-                              const std::vector<WindowRun>& runs) {
+void ConferenceSums::Add(std::int64_t id, std::int64_t count) {
+    auto at = static_cast<std::size_t>(id);
+    if (at >= messages.size()) messages.resize(at + 1);
+    messages[at] += count;
+}
+
+ConferenceSums SumConferences(Database& database, const Days& days) {
     ConferenceSums sums;
-    Statement rows(database,
-                   "SELECT conference_id, messages FROM run_conferences WHERE run_id = ?1");
-    std::set<std::string> folded_months;
-    for (const WindowRun& run : runs) {
-        if (run.folded) {
-            folded_months.insert(MonthText(run.day));
-            continue;
-        }
-        rows.Bind(1, run.id);
-        while (rows.Step()) sums.messages[rows.Int(0)] += rows.Int(1);
-        rows.Reset();
-    }
+    Statement run_rows(database,
+                       "SELECT conference_id, messages FROM run_conferences WHERE run_id = ?1");
     Statement month_rows(database,
                          "SELECT conference_id, messages FROM month_conferences WHERE month = ?1");
-    for (const std::string& month : folded_months) {
-        Date first = *ParseDate(month + "-01");
-        Days whole = PeriodOf(PeriodKind::Month, first);
-        if (!days.Contains(whole.first) || !days.Contains(whole.last)) {
-            sums.partial = true;
-            continue;
-        }
-        month_rows.Bind(1, month);
-        while (month_rows.Step()) sums.messages[month_rows.Int(0)] += month_rows.Int(1);
+    auto add_run = [&](const WindowRun& run, std::int64_t sign) {
+        run_rows.Bind(1, run.id);
+        while (run_rows.Step()) sums.Add(run_rows.Int(0), sign * run_rows.Int(1));
+        run_rows.Reset();
+    };
+    auto add_month = [&](Date first) {
+        month_rows.Bind(1, MonthText(first));
+        while (month_rows.Step()) sums.Add(month_rows.Int(0), month_rows.Int(1));
         month_rows.Reset();
+    };
+    for (Date first = MonthStart(days.first); first <= days.last;
+         first = PeriodOf(PeriodKind::Month, first).last + std::chrono::days{1}) {
+        Days month = PeriodOf(PeriodKind::Month, first);
+        std::vector<WindowRun> inside, outside;
+        bool folded = false;
+        for (WindowRun& run : RunsIn(database, month)) {
+            folded = folded || run.folded;
+            (days.Contains(run.day) ? inside : outside).push_back(std::move(run));
+        }
+        if (inside.empty()) continue;
+        if (folded) {
+            if (outside.empty() && days.Contains(month.first) && days.Contains(month.last)) {
+                add_month(first);
+            } else {
+                sums.partial = true;
+            }
+        } else if (outside.size() < inside.size()) {
+            add_month(first);
+            for (const WindowRun& run : outside) add_run(run, -1);
+        } else {
+            for (const WindowRun& run : inside) add_run(run, 1);
+        }
     }
     return sums;
 }

@@ -58,14 +58,16 @@ struct ConferenceName {
 };
 std::unordered_map<std::int64_t, ConferenceName> ConferenceNames(Database& database);
 
-// The messages of each conference over days, by conference id: the rows of the runs not
-// folded, and the month rows of folded months that lie wholly in days. partial: a folded
-// month reaches into days without lying wholly in them, and its figures are left out.
+// The messages of each conference over days, by conference id. A month's rows hold the
+// sums of all its runs: a month wholly in days is read from them, and so is a month that
+// days cover for the most part (less the rows of its runs outside days); otherwise the rows
+// of its runs in days are read. partial: a folded month reaches into days without lying
+// wholly in them, and its figures are left out.
 struct ConferenceSums {
-    std::unordered_map<std::int64_t, std::int64_t> messages;
+    std::vector<std::int64_t> messages;  // by conference id (ids are small and dense)
     bool partial = false;
+    void Add(std::int64_t id, std::int64_t count);
 };
-ConferenceSums SumConferences(Database& database, const Days& days,
-                              const std::vector<WindowRun>& runs);
+ConferenceSums SumConferences(Database& database, const Days& days);
 
 }  // namespace marfin::history

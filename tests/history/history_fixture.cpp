@@ -75,7 +75,9 @@ HistorySums SumsOf(const std::string& path) {
     sums.network_messages = Value(database, "SELECT coalesce(sum(messages), 0) FROM run_networks");
     sums.conference_messages =
         Value(database, "SELECT coalesce(sum(messages), 0) FROM run_conferences") +
-        Value(database, "SELECT coalesce(sum(messages), 0) FROM month_conferences");
+        Value(database,
+              "SELECT coalesce(sum(messages), 0) FROM month_conferences WHERE month < "
+              "(SELECT value FROM store WHERE key = 'folded_before')");
     sums.unlisted_messages =
         Value(database, "SELECT coalesce(sum(messages), 0) FROM run_unknown_names") +
         Value(database, "SELECT coalesce(sum(messages), 0) FROM run_unshown_tallies") +

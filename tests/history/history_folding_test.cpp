@@ -1,6 +1,7 @@
-// Folding and the CSV export: conference rows past the retention period become month rows
-// without changing any total (per conference, per network, per month), a run recorded late
-// into a folded month is folded at once, and the CSV's lines add up to the history's sums.
+// Folding and the CSV export: past the retention period only the month rows of the
+// conferences stay, without changing any total (per conference, per network, per month), a
+// run recorded late into a folded month is folded at once, and the CSV's lines add up to the
+// history's sums.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +100,38 @@ TEST(HistoryFolding, ARunRecordedLateIntoAFoldedMonthIsFoldedAtOnce) {
                    "SELECT count(*), '', '' FROM run_conferences c JOIN runs r USING (run_id) "
                    "WHERE r.stamp < '2026-03'"),
               std::vector<std::string>{"0||"});
+}
+
+// Past the retention period a window gets conference figures only from months it holds
+// whole, and says so; the network figures are per run and whole everywhere.
+TEST(HistoryFolding, WindowsIntoFoldedMonthsSayTheyArePartial) {
+    test::ScratchDirectory dir;
+    History history = History::Open("h.db", {std::chrono::milliseconds(5000), 30});
+    std::vector<RunRecord> runs = DailyRuns(100);           // 2026-01-01 to 2026-04-10: January and
+    for (const RunRecord& run : runs) history.Record(run);  // February are folded
+    auto day = [](const char* text) { return *history::ParseDate(text); };
+    std::int64_t february = 0;
+    for (const RunRecord& run : runs) {
+        if (run.stamp.rfind("2026-02", 0) == 0) february += test::ConferenceMessages(run);
+    }
+
+    history::PeriodReport month = history.Period(history::PeriodKind::Month, day("2026-02-28"));
+    EXPECT_FALSE(month.partial);
+    std::int64_t listed = 0;
+    for (const auto& network : month.networks) {
+        for (const auto& conference : network.conferences) listed += conference.messages;
+    }
+    EXPECT_EQ(listed, february);
+    EXPECT_EQ(month.messages.current, february);  // the sample's totals match its conferences
+
+    history::PeriodReport week = history.Period(history::PeriodKind::Week, day("2026-02-11"));
+    EXPECT_TRUE(week.partial);
+    for (const auto& network : week.networks) EXPECT_TRUE(network.conferences.empty());
+    EXPECT_GT(week.messages.current, 0);
+
+    EXPECT_TRUE(history.Busiest(day("2026-02-20")).partial);
+    EXPECT_TRUE(history.Busiest(day("2026-02-20")).conferences.empty());
+    EXPECT_FALSE(history.Busiest(day("2026-04-10")).partial);
 }
 
 TEST(HistoryFolding, TheFileGrowsByRowsOfAFewBytes) {

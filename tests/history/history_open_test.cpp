@@ -113,6 +113,14 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
          "cannot create history 'ro/h.db': Permission denied"},
         {"a missing directory", "gone/h.db", [] {},
          "cannot create history 'gone/h.db': No such file or directory"},
+        {"a history switched to a write-ahead log by hand", "h.db",
+         [] {
+             MakeHistory("h.db");
+             test::RunProgram("sqlite3", {"h.db", "PRAGMA journal_mode=WAL"}, ".");
+         },
+         "cannot open history 'h.db': it is in WAL journal mode, which needs shared memory (and "
+         "fails on a network share): switch it back with sqlite3 'h.db' 'PRAGMA "
+         "journal_mode=DELETE'"},
         {"locked by another writer", "h.db", [] { MakeHistory("h.db"); },
          "cannot open history 'h.db': another program holds its lock, and kept it longer than "
          "the busy timeout (0.2 s)",

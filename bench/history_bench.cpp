@@ -101,7 +101,7 @@ struct Recorded {
 // Records a run a day from first, for days days, into path.
 Recorded RecordDays(const fs::path& path, const std::vector<Conference>& conferences, Date first,
                     int days) {
-    History history = History::Open(path);
+    History history = History::Open(path.string());
     std::mt19937 random(7);
     std::vector<double> times;
     for (int day = 0; day < days; ++day) {
@@ -150,7 +150,7 @@ void QueryFigures(const History& history, Date as_of, const std::string& suffix,
 // the window splits two months whose later runs must be left out, within 100 ms. Then
 // the whole CSV export.
 void QueryFigures(const fs::path& path) {
-    History history = History::OpenToRead(path);
+    History history = History::OpenToRead(path.string());
     Date newest = *history.Covers().newest;
     QueryFigures(history, newest, "", 50);
     QueryFigures(history, newest - std::chrono::days{15}, "_mid_month", 100);

@@ -55,8 +55,11 @@ std::string DirectoryOf(const std::string& path, bool exists) {
             std::free(real);
         }
     }
-    std::string directory = std::filesystem::path(file).parent_path().string();
-    return directory.empty() ? "." : directory;
+    // Without std::filesystem, whose code would make every marfin start slower.
+    std::size_t slash = file.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    std::size_t end = file.find_last_not_of('/', slash);
+    return end == std::string::npos ? "/" : file.substr(0, end + 1);
 }
 
 // What the name is: a regular file (its status), or nothing.
@@ -125,9 +128,9 @@ History::~History() = default;
 
 const std::string& History::Path() const { return database_->Path(); }
 
-History History::Open(const std::filesystem::path& path, const HistoryOptions& options) {
+History History::Open(const std::string& path, const HistoryOptions& options) {
     ClearSeamFailure();
-    std::string name = path.string();
+    const std::string& name = path;
     if (options.retention_days < 0) {
         Fail("history", name, "the retention period must be 0 days or more");
     }
@@ -152,9 +155,9 @@ History History::Open(const std::filesystem::path& path, const HistoryOptions& o
     return History(std::move(database), options, false);
 }
 
-History History::OpenToRead(const std::filesystem::path& path, const HistoryOptions& options) {
+History History::OpenToRead(const std::string& path, const HistoryOptions& options) {
     ClearSeamFailure();
-    std::string name = path.string();
+    const std::string& name = path;
     if (!LookForFile(name)) Fail("cannot open history", name, std::strerror(ENOENT));
     auto database = std::make_unique<Database>(name, SQLITE_OPEN_READONLY);
     database->SetBusyTimeout(options.busy_timeout);

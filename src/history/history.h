@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,13 +46,12 @@ public:
     // file is not a marfin history (a directory, another SQLite database, anything else),
     // has a newer schema, cannot be written by this user (nor its directory, where the
     // rollback journal goes), or stays locked by another writer beyond the busy timeout.
-    static History Open(const std::filesystem::path& path, const HistoryOptions& options = {});
+    static History Open(const std::string& path, const HistoryOptions& options = {});
     // Opens an existing history for the queries only (marfin-view, as a user who may only
     // read it): nothing is created or changed. Fails as Open does when the file is not a
     // marfin history of this schema version, and when a recording that was cut short has
     // left its rollback journal, which only a writer can roll back.
-    static History OpenToRead(const std::filesystem::path& path,
-                              const HistoryOptions& options = {});
+    static History OpenToRead(const std::string& path, const HistoryOptions& options = {});
     History(History&&) noexcept;
     History& operator=(History&&) noexcept;
     ~History();

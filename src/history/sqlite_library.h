@@ -7,15 +7,16 @@
 namespace marfin::history {
 
 // Every SQLite function the history calls, as X(name) for sqlite3_name.
-#define MARFIN_SQLITE_FUNCTIONS(X)                                                                 \
-    X(libversion_number)                                                                           \
-    X(open_v2)                                                                                     \
-    X(close_v2)                                                                                    \
-    X(busy_timeout)                                                                                \
-    X(extended_result_codes)                                                                       \
-    X(db_readonly) X(get_autocommit) X(errmsg) X(errstr) X(extended_errcode) X(system_errno)       \
-        X(exec) X(prepare_v2) X(finalize) X(reset) X(step) X(bind_int64) X(bind_text) X(bind_blob) \
-            X(column_type) X(column_int64) X(column_text) X(column_blob) X(column_bytes)           \
+#define MARFIN_SQLITE_FUNCTIONS(X)                                                         \
+    X(libversion_number)                                                                   \
+    X(open_v2)                                                                             \
+    X(close_v2)                                                                            \
+    X(busy_timeout)                                                                        \
+    X(extended_result_codes)                                                               \
+    X(db_readonly)                                                                         \
+    X(get_autocommit) X(errmsg) X(errstr) X(extended_errcode) X(system_errno) X(exec)      \
+        X(prepare_v2) X(finalize) X(reset) X(step) X(bind_int64) X(bind_text) X(bind_blob) \
+            X(column_type) X(column_int64) X(column_text) X(column_blob) X(column_bytes)   \
                 X(last_insert_rowid) X(vfs_find) X(vfs_register)
 
 struct SqliteLibrary {

@@ -135,7 +135,9 @@ void InsertConferences(Database& database, Names& names, std::int64_t run, const
 
 void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& record) {
     std::map<std::string, std::int64_t> unknown;
-    for (const UnknownName& u : record.unknown_names) unknown[u.name] += u.messages;
+    for (const UnknownName& u : record.unknown_names) {
+        unknown[WithoutTrailingBlanks(u.name)] += u.messages;
+    }
     Statement name(database,
                    "INSERT INTO run_unknown_names (run_id, name, messages) VALUES (?1, ?2, ?3)");
     for (const auto& [text, count] : unknown) name.Bind(1, run).Bind(2, text).Bind(3, count).Run();
@@ -157,7 +159,9 @@ void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& recor
 
     std::map<std::pair<std::string, std::string>, std::int64_t> shared;
     for (const SharedName& s : record.shared_names) {
-        for (const NetworkMessages& n : s.networks) shared[{s.name, n.network}] += n.messages;
+        for (const NetworkMessages& n : s.networks) {
+            shared[{WithoutTrailingBlanks(s.name), n.network}] += n.messages;
+        }
     }
     Statement share(database,
                     "INSERT INTO run_shared_names (run_id, name, network, messages) "

@@ -1,6 +1,7 @@
 // What the history keeps of one complete run: its moment, the import log it read, the
 // totals box, the conferences that received mail, and the mail that no box showed.
-// Names are the BBS's bytes (code page 437), as the reports hold them.
+// Names are the BBS's bytes (code page 437), as the reports hold them; the trailing blanks
+// of conference names, unknown names and shared names are removed when recorded.
 #pragma once
 
 #include <array>
@@ -21,7 +22,7 @@ struct NetworkTotals {
 // A conference that received mail: its tally record and the network whose box shows it.
 struct ConferenceMessages {
     std::int64_t number = 0;
-    std::string name;  // the tally record's 25 characters; trailing blanks are removed
+    std::string name;  // the tally record's 25 characters
     std::string network;
     std::int64_t messages = 0;  // a conference with 0 is not recorded
 };

@@ -1,7 +1,6 @@
 // What the history keeps of one complete run: its moment, the import log it read, the
-// totals box, the conferences that received mail, and the mail that no box showed.
-// Names are the BBS's bytes (code page 437), as the reports hold them; the trailing blanks
-// of conference names, unknown names and shared names are removed when recorded.
+// totals box, the conferences that received mail, and the mail that no box showed. Names
+// are the BBS's bytes (code page 437); their trailing blanks are removed when recorded.
 #pragma once
 
 #include <array>

@@ -1,11 +1,12 @@
 // history_record: records one sample run into a history, as marfin does after a run, so
 // that a test can run the recording as another user, as two processes at once, or under a
 // tracer that kills it at a chosen file operation.
-// Usage: history_record [--check | --read] [--busy-timeout MS] FILE [STAMP [SEED]]
-//   --check: open and check the history only; --read: open it to read, and print its
-//   number of runs. Prints "new" or "repeat"; exit status 0,
-//   or 28 (the history's section) with the cause on standard error. SIGINT, SIGTERM and
-//   SIGHUP stop it as they stop marfin: at the next file operation, 128 + the signal.
+//
+// history_record [--check | --read] [--busy-timeout MS] FILE [STAMP [SEED]] records the
+// sample run of SEED (1) dated STAMP and prints "new" or "repeat"; --check only opens and
+// checks the history, --read opens it to read and prints its number of runs. Exit status
+// 0, or 28 (the history's section) with the cause on standard error; SIGINT, SIGTERM and
+// SIGHUP stop it as they stop marfin, at the next file operation, with 128 + the signal.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

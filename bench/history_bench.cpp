@@ -202,6 +202,16 @@ int main(int argc, char** argv) {
 
     std::printf("queries of the large year:\n");
     QueryFigures(year);
+
+    // Folding on the large board: one more run, with a retention period of 300 days, folds
+    // January and February (590,000 conference rows removed) in its transaction.
+    {
+        History history = History::Open(year.string(), {std::chrono::milliseconds(5000), 300});
+        std::mt19937 random(8);
+        RunRecord run = DailyRun(large_board, first + std::chrono::days{365}, random, 100000);
+        std::printf("record_large_run_folding_two_months_seconds: %.3f\n",
+                    Seconds([&] { history.Record(run); }));
+    }
     if (keep) {
         std::printf("histories kept in %s\n", root.c_str());
     } else {

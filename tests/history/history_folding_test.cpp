@@ -66,8 +66,7 @@ TEST(HistoryFolding, FoldingKeepsEveryTotal) {
                    "WHERE EXISTS (SELECT 1 FROM run_conferences c WHERE c.run_id = r.run_id)"),
               std::vector<std::string>{"60|1|"});
     const char* queries[] = {
-        "SELECT number, name, sum(messages) FROM conference_mail GROUP BY number, name ORDER BY 1, "
-        "2",
+        "SELECT number, name, sum(messages) FROM conference_mail GROUP BY 1, 2 ORDER BY 1, 2",
         "SELECT network, sum(messages), '' FROM conference_mail GROUP BY network ORDER BY 1",
         "SELECT substr(stamp, 1, 7), sum(messages), '' FROM conference_mail GROUP BY 1 ORDER BY 1",
         "SELECT network, sum(messages), count(*) FROM network_totals GROUP BY network ORDER BY 1",
@@ -76,7 +75,7 @@ TEST(HistoryFolding, FoldingKeepsEveryTotal) {
         EXPECT_EQ(Rows("folded.db", query), Rows("whole.db", query)) << query;
     EXPECT_EQ(test::SumsOf("folded.db"), test::SumsOf(runs));
     EXPECT_EQ(test::SumsOf("whole.db"), test::SumsOf(runs));
-    // A year of this board keeps 13 months of run rows at most: the folded file is smaller.
+    // The folded history keeps fewer rows: its file is the smaller.
     EXPECT_LT(std::filesystem::file_size("folded.db"), std::filesystem::file_size("whole.db"));
 }
 

@@ -115,9 +115,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 namespace {
 
 // The traced run itself; terminal is the pseudo-terminal's other end for the child, or -1.
-TracedRun Trace(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                std::vector<KillPoint> points, int terminal, int ignored) {
-    std::vector<std::string> arg_texts = {MARFIN_BINARY};
+TracedRun Trace(const std::string& executable, const std::vector<std::string>& args,
+                const std::filesystem::path& cwd, std::vector<KillPoint> points, int terminal,
+                int ignored) {
+    std::vector<std::string> arg_texts = {executable};
     arg_texts.insert(arg_texts.end(), args.begin(), args.end());
     std::vector<std::string> env_texts = ChildEnvironment(terminal >= 0);
     std::vector<char*> argv = Pointers(arg_texts), envp = Pointers(env_texts);
@@ -187,14 +188,24 @@ TracedRun Trace(const std::vector<std::string>& args, const std::filesystem::pat
 
 TracedRun RunMarfinKilledAt(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                             KillPoint kill) {
-    return Trace(args, cwd, {kill}, -1, 0);
+    return RunKilledAt(MARFIN_BINARY, args, cwd, kill);
+}
+
+TracedRun RunKilledAt(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& cwd, KillPoint kill) {
+    return Trace(program, args, cwd, {kill}, -1, 0);
 }
 
 SignalledRun RunMarfinSignalledAt(const std::vector<std::string>& args,
                                   const std::filesystem::path& cwd, const SignalPlan& plan) {
+    return RunSignalledAt(MARFIN_BINARY, args, cwd, plan);
+}
+
+SignalledRun RunSignalledAt(const std::string& program, const std::vector<std::string>& args,
+                            const std::filesystem::path& cwd, const SignalPlan& plan) {
     SignalledRun result;
     if (!plan.on_terminal) {
-        TracedRun run = Trace(args, cwd, plan.points, -1, plan.ignored);
+        TracedRun run = Trace(program, args, cwd, plan.points, -1, plan.ignored);
         result.status = run.status;
         result.changing_calls = run.changing_calls;
         result.calls = std::move(run.calls);
@@ -210,7 +221,7 @@ SignalledRun RunMarfinSignalledAt(const std::vector<std::string>& args,
         for (ssize_t n; (n = ::read(master, block, sizeof block)) > 0;)
             result.screen.append(block, static_cast<std::size_t>(n));
     });
-    TracedRun run = Trace(args, cwd, plan.points, terminal, plan.ignored);
+    TracedRun run = Trace(program, args, cwd, plan.points, terminal, plan.ignored);
     ::close(terminal);  // the reader sees the end once the child's copies are closed too
     reader.join();
     ::close(master);

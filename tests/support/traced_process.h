@@ -1,6 +1,7 @@
-// Runs the marfin executable under ptrace and kills it with SIGKILL at a chosen system call
-// that changes a file, as the OOM killer or a power cut would, but at a point that is the
-// same on every machine; or sends it another signal there, as a sysop's Ctrl-C would.
+// Runs the marfin executable (or another program of the tests) under ptrace and kills it
+// with SIGKILL at a chosen system call that changes a file, as the OOM killer or a power
+// cut would, but at a point that is the same on every machine; or sends it another signal
+// there, as a sysop's Ctrl-C would.
 #pragma once
 
 #include <filesystem>
@@ -26,6 +27,9 @@ struct TracedRun {
 // Runs marfin with args in cwd, standard output and error discarded.
 TracedRun RunMarfinKilledAt(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                             KillPoint kill);
+// The same for another program.
+TracedRun RunKilledAt(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& cwd, KillPoint kill);
 
 // Signals for a run: each point's signal is sent at its point (points in the order of
 // their calls); ignored is a signal ignored when marfin starts, as nohup leaves SIGHUP, or
@@ -46,6 +50,9 @@ struct SignalledRun {
 
 SignalledRun RunMarfinSignalledAt(const std::vector<std::string>& args,
                                   const std::filesystem::path& cwd, const SignalPlan& plan);
+// The same for another program.
+SignalledRun RunSignalledAt(const std::string& program, const std::vector<std::string>& args,
+                            const std::filesystem::path& cwd, const SignalPlan& plan);
 
 // The system calls that can change what a file or directory holds: opens, writes,
 // truncations, syncs, links, renames, removals, owner and mode changes. An open for

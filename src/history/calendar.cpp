@@ -1,0 +1,71 @@
+// Days, weeks and months counted with the C++ calendar; texts written out digit by digit.
+#include "history/calendar.h"
+
+#include <cstdio>
+
+namespace marfin::history {
+
+using namespace std::chrono;
+
+namespace {
+
+// The number in text[at, at + width), or -1 when any of it is not a digit.
+int Digits(std::string_view text, std::size_t at, std::size_t width) {
+    int value = 0;
+    for (std::size_t i = at; i < at + width; ++i) {
+        if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string DateText(Date date) {
+    year_month_day ymd{date};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return text;
+}
+
+std::optional<Date> ParseDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int y = Digits(text, 0, 4), m = Digits(text, 5, 2), d = Digits(text, 8, 2);
+    if (y < 1000 || m < 0 || d < 0) return std::nullopt;
+    year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+    if (!ymd.ok()) return std::nullopt;
+    return sys_days{ymd};
+}
+
+std::string MonthText(Date date) { return DateText(date).substr(0, 7); }
+
+std::optional<Date> StampDate(std::string_view stamp) {
+    if (stamp.size() != 16 || stamp[10] != ' ' || stamp[13] != ':') return std::nullopt;
+    int hour = Digits(stamp, 11, 2), minute = Digits(stamp, 14, 2);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+    return ParseDate(stamp.substr(0, 10));
+}
+
+Date MonthStart(Date day) {
+    year_month_day ymd{day};
+    return sys_days{ymd.year() / ymd.month() / 1};
+}
+
+Days PeriodOf(PeriodKind kind, Date day) {
+    if (kind == PeriodKind::Week) {
+        Date monday = day - (weekday{day} - Monday);
+        return {monday, monday + days{6}};
+    }
+    year_month_day ymd{day};
+    return {MonthStart(day), sys_days{ymd.year() / ymd.month() / last}};
+}
+
+Days PeriodBefore(PeriodKind kind, Date day) {
+    return PeriodOf(kind, PeriodOf(kind, day).first - days{1});
+}
+
+std::string From(const Days& range) { return DateText(range.first); }
+std::string To(const Days& range) { return DateText(range.last + days{1}); }
+
+}  // namespace marfin::history

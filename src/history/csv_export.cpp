@@ -1,0 +1,109 @@
+// The CSV export: every conference's messages per day, and per month where the history
+// has folded them, with names converted from code page 437 to UTF-8 and quoted as RFC 4180
+// asks (a field with a comma, a quote or a line end is quoted, its quotes doubled).
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "common/cp437.h"
+#include "history/database.h"
+#include "history/history.h"
+#include "history/window.h"
+
+namespace marfin::history {
+
+namespace {
+
+std::string Field(std::string_view cp437) {
+    std::string text;
+    for (char byte : cp437) text += Cp437Glyph(static_cast<unsigned char>(byte));
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+struct Line {
+    std::string network;
+    std::int64_t number;
+    std::string name;
+    std::int64_t messages;
+};
+
+// One date's lines (a day, or a folded month), by network, number and name.
+class Lines {
+public:
+    Lines(Database& database)
+        : conferences_(ConferenceNames(database)), networks_(NetworkNames(database)) {}
+
+    void Add(std::int64_t conference_id, std::int64_t messages) {
+        sums_[conference_id] += messages;
+    }
+
+    void Write(const std::string& date, const std::function<void(std::string_view)>& write) {
+        std::vector<Line> lines;
+        for (const auto& [id, messages] : sums_) {
+            const ConferenceName& c = conferences_[id];
+            lines.push_back({networks_[c.network_id], c.number, c.name, messages});
+        }
+        std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+            return std::tie(a.network, a.number, a.name) < std::tie(b.network, b.number, b.name);
+        });
+        std::string text;
+        for (const Line& line : lines) {
+            text += date + "," + Field(line.network) + "," + std::to_string(line.number) + "," +
+                    Field(line.name) + "," + std::to_string(line.messages) + "\r\n";
+        }
+        if (!text.empty()) write(text);
+        sums_.clear();
+    }
+
+private:
+    std::unordered_map<std::int64_t, ConferenceName> conferences_;
+    std::unordered_map<std::int64_t, std::string> networks_;
+    std::map<std::int64_t, std::int64_t> sums_;
+};
+
+}  // namespace
+
+void History::WriteCsv(const std::function<void(std::string_view)>& write) const {
+    Database& database = *database_;
+    database.SetAction("cannot read history");
+    ReadTransaction transaction(database);
+    write("date,network,conference,name,messages\r\n");
+    Lines lines(database);
+
+    Statement months(database,
+                     "SELECT month, conference_id, messages FROM month_conferences "
+                     "WHERE month < (SELECT value FROM store WHERE key = 'folded_before') "
+                     "ORDER BY month");
+    std::string month;
+    while (months.Step()) {
+        std::string next = months.Text(0);
+        if (next != month) lines.Write(month, write);
+        month = next;
+        lines.Add(months.Int(1), months.Int(2));
+    }
+    lines.Write(month, write);
+
+    Statement runs(database,
+                   "SELECT run_id, substr(stamp, 1, 10) FROM runs "
+                   "WHERE folded = 0 ORDER BY stamp");
+    Statement rows(database,
+                   "SELECT conference_id, messages FROM run_conferences WHERE run_id = ?1");
+    std::string day;
+    while (runs.Step()) {
+        std::string next = runs.Text(1);
+        if (next != day) lines.Write(day, write);
+        day = next;
+        rows.Bind(1, runs.Int(0));
+        while (rows.Step()) lines.Add(rows.Int(0), rows.Int(1));
+        rows.Reset();
+    }
+    lines.Write(day, write);
+}
+
+}  // namespace marfin::history

@@ -1,0 +1,104 @@
+// One connection to the history's SQLite file, with its prepared statements and its
+// transactions. Every failure becomes the history's Error, naming the file and the reason.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "history/sqlite_library.h"
+
+namespace marfin::history {
+
+class Database {
+public:
+    // Opens path with SQLite's open flags through the history's file layer.
+    Database(std::string path, int flags);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::string& Path() const { return path_; }
+    sqlite3* Handle() const { return db_; }
+    const SqliteLibrary& Library() const { return sqlite_; }
+
+    // How a failure from now on begins: "cannot record the run in history".
+    void SetAction(std::string action) { action_ = std::move(action); }
+    void SetBusyTimeout(std::chrono::milliseconds timeout);
+
+    // Runs statements that return no rows.
+    void Execute(const char* sql);
+    std::int64_t LastInsertId() const { return sqlite_.last_insert_rowid(db_); }
+    bool InTransaction() const { return sqlite_.get_autocommit(db_) == 0; }
+
+    // Throws the Error for a failed SQLite call: a stop signal noted by the file layer is
+    // thrown as it is; otherwise the cause names the file and why.
+    [[noreturn]] void Fail(int result) const;
+
+private:
+    std::string Reason(int result) const;
+
+    const SqliteLibrary& sqlite_;
+    std::string path_;
+    std::string action_ = "cannot open history";
+    std::chrono::milliseconds busy_timeout_{0};
+    sqlite3* db_ = nullptr;
+};
+
+// A prepared statement, bound by parameter number (from 1) and read by column (from 0).
+class Statement {
+public:
+    Statement(Database& database, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, std::string_view text);
+    Statement& BindBlob(int index, std::span<const unsigned char> bytes);
+    // Steps once: true when a row is there to be read.
+    bool Step();
+    // Steps to the end and resets, keeping the bindings.
+    void Run();
+    void Reset();
+
+    std::int64_t Int(int column) const;
+    std::string Text(int column) const;
+    std::string Blob(int column) const;
+    bool IsNull(int column) const;
+
+private:
+    Database& database_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// BEGIN IMMEDIATE: the write lock taken at once (waiting up to the busy timeout), so that
+// two writers never meet half-way. Rolled back when it ends without Commit.
+class Transaction {
+public:
+    explicit Transaction(Database& database);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    Database& database_;
+    bool open_ = true;
+};
+
+// A read: every statement of a query sees the history as one writer left it.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database& database);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Database& database_;
+};
+
+}  // namespace marfin::history

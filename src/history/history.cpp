@@ -1,0 +1,193 @@
+// Opening the history: the checks made before a run changes anything, and the schema
+// created or brought up to date in the same transaction.
+#include "history/history.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/error.h"
+#include "history/database.h"
+#include "history/schema.h"
+#include "history/sqlite_vfs.h"
+#include "platform/file.h"
+
+namespace marfin::history {
+
+namespace {
+
+using platform::FileOp;
+
+[[noreturn]] void Fail(std::string_view action, const std::string& path, std::string_view reason) {
+    throw Error(Section::History, Cause(action, path, reason));
+}
+
+// What the name is now, symbolic links followed: nothing when no file has it.
+std::optional<struct stat> Look(const std::string& path) {
+    if (int e = platform::InjectedFault(FileOp::Probe, path)) {
+        Fail("cannot look at history", path, std::strerror(e));
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) return status;
+    if (errno == ENOENT) return std::nullopt;
+    Fail("cannot look at history", path, std::strerror(errno));
+}
+
+// Whether this user (its effective ids, as the kernel checks them) may do `mode` to path:
+// 0 or the errno value that says why not.
+int Denied(const std::string& path, int mode) {
+    if (int e = platform::InjectedFault(FileOp::Probe, path)) return e;
+    return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// The directory the file is in, links resolved: SQLite writes the journal beside the
+// file a link points to.
+std::string DirectoryOf(const std::string& path, bool exists) {
+    std::string file = path;
+    if (exists) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            file = real;
+            std::free(real);
+        }
+    }
+    // Without std::filesystem, whose code would make every marfin start slower.
+    std::size_t slash = file.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    std::size_t end = file.find_last_not_of('/', slash);
+    return end == std::string::npos ? "/" : file.substr(0, end + 1);
+}
+
+// What the name is: a regular file (its status), or nothing.
+std::optional<struct stat> LookForFile(const std::string& path) {
+    std::optional<struct stat> status = Look(path);
+    if (status && S_ISDIR(status->st_mode)) Fail("history", path, "it is a directory");
+    if (status && !S_ISREG(status->st_mode)) Fail("history", path, "it is not a regular file");
+    return status;
+}
+
+// A regular file (its status), or a name that can be created.
+std::optional<struct stat> CheckKind(const std::string& path) {
+    std::optional<struct stat> status = LookForFile(path);
+    if (!status) {
+        if (int e = Denied(DirectoryOf(path, false), W_OK | X_OK)) {
+            Fail("cannot create history", path, std::strerror(e));
+        }
+    }
+    return status;
+}
+
+// An existing history this user may read and write, in a directory where SQLite can make
+// the rollback journal.
+void CheckWritable(const std::string& path) {
+    if (int e = Denied(path, R_OK | W_OK)) Fail("cannot write history", path, std::strerror(e));
+    if (int e = Denied(DirectoryOf(path, true), W_OK | X_OK)) {
+        Fail("cannot create the rollback journal", path + "-journal",
+             std::string(std::strerror(e)) +
+                 " (SQLite writes it beside the history while a run is recorded, so the "
+                 "history's directory must be writable)");
+    }
+}
+
+std::int64_t PragmaValue(Database& database, const char* pragma) {
+    Statement statement(database, pragma);
+    return statement.Step() ? statement.Int(0) : 0;
+}
+
+// The schema version the file is at (0: a new, empty file) when it is a marfin history
+// this program can write; anything else fails, the file unchanged.
+int VersionOf(Database& database) {
+    std::int64_t application = PragmaValue(database, "PRAGMA application_id");
+    std::int64_t version = PragmaValue(database, "PRAGMA user_version");
+    std::int64_t objects = PragmaValue(database, "SELECT count(*) FROM sqlite_schema");
+    const std::string& path = database.Path();
+    if (application == 0 && version == 0 && objects == 0) return 0;
+    if (application != kApplicationId) {
+        Fail("history", path, "it is an SQLite database, but not a marfin history");
+    }
+    if (version > SchemaVersion()) {
+        Fail("history", path,
+             "its schema is version " + std::to_string(version) +
+                 ", newer than this marfin knows (" + std::to_string(SchemaVersion()) +
+                 "): use the marfin that wrote it, or a later one");
+    }
+    return static_cast<int>(version);
+}
+
+}  // namespace
+
+History::History(std::unique_ptr<Database> database, const HistoryOptions& options, bool read_only)
+    : database_(std::move(database)), options_(options), read_only_(read_only) {}
+History::History(History&&) noexcept = default;
+History& History::operator=(History&&) noexcept = default;
+History::~History() = default;
+
+const std::string& History::Path() const { return database_->Path(); }
+
+History History::Open(const std::string& path, const HistoryOptions& options) {
+    ClearSeamFailure();
+    const std::string& name = path;
+    if (options.retention_days < 0) {
+        Fail("history", name, "the retention period must be 0 days or more");
+    }
+    std::optional<struct stat> existing = CheckKind(name);
+    auto database = std::make_unique<Database>(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    database->SetBusyTimeout(options.busy_timeout);
+    database->Execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;");
+    if (existing) {
+        // What the file is comes first, and needs only reading; then whether it can be
+        // written, before the write lock is asked for.
+        {
+            ReadTransaction read(*database);
+            VersionOf(*database);
+        }
+        CheckWritable(name);
+    }
+    Transaction transaction(*database);
+    if (int version = VersionOf(*database); version < SchemaVersion()) {
+        Migrate(*database, version, SchemaSteps());
+    }
+    transaction.Commit();
+    return History(std::move(database), options, false);
+}
+
+History History::OpenToRead(const std::string& path, const HistoryOptions& options) {
+    ClearSeamFailure();
+    const std::string& name = path;
+    if (!LookForFile(name)) Fail("cannot open history", name, std::strerror(ENOENT));
+    auto database = std::make_unique<Database>(name, SQLITE_OPEN_READONLY);
+    database->SetBusyTimeout(options.busy_timeout);
+    {
+        ReadTransaction read(*database);
+        int version = VersionOf(*database);
+        if (version == 0) Fail("history", name, "it is empty: no run has been recorded in it");
+        if (version < SchemaVersion()) {
+            Fail("history", name,
+                 "its schema is version " + std::to_string(version) +
+                     ", older than this program reads: the next run of marfin with this "
+                     "history brings it up to date");
+        }
+    }
+    return History(std::move(database), options, true);
+}
+
+Coverage History::Covers() const {
+    database_->SetAction("cannot read history");
+    ReadTransaction transaction(*database_);
+    Statement statement(
+        *database_, "SELECT min(stamp), max(stamp), count(*), coalesce(sum(repeats), 0) FROM runs");
+    Coverage coverage;
+    if (statement.Step() && !statement.IsNull(0)) {
+        coverage.first = StampDate(statement.Text(0));
+        coverage.newest = StampDate(statement.Text(1));
+        coverage.runs = statement.Int(2);
+        coverage.repeats = statement.Int(3);
+    }
+    return coverage;
+}
+
+}  // namespace marfin::history

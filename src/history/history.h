@@ -1,0 +1,92 @@
+// The mail history: an SQLite file that keeps every complete run of marfin, opened and
+// checked before a run changes anything, a run recorded whole in one transaction, and the
+// queries of the web page's trends, the bulletins and the CSV export.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "history/calendar.h"
+#include "history/period.h"
+#include "history/run_record.h"
+#include "history/trends.h"
+
+namespace marfin::history {
+
+class Database;
+
+struct HistoryOptions {
+    // How long to wait for another program (a run of another tally directory, a sysop's
+    // sqlite3) that holds the file's lock.
+    std::chrono::milliseconds busy_timeout{5000};
+    // Conference rows of runs older than this (counted back from the newest run) are
+    // summed per month, once their whole month is past it.
+    int retention_days = 400;
+};
+
+enum class Recorded { New, Repeat };
+
+// What the history holds: its first and newest run dates (nothing when it is empty), the
+// runs recorded, and the repeats counted on them.
+struct Coverage {
+    std::optional<Date> first, newest;
+    std::int64_t runs = 0;
+    std::int64_t repeats = 0;
+};
+
+class History {
+public:
+    // Opens the history at path, creating it (with its schema) when it is missing or an
+    // empty file. Fails with Error in the history's section, changing nothing, when the
+    // file is not a marfin history (a directory, another SQLite database, anything else),
+    // has a newer schema, cannot be written by this user (nor its directory, where the
+    // rollback journal goes), or stays locked by another writer beyond the busy timeout.
+    static History Open(const std::string& path, const HistoryOptions& options = {});
+    // Opens an existing history for the queries only (marfin-view, as a user who may only
+    // read it): nothing is created or changed. Fails as Open does when the file is not a
+    // marfin history of this schema version, and when a recording that was cut short has
+    // left its rollback journal, which only a writer can roll back.
+    static History OpenToRead(const std::string& path, const HistoryOptions& options = {});
+    History(History&&) noexcept;
+    History& operator=(History&&) noexcept;
+    ~History();
+
+    // Records a run in one transaction: whole, or not at all (Error). An import log of the
+    // same size and hash as a recorded run's is not recorded again: that run's repeat count
+    // goes up and its last repeat is this run's stamp (Recorded::Repeat). Conference rows
+    // that crossed the retention period are folded in the same transaction.
+    Recorded Record(const RunRecord& run);
+
+    Coverage Covers() const;
+
+    // The queries, each over its window ending on as_of (the default is Covers().newest).
+    DailyMail MailPerDay(Date as_of) const;
+    WeekAndMonth CompareWeekAndMonth(Date as_of) const;
+    std::vector<SilentFeed> SilentFeeds(Date as_of) const;
+    UnlistedMail Unlisted(Date as_of) const;
+    BusiestConferences Busiest(Date as_of, int count = 10) const;
+    DormantConferences Dormant(Date as_of) const;
+    PeriodReport Period(PeriodKind kind, Date as_of) const;
+
+    // date,network,conference,name,messages: one line per conference per day (its runs of
+    // the day summed), and per month for months folded ("2025-01" in the date column);
+    // folded months first, then days, each in date order, then by network, number, name.
+    // Names in UTF-8, RFC 4180 quoting, CR LF line ends. Given to write piece by piece.
+    void WriteCsv(const std::function<void(std::string_view)>& write) const;
+
+    const std::string& Path() const;
+
+private:
+    History(std::unique_ptr<Database> database, const HistoryOptions& options, bool read_only);
+
+    std::unique_ptr<Database> database_;
+    HistoryOptions options_;
+    bool read_only_ = false;
+};
+
+}  // namespace marfin::history

@@ -1,0 +1,232 @@
+// Recording a run: its row, its totals box, its conferences (names stored once, looked up
+// by id) and its unlisted mail, all in one transaction with the folding it brings about;
+// or, for an import log already recorded, only the repeat counted on the run that read it.
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "common/error.h"
+#include "history/database.h"
+#include "history/folding.h"
+#include "history/history.h"
+#include "history/schema.h"
+#include "history/sqlite_vfs.h"
+
+namespace marfin::history {
+
+namespace {
+
+constexpr char kAction[] = "cannot record the run in history";
+
+std::string WithoutTrailingBlanks(std::string_view name) {
+    std::size_t end = name.find_last_not_of(' ');
+    return std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+// A record the caller built wrongly is refused before the file is touched.
+void Validate(const RunRecord& run, const std::string& path) {
+    auto refuse = [&path](const std::string& reason) {
+        throw Error(Section::History, Cause(kAction, path, reason));
+    };
+    if (!StampDate(run.stamp)) {
+        refuse("its date stamp '" + Printable(run.stamp) +
+               "' is not a date and time such as 2026-12-23 14:05");
+    }
+    auto negative = [](std::int64_t value) { return value < 0; };
+    for (const NetworkTotals& n : run.networks) {
+        if (negative(n.conferences) || negative(n.receiving) || negative(n.messages)) {
+            refuse("network '" + Printable(n.name) + "' has a negative figure");
+        }
+    }
+    for (const ConferenceMessages& c : run.conferences) {
+        if (negative(c.number) || negative(c.messages)) {
+            refuse("conference '" + Printable(c.name) + "' has a negative figure");
+        }
+    }
+}
+
+// The ids of names, found or added once per run.
+class Names {
+public:
+    explicit Names(Database& database)
+        : find_network_(database, "SELECT network_id FROM networks WHERE name = ?1"),
+          add_network_(database, "INSERT INTO networks (name) VALUES (?1)"),
+          conference_(database,
+                      "INSERT INTO conferences (number, name, network_id, first_mail, last_mail) "
+                      "VALUES (?1, ?2, ?3, ?4, ?4) "
+                      "ON CONFLICT (number, name, network_id) DO UPDATE SET "
+                      "first_mail = min(first_mail, excluded.first_mail), "
+                      "last_mail = max(last_mail, excluded.last_mail) "
+                      "RETURNING conference_id"),
+          database_(database) {}
+
+    std::int64_t Network(const std::string& name) {
+        if (auto known = networks_.find(name); known != networks_.end()) return known->second;
+        find_network_.Bind(1, name);
+        std::int64_t id;
+        if (find_network_.Step()) {
+            id = find_network_.Int(0);
+        } else {
+            add_network_.Bind(1, name).Run();
+            id = database_.LastInsertId();
+        }
+        find_network_.Reset();
+        networks_.emplace(name, id);
+        return id;
+    }
+
+    // The conference's id, its first and latest days of mail moved out to day.
+    std::int64_t Conference(const ConferenceMessages& c, const std::string& day) {
+        conference_.Bind(1, c.number)
+            .Bind(2, WithoutTrailingBlanks(c.name))
+            .Bind(3, Network(c.network))
+            .Bind(4, day);
+        conference_.Step();
+        std::int64_t id = conference_.Int(0);
+        conference_.Run();
+        return id;
+    }
+
+private:
+    Statement find_network_, add_network_, conference_;
+    Database& database_;
+    std::unordered_map<std::string, std::int64_t> networks_;
+};
+
+void InsertTotals(Database& database, Names& names, std::int64_t run, const RunRecord& record) {
+    Statement insert(database,
+                     "INSERT INTO run_networks (run_id, network_id, position, conferences, "
+                     "receiving, messages) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    std::int64_t position = 0;
+    std::set<std::int64_t> seen;
+    for (const NetworkTotals& n : record.networks) {
+        std::int64_t id = names.Network(n.name);
+        if (!seen.insert(id).second) {
+            throw Error(Section::History,
+                        Cause(kAction, database.Path(),
+                              "network '" + Printable(n.name) + "' is twice in the totals box"));
+        }
+        insert.Bind(1, run).Bind(2, id).Bind(3, ++position).Bind(4, n.conferences);
+        insert.Bind(5, n.receiving).Bind(6, n.messages).Run();
+    }
+}
+
+void InsertConferences(Database& database, Names& names, std::int64_t run, const RunRecord& record,
+                       const std::string& day) {
+    // By id, so that the rows go into the table in key order (full pages).
+    std::map<std::int64_t, std::int64_t> messages;
+    for (const ConferenceMessages& c : record.conferences) {
+        if (c.messages > 0) messages[names.Conference(c, day)] += c.messages;
+    }
+    Statement insert(database,
+                     "INSERT INTO run_conferences (run_id, conference_id, messages) "
+                     "VALUES (?1, ?2, ?3)");
+    Statement month(database,
+                    "INSERT INTO month_conferences (month, conference_id, messages) "
+                    "VALUES (?1, ?2, ?3) ON CONFLICT (month, conference_id) DO UPDATE SET "
+                    "messages = messages + excluded.messages");
+    std::string month_text = day.substr(0, 7);
+    for (const auto& [id, count] : messages) {
+        insert.Bind(1, run).Bind(2, id).Bind(3, count).Run();
+        month.Bind(1, month_text).Bind(2, id).Bind(3, count).Run();
+    }
+}
+
+void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& record) {
+    std::map<std::string, std::int64_t> unknown;
+    for (const UnknownName& u : record.unknown_names) {
+        unknown[WithoutTrailingBlanks(u.name)] += u.messages;
+    }
+    Statement name(database,
+                   "INSERT INTO run_unknown_names (run_id, name, messages) VALUES (?1, ?2, ?3)");
+    for (const auto& [text, count] : unknown) name.Bind(1, run).Bind(2, text).Bind(3, count).Run();
+
+    std::map<std::string, std::pair<std::int64_t, std::set<std::string>>> tallies;
+    for (const UnshownTally& t : record.unshown_tallies) {
+        tallies[t.file].first += t.messages;
+        tallies[t.file].second.insert(t.fields.begin(), t.fields.end());
+    }
+    Statement tally(database,
+                    "INSERT INTO run_unshown_tallies (run_id, file, messages) VALUES (?1, ?2, ?3)");
+    Statement field(database,
+                    "INSERT INTO run_unshown_fields (run_id, file, field) VALUES (?1, ?2, ?3)");
+    for (const auto& [file, sum] : tallies) {
+        tally.Bind(1, run).Bind(2, file).Bind(3, sum.first).Run();
+        for (const std::string& text : sum.second)
+            field.Bind(1, run).Bind(2, file).Bind(3, text).Run();
+    }
+
+    std::map<std::pair<std::string, std::string>, std::int64_t> shared;
+    for (const SharedName& s : record.shared_names) {
+        for (const NetworkMessages& n : s.networks) {
+            shared[{WithoutTrailingBlanks(s.name), n.network}] += n.messages;
+        }
+    }
+    Statement share(database,
+                    "INSERT INTO run_shared_names (run_id, name, network, messages) "
+                    "VALUES (?1, ?2, ?3, ?4)");
+    for (const auto& [key, count] : shared) {
+        share.Bind(1, run).Bind(2, key.first).Bind(3, key.second).Bind(4, count).Run();
+    }
+}
+
+// The run that read this import log already, if any.
+std::optional<std::int64_t> RecordedRun(Database& database, const RunRecord& record) {
+    Statement find(database, "SELECT run_id FROM runs WHERE log_size = ?1 AND log_hash = ?2");
+    find.Bind(1, static_cast<std::int64_t>(record.log_size)).BindBlob(2, record.log_hash);
+    if (!find.Step()) return std::nullopt;
+    return find.Int(0);
+}
+
+// The file is still this program's history (a sysop may have put another in its place).
+void CheckStillHistory(Database& database) {
+    Statement application(database, "PRAGMA application_id");
+    Statement version(database, "PRAGMA user_version");
+    if (!application.Step() || application.Int(0) != kApplicationId || !version.Step() ||
+        version.Int(0) != SchemaVersion()) {
+        throw Error(Section::History,
+                    Cause("history", database.Path(),
+                          "it is no longer the marfin history it was when the run began"));
+    }
+}
+
+}  // namespace
+
+Recorded History::Record(const RunRecord& run) {
+    ClearSeamFailure();
+    Database& database = *database_;
+    if (read_only_) {
+        throw Error(Section::History,
+                    Cause(kAction, database.Path(), "it was opened for reading only"));
+    }
+    Validate(run, database.Path());
+    database.SetAction(kAction);
+    Transaction transaction(database);
+    CheckStillHistory(database);
+    if (std::optional<std::int64_t> earlier = RecordedRun(database, run)) {
+        Statement repeat(
+            database, "UPDATE runs SET repeats = repeats + 1, last_repeat = ?2 WHERE run_id = ?1");
+        repeat.Bind(1, *earlier).Bind(2, run.stamp).Run();
+        transaction.Commit();
+        return Recorded::Repeat;
+    }
+    Statement insert(database,
+                     "INSERT INTO runs (stamp, system_name, log_size, log_hash) "
+                     "VALUES (?1, ?2, ?3, ?4)");
+    insert.Bind(1, run.stamp)
+        .Bind(2, run.system_name)
+        .Bind(3, static_cast<std::int64_t>(run.log_size))
+        .BindBlob(4, run.log_hash)
+        .Run();
+    std::int64_t id = database.LastInsertId();
+    Names names(database);
+    InsertTotals(database, names, id, run);
+    InsertConferences(database, names, id, run, run.stamp.substr(0, 10));
+    InsertUnlisted(database, id, run);
+    FoldPastRetention(database, options_.retention_days);
+    transaction.Commit();
+    return Recorded::New;
+}
+
+}  // namespace marfin::history

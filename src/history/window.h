@@ -1,0 +1,73 @@
+// What every query reads: the runs dated in a span of days, the names behind the ids,
+// the order networks are shown in, and the conferences' messages summed over the span.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "history/calendar.h"
+#include "history/database.h"
+
+namespace marfin::history {
+
+struct WindowRun {
+    std::int64_t id = 0;
+    std::string stamp;
+    Date day;
+    bool folded = false;
+    int Index(const Days& days) const { return static_cast<int>((day - days.first).count()); }
+};
+
+// The runs dated in days, by stamp (one index scan: the window's runs only).
+std::vector<WindowRun> RunsIn(Database& database, const Days& days);
+
+// One run's totals box.
+struct NetworkLine {
+    std::int64_t network_id = 0;
+    std::int64_t position = 0;
+    std::int64_t messages = 0;
+};
+std::vector<NetworkLine> TotalsOf(Database& database, std::int64_t run);
+
+// Network names by id: the whole networks table (a name per network ever met).
+std::unordered_map<std::int64_t, std::string> NetworkNames(Database& database);
+
+// The order networks are shown in: those of the latest run that shows any of them first,
+// in its totals box's order, then the others by their own latest run, newest first.
+class NetworkOrder {
+public:
+    // Runs must be given oldest first.
+    void Saw(std::int64_t network_id, const std::string& stamp, std::int64_t position);
+    std::vector<std::int64_t> Sorted() const;
+
+private:
+    struct Latest {
+        std::string stamp;
+        std::int64_t position;
+    };
+    std::unordered_map<std::int64_t, Latest> latest_;
+};
+
+// A conference as the conferences table names it.
+struct ConferenceName {
+    std::int64_t number = 0;
+    std::string name;
+    std::int64_t network_id = 0;
+};
+std::unordered_map<std::int64_t, ConferenceName> ConferenceNames(Database& database);
+
+// The messages of each conference over days, by conference id. A month's rows hold the
+// sums of all its runs: a month wholly in days is read from them, and so is a month that
+// days cover for the most part (less the rows of its runs outside days); otherwise the rows
+// of its runs in days are read. partial: a folded month reaches into days without lying
+// wholly in them, and its figures are left out.
+struct ConferenceSums {
+    std::vector<std::int64_t> messages;  // by conference id (ids are small and dense)
+    bool partial = false;
+    void Add(std::int64_t id, std::int64_t count);
+};
+ConferenceSums SumConferences(Database& database, const Days& days);
+
+}  // namespace marfin::history

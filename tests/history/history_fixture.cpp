@@ -1,0 +1,115 @@
+// The sample runs: counts drawn from the seed, the totals box made to agree with them.
+#include "history/history_fixture.h"
+
+#include <map>
+#include <set>
+
+#include "history/database.h"
+
+namespace marfin::test {
+
+using history::RunRecord;
+
+RunRecord SampleRun(const std::string& stamp, std::uint32_t seed) {
+    RunRecord run;
+    run.stamp = stamp;
+    run.system_name = "Marrow Creek BBS";
+    run.log_size = 1000 + seed;
+    for (std::size_t i = 0; i < 4; ++i)
+        run.log_hash[i] = static_cast<unsigned char>(seed >> (8 * i));
+    run.log_hash[15] = 0x5A;
+    struct Conference {
+        int number;
+        const char* name;
+        const char* network;
+    };
+    static const Conference conferences[] = {
+        {1, "Main Board               ", "Local"},
+        {5, "Amiga Users              ", "ByteNet"},
+        {7, "BBS Software             ", "ByteNet"},
+        {15, "Astronomy                ", "PineNet"},
+        {20, "Birdwatching", "PineNet"},
+        {21, "Fishing, \"Tales\"        ", "PineNet"},
+    };
+    std::map<std::string, std::pair<std::int64_t, std::int64_t>> totals;  // receiving, messages
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (const Conference& c : conferences) {
+        state = state * 1103515245u + 12345u;
+        std::int64_t messages = (state >> 16) % 7;  // 0: no mail this run
+        if (messages > 0) run.conferences.push_back({c.number, c.name, c.network, messages});
+        totals[c.network].first += messages > 0;
+        totals[c.network].second += messages;
+    }
+    for (const char* network : {"Local", "ByteNet", "PineNet"}) {
+        std::int64_t in_network = std::string(network) == "PineNet" ? 3 : 2;
+        run.networks.push_back(
+            {network, in_network, totals[network].first, totals[network].second});
+    }
+    run.unknown_names.push_back({"Nowhere Echo", 1 + seed % 3});
+    run.unshown_tallies.push_back({".DAT", {""}, 2});
+    if (seed % 2 == 0) run.unshown_tallies.push_back({"LOCAL.DAT", {"LOCAL", "local"}, 1});
+    run.shared_names.push_back({"Chat", {{"ByteNet", 1 + seed % 2}, {"PineNet", 2}}});
+    return run;
+}
+
+std::int64_t ConferenceMessages(const RunRecord& run) {
+    std::int64_t sum = 0;
+    for (const auto& c : run.conferences) sum += c.messages;
+    return sum;
+}
+
+namespace {
+
+std::int64_t Value(history::Database& database, const std::string& sql) {
+    history::Statement statement(database, sql);
+    return statement.Step() ? statement.Int(0) : -1;
+}
+
+}  // namespace
+
+HistorySums SumsOf(const std::string& path) {
+    history::Database database(path, SQLITE_OPEN_READONLY);
+    HistorySums sums;
+    sums.runs = Value(database, "SELECT count(*) FROM runs");
+    sums.repeats = Value(database, "SELECT coalesce(sum(repeats), 0) FROM runs");
+    sums.network_messages = Value(database, "SELECT coalesce(sum(messages), 0) FROM run_networks");
+    sums.conference_messages =
+        Value(database, "SELECT coalesce(sum(messages), 0) FROM run_conferences") +
+        Value(database,
+              "SELECT coalesce(sum(messages), 0) FROM month_conferences WHERE month < "
+              "(SELECT value FROM store WHERE key = 'folded_before')");
+    sums.unlisted_messages =
+        Value(database, "SELECT coalesce(sum(messages), 0) FROM run_unknown_names") +
+        Value(database, "SELECT coalesce(sum(messages), 0) FROM run_unshown_tallies") +
+        Value(database, "SELECT coalesce(sum(messages), 0) FROM run_shared_names");
+    sums.unshown_fields = Value(database, "SELECT count(*) FROM run_unshown_fields");
+    history::Statement check(database, "PRAGMA integrity_check");
+    sums.integrity = check.Step() ? check.Text(0) : "";
+    return sums;
+}
+
+HistorySums SumsOf(const std::vector<RunRecord>& runs) {
+    HistorySums sums;
+    sums.integrity = "ok";
+    std::set<std::pair<std::uint64_t, history::LogHash>> logs;
+    for (const RunRecord& run : runs) {
+        if (!logs.insert({run.log_size, run.log_hash}).second) {
+            ++sums.repeats;
+            continue;
+        }
+        ++sums.runs;
+        for (const auto& n : run.networks) sums.network_messages += n.messages;
+        sums.conference_messages += ConferenceMessages(run);
+        for (const auto& u : run.unknown_names) sums.unlisted_messages += u.messages;
+        for (const auto& t : run.unshown_tallies) {
+            sums.unlisted_messages += t.messages;
+            sums.unshown_fields += static_cast<std::int64_t>(t.fields.size());
+        }
+        for (const auto& s : run.shared_names) {
+            for (const auto& n : s.networks) sums.unlisted_messages += n.messages;
+        }
+    }
+    return sums;
+}
+
+}  // namespace marfin::test

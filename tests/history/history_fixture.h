@@ -1,0 +1,35 @@
+// Runs of a small BBS for the history's tests: three networks with a handful of
+// conferences, and mail of each kind that no box shows; a seed varies every count and the
+// import log's hash, so that each seed is a different import.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "history/run_record.h"
+
+namespace marfin::test {
+
+history::RunRecord SampleRun(const std::string& stamp, std::uint32_t seed);
+
+// The messages of the run's conferences, all networks together.
+std::int64_t ConferenceMessages(const history::RunRecord& run);
+
+// What a history file holds, summed table by table, read with a connection of its own;
+// integrity is PRAGMA integrity_check's answer ("ok").
+struct HistorySums {
+    std::int64_t runs = 0, repeats = 0;
+    std::int64_t network_messages = 0;     // run_networks
+    std::int64_t conference_messages = 0;  // run_conferences and the folded months' rows
+    std::int64_t unlisted_messages = 0;    // unknown names, unshown tallies, shared names
+    std::int64_t unshown_fields = 0;
+    std::string integrity;
+    bool operator==(const HistorySums&) const = default;
+};
+HistorySums SumsOf(const std::string& path);
+
+// The same sums for the runs given (as a history of exactly those runs would hold).
+HistorySums SumsOf(const std::vector<history::RunRecord>& runs);
+
+}  // namespace marfin::test

@@ -1,0 +1,113 @@
+// A recording killed with SIGKILL at each of its file-changing system calls (before the
+// call and just after it), or stopped there by SIGINT: the history that the next run opens
+// is whole and holds the run entirely or not at all, and recording it again completes it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "history/history.h"
+#include "history/history_fixture.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/traced_process.h"
+
+namespace marfin {
+namespace {
+
+namespace fs = std::filesystem;
+using history::History;
+using history::RunRecord;
+
+constexpr char kStamp[] = "2026-12-05 03:00";
+constexpr std::uint32_t kSeed = 4;
+
+std::vector<RunRecord> Earlier() {
+    std::vector<RunRecord> runs;
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        runs.push_back(test::SampleRun("2026-12-0" + std::to_string(seed) + " 03:00", seed));
+    }
+    return runs;
+}
+
+std::vector<RunRecord> WithTheRun() {
+    std::vector<RunRecord> runs = Earlier();
+    runs.push_back(test::SampleRun(kStamp, kSeed));
+    return runs;
+}
+
+// The history before the run, put in place afresh (and no journal beside it).
+void PutEarlierHistory(const std::string& bytes) {
+    fs::remove("h.db-journal");
+    test::WriteBytes("h.db", bytes);
+}
+
+// Opens the history as the next run does (a journal left is rolled back) and says whether
+// the run is in it; the history must be one of the two whole states.
+bool RecordedAfterRecovery() {
+    History::Open("h.db");
+    test::HistorySums sums = test::SumsOf("h.db");
+    bool recorded = sums.runs == 4;
+    EXPECT_EQ(sums, test::SumsOf(recorded ? WithTheRun() : Earlier()));
+    return recorded;
+}
+
+class HistoryKill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            History history = History::Open("h.db");
+            for (const RunRecord& run : Earlier()) history.Record(run);
+        }
+        earlier_ = test::ReadBytes("h.db");
+    }
+    test::ScratchDirectory dir_;
+    std::string earlier_;
+    const std::vector<std::string> args_ = {"h.db", kStamp, std::to_string(kSeed)};
+};
+
+TEST_F(HistoryKill, KilledAtEachFileOperationTheRunIsWholeOrAbsent) {
+    test::TracedRun whole = test::RunKilledAt(HISTORY_RECORD_BINARY, args_, ".", {});
+    ASSERT_EQ(whole.status, 0);
+    ASSERT_GT(whole.changing_calls, 5);
+    for (long call = 1; call <= whole.changing_calls; ++call) {
+        for (bool after : {false, true}) {
+            SCOPED_TRACE("killed " + std::string(after ? "after" : "before") +
+                         " file-changing call " + std::to_string(call) + " of " +
+                         std::to_string(whole.changing_calls));
+            PutEarlierHistory(earlier_);
+            test::TracedRun run =
+                test::RunKilledAt(HISTORY_RECORD_BINARY, args_, ".", {call, after});
+            ASSERT_TRUE(run.killed);
+            bool recorded = RecordedAfterRecovery();
+            auto again = test::RunProgram(HISTORY_RECORD_BINARY, args_, ".");
+            EXPECT_EQ(again.status, 0) << again.err;
+            EXPECT_EQ(again.out, recorded ? "repeat\n" : "new\n");
+            EXPECT_EQ(test::SumsOf("h.db").runs, 4);
+        }
+    }
+}
+
+TEST_F(HistoryKill, StoppedBySigintAtEachFileOperationTheRunIsWholeOrAbsent) {
+    test::TracedRun whole = test::RunKilledAt(HISTORY_RECORD_BINARY, args_, ".", {});
+    long stopped = 0;
+    for (long call = 1; call <= whole.changing_calls; ++call) {
+        SCOPED_TRACE("SIGINT at file-changing call " + std::to_string(call));
+        PutEarlierHistory(earlier_);
+        test::SignalPlan plan;
+        plan.points = {{call, false, SIGINT}};
+        test::SignalledRun run = test::RunSignalledAt(HISTORY_RECORD_BINARY, args_, ".", plan);
+        bool recorded = RecordedAfterRecovery();
+        // Stopped: the history as it was; not stopped (the signal came after the last file
+        // operation): the run is in it.
+        EXPECT_TRUE(run.status == 128 + SIGINT || run.status == 0) << run.status;
+        EXPECT_EQ(recorded, run.status == 0);
+        stopped += run.status == 128 + SIGINT;
+    }
+    EXPECT_GT(stopped, whole.changing_calls / 2);  // all but the last few
+}
+
+}  // namespace
+}  // namespace marfin

@@ -1,0 +1,289 @@
+// Recording runs: each import log once (a rerun counted, never added), runs dated in any
+// order, a record built wrongly refused before the file is touched, two writers at once,
+// and a recording that fails at any one of its file operations leaves the history whole,
+// without the run, and the next recording succeeds.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/error.h"
+#include "history/database.h"
+#include "history/history.h"
+#include "history/history_fixture.h"
+#include "platform/file.h"
+#include "support/files.h"
+#include "support/process.h"
+
+namespace marfin {
+namespace {
+
+namespace fs = std::filesystem;
+using history::History;
+using history::Recorded;
+using history::RunRecord;
+using test::SampleRun;
+using test::SumsOf;
+
+TEST(HistoryRecord, AnImportLogIsRecordedOnceAndItsRepeatsCounted) {
+    test::ScratchDirectory dir;
+    History history = History::Open("h.db");
+    RunRecord first = SampleRun("2026-12-23 03:00", 1);
+    EXPECT_EQ(history.Record(first), Recorded::New);
+    RunRecord rerun = first;  // the same import log, tallied again an hour later
+    rerun.stamp = "2026-12-23 04:00";
+    EXPECT_EQ(history.Record(rerun), Recorded::Repeat);
+    rerun.stamp = "2026-12-23 05:30";
+    EXPECT_EQ(history.Record(rerun), Recorded::Repeat);
+    EXPECT_EQ(SumsOf("h.db"), SumsOf({first, rerun, rerun}));
+
+    history::Database database("h.db", SQLITE_OPEN_READONLY);
+    history::Statement run(database, "SELECT stamp, repeats, last_repeat FROM runs");
+    ASSERT_TRUE(run.Step());
+    EXPECT_EQ(run.Text(0), "2026-12-23 03:00");
+    EXPECT_EQ(run.Int(1), 2);
+    EXPECT_EQ(run.Text(2), "2026-12-23 05:30");
+    EXPECT_FALSE(run.Step());
+}
+
+TEST(HistoryRecord, ALogOfTheSameSizeButAnotherHashIsANewRun) {
+    test::ScratchDirectory dir;
+    History history = History::Open("h.db");
+    RunRecord a = SampleRun("2026-12-23 03:00", 1), b = a;
+    b.log_hash[7] ^= 1;
+    EXPECT_EQ(history.Record(a), Recorded::New);
+    EXPECT_EQ(history.Record(b), Recorded::New);
+    EXPECT_EQ(history.Covers().runs, 2);
+}
+
+TEST(HistoryRecord, ARunDatedBeforeTheLastIsRecordedAsDated) {
+    test::ScratchDirectory dir;
+    History history = History::Open("h.db");
+    history.Record(SampleRun("2026-12-23 03:00", 1));
+    history.Record(SampleRun("2026-12-20 03:00", 2));  // a board's clock set back, a late import
+    history::Coverage coverage = history.Covers();
+    EXPECT_EQ(history::DateText(*coverage.first), "2026-12-20");
+    EXPECT_EQ(history::DateText(*coverage.newest), "2026-12-23");
+    auto daily = history.MailPerDay(*coverage.newest);
+    RunRecord late = SampleRun("2026-12-20 03:00", 2);
+    std::int64_t on_the_20th = 0;
+    for (const auto& network : daily.networks) on_the_20th += network.messages[26];
+    std::int64_t expected = 0;
+    for (const auto& n : late.networks) expected += n.messages;
+    EXPECT_EQ(on_the_20th, expected);
+    EXPECT_EQ(daily.runs[26], 1);
+    EXPECT_EQ(daily.runs[29], 1);
+}
+
+TEST(HistoryRecord, NamesAreStoredOnceWithoutTheirTrailingBlanks) {
+    test::ScratchDirectory dir;
+    History history = History::Open("h.db");
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+        history.Record(SampleRun("2026-12-2" + std::to_string(seed) + " 03:00", seed));
+    }
+    history::Database database("h.db", SQLITE_OPEN_READONLY);
+    history::Statement names(database,
+                             "SELECT (SELECT count(*) FROM networks), "
+                             "(SELECT count(*) FROM conferences), "
+                             "(SELECT name FROM conferences WHERE number = 1)");
+    ASSERT_TRUE(names.Step());
+    EXPECT_EQ(names.Int(0), 3);
+    EXPECT_EQ(names.Int(1), 6);
+    EXPECT_EQ(names.Text(2), "Main Board");
+}
+
+TEST(HistoryRecord, ARecordBuiltWronglyIsRefusedBeforeTheFileIsTouched) {
+    struct Case {
+        const char* name;
+        void (*spoil)(RunRecord&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"stamp without the time", [](RunRecord& r) { r.stamp = "2026-12-23"; },
+         "its date stamp '2026-12-23' is not a date and time such as 2026-12-23 14:05"},
+        {"a day that does not exist", [](RunRecord& r) { r.stamp = "2026-02-30 10:00"; },
+         "its date stamp '2026-02-30 10:00' is not a date and time such as 2026-12-23 14:05"},
+        {"hour 24", [](RunRecord& r) { r.stamp = "2026-12-23 24:00"; },
+         "its date stamp '2026-12-23 24:00' is not a date and time such as 2026-12-23 14:05"},
+        {"a control byte", [](RunRecord& r) { r.stamp = "2026-12-23\t14:05"; },
+         "its date stamp '2026-12-23\\x0914:05' is not a date and time such as 2026-12-23 14:05"},
+        {"a negative network figure", [](RunRecord& r) { r.networks[1].messages = -1; },
+         "network 'ByteNet' has a negative figure"},
+        {"a negative count", [](RunRecord& r) { r.conferences[0].messages = -4; },
+         "conference 'Main Board               ' has a negative figure"},
+        {"a network twice in the totals box",
+         [](RunRecord& r) { r.networks.push_back(r.networks[0]); },
+         "network 'Local' is twice in the totals box"},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDirectory dir;
+        History history = History::Open("h.db");
+        history.Record(SampleRun("2026-12-22 03:00", 9));
+        std::string before = test::ReadBytes("h.db");
+        RunRecord run = SampleRun("2026-12-23 03:00", 1);
+        c.spoil(run);
+        try {
+            history.Record(run);
+            ADD_FAILURE() << c.name << ": recorded";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.InSection(), Section::History) << c.name;
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("cannot record the run in history 'h.db': ") + c.reason)
+                << c.name;
+        }
+        EXPECT_EQ(test::ReadBytes("h.db"), before) << c.name;
+        EXPECT_FALSE(test::Exists("h.db-journal")) << c.name;
+    }
+}
+
+// Two tally directories whose runs share one history, each run recording while the other
+// does: every run is in the history once.
+TEST(HistoryRecord, TwoWritersAtOnceEachRecordEveryRun) {
+    test::ScratchDirectory dir;
+    History::Open("h.db");
+    std::vector<RunRecord> all;
+    auto writer = [](std::uint32_t first_seed, std::string* failure) {
+        try {
+            History history = History::Open("h.db");
+            for (std::uint32_t seed = first_seed; seed < first_seed + 20; ++seed) {
+                history.Record(
+                    SampleRun("2026-11-" + std::to_string(10 + seed % 20) + " 03:00", seed));
+            }
+        } catch (const Error& e) {
+            *failure = e.what();
+        }
+    };
+    std::string failure_a, failure_b;
+    std::thread a(writer, 100, &failure_a), b(writer, 200, &failure_b);
+    a.join();
+    b.join();
+    EXPECT_EQ(failure_a, "");
+    EXPECT_EQ(failure_b, "");
+    for (std::uint32_t seed = 100; seed < 120; ++seed) all.push_back(SampleRun("", seed));
+    for (std::uint32_t seed = 200; seed < 220; ++seed) all.push_back(SampleRun("", seed));
+    EXPECT_EQ(SumsOf("h.db"), SumsOf(all));
+}
+
+TEST(HistoryRecord, TwoProcessesAtOnceEachRecordEveryRun) {
+    test::ScratchDirectory dir;
+    auto script = [](int first_seed) {
+        std::string loop;
+        for (int seed = first_seed; seed < first_seed + 10; ++seed) {
+            loop += "'" HISTORY_RECORD_BINARY "' h.db '2026-11-0" + std::to_string(seed % 9 + 1) +
+                    " 03:00' " + std::to_string(seed) + " >/dev/null || exit 1; ";
+        }
+        return loop;
+    };
+    std::string both =
+        "(" + script(300) + ") & a=$!; (" + script(400) + ") & b=$!; " + "wait $a && wait $b";
+    auto r = test::RunProgram("sh", {"-c", both}, ".");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<RunRecord> all;
+    for (std::uint32_t seed = 300; seed < 310; ++seed) all.push_back(SampleRun("", seed));
+    for (std::uint32_t seed = 400; seed < 410; ++seed) all.push_back(SampleRun("", seed));
+    EXPECT_EQ(SumsOf("h.db"), SumsOf(all));
+}
+
+// The history as recorded so far, copied into place before each try of the sweep.
+std::vector<RunRecord> EarlierRuns() {
+    std::vector<RunRecord> runs;
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        runs.push_back(SampleRun("2026-12-0" + std::to_string(seed) + " 03:00", seed));
+    }
+    return runs;
+}
+
+// Fails the nth file operation of the history (any kind: opens, reads, writes, syncs,
+// truncations, removals and looks) with errno_value; counts them all.
+struct FailNth {
+    long nth;
+    int errno_value;
+    long seen = 0;
+    bool fired = false;
+    int operator()(platform::FileOp, std::string_view) {
+        if (++seen != nth) return 0;
+        fired = true;
+        return errno_value;
+    }
+};
+
+TEST(HistoryRecord, AFailureAtAnyFileOperationLeavesTheHistoryWholeWithoutTheRun) {
+    test::ScratchDirectory dir;
+    {
+        History history = History::Open("template.db");
+        for (const RunRecord& run : EarlierRuns()) history.Record(run);
+    }
+    const std::string earlier = test::ReadBytes("template.db");
+    RunRecord run = SampleRun("2026-12-05 03:00", 4);
+    std::vector<RunRecord> with_run = EarlierRuns();
+    with_run.push_back(run);
+    for (int errno_value : {EIO, ENOSPC | platform::kShortWrite}) {
+        long nth = 1;
+        for (bool done = false; !done; ++nth) {
+            SCOPED_TRACE("file operation " + std::to_string(nth) + ", errno " +
+                         std::to_string(errno_value & 0xFFFF));
+            test::WriteBytes("h.db", earlier);
+            auto fail = std::make_shared<FailNth>(FailNth{nth, errno_value});
+            bool recorded = false;
+            std::string cause;
+            {
+                History history = History::Open("h.db");
+                platform::SetFaultHook([fail](platform::FileOp op, std::string_view path) {
+                    return (*fail)(op, path);
+                });
+                try {
+                    recorded = history.Record(run) == Recorded::New;
+                } catch (const Error& e) {
+                    cause = e.what();
+                    EXPECT_EQ(e.InSection(), Section::History);
+                }
+                platform::SetFaultHook(nullptr);
+            }
+            done = !fail->fired;
+            SCOPED_TRACE(cause);
+            EXPECT_EQ(recorded, !fail->fired) << "a fault that fired ended in success";
+            History::Open("h.db");  // as the next run does: a journal left is rolled back
+            EXPECT_EQ(SumsOf("h.db"), SumsOf(recorded ? with_run : EarlierRuns()));
+            if (!recorded) {
+                EXPECT_EQ(History::Open("h.db").Record(run), Recorded::New) << "no recovery";
+                EXPECT_EQ(SumsOf("h.db"), SumsOf(with_run));
+            }
+            ASSERT_LT(nth, 1000) << "the sweep does not end";
+        }
+        EXPECT_GT(nth, 20);  // the sweep went through the recording's operations
+    }
+}
+
+TEST(HistoryRecord, AFailureAtAnyFileOperationOfANewHistoryLeavesNoHalfSchema) {
+    test::ScratchDirectory dir;
+    long nth = 1;
+    for (bool done = false; !done; ++nth) {
+        fs::remove("h.db");
+        auto fail = std::make_shared<FailNth>(FailNth{nth, EIO});
+        platform::SetFaultHook(
+            [fail](platform::FileOp op, std::string_view path) { return (*fail)(op, path); });
+        bool opened = true;
+        try {
+            History::Open("h.db");
+        } catch (const Error& e) {
+            opened = false;
+            EXPECT_EQ(e.InSection(), Section::History);
+        }
+        platform::SetFaultHook(nullptr);
+        done = !fail->fired;
+        SCOPED_TRACE("file operation " + std::to_string(nth));
+        EXPECT_EQ(opened, !fail->fired);
+        // A failed creation leaves nothing or an empty file, which the next open initialises.
+        History history = History::Open("h.db");
+        history.Record(SampleRun("2026-12-05 03:00", 4));
+        EXPECT_EQ(SumsOf("h.db"), SumsOf({SampleRun("", 4)}));
+        ASSERT_LT(nth, 1000);
+    }
+}
+
+}  // namespace
+}  // namespace marfin

@@ -141,8 +141,8 @@ void TitleBox(DisplayText& text, std::span<const TitleLine> lines) {
     title.Line(text, Edge::Bottom);
 }
 
-void CellBox(DisplayText& text, std::string_view label, std::size_t rows,
-             std::size_t right_cells, const CellWriter& cell) {
+void CellBox(DisplayText& text, std::string_view label, std::size_t rows, std::size_t right_cells,
+             const CellWriter& cell) {
     Box box;
     BlankLine(text, columns::kSpacerWidth);
     box.LabelledTop(text, label, Colour::White);

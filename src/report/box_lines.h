@@ -128,7 +128,7 @@ void TitleBox(DisplayText& text, std::span<const TitleLine> lines);
 // Each row has its left cell; the first right_cells rows have a right cell too. cell
 // writes one cell's 35 characters between its blanks, with the number colour in force.
 using CellWriter = std::function<void(DisplayText& text, std::size_t row, bool right)>;
-void CellBox(DisplayText& text, std::string_view label, std::size_t rows,
-             std::size_t right_cells, const CellWriter& cell);
+void CellBox(DisplayText& text, std::string_view label, std::size_t rows, std::size_t right_cells,
+             const CellWriter& cell);
 
 }  // namespace marfin::report

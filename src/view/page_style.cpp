@@ -1,0 +1,102 @@
+// The style sheets, written once from the VGA palette table, and their hashes. The page
+// allows no style but these, by hash: after any change to a sheet, put its new hash (the
+// browser test prints both) into kBulletinHash or kHistoryHash.
+#include "view/page_style.h"
+
+#include <string>
+
+#include "view/html_text.h"
+
+namespace marfin::view {
+
+namespace {
+
+constexpr std::string_view kBulletinHash = "'sha256-3e0MLmnAQb3jexkwhNahNsDj0c0oqqZYCxeUTCR+b2U='";
+constexpr std::string_view kHistoryHash = "'sha256-ps/DKDVxA5VCqc0Z1bDTpXsoRj98qwoacWasQHgzLk8='";
+
+constexpr std::string_view kPolicyStart =
+    "default-src 'none'; base-uri 'none'; form-action 'none'; style-src ";
+
+constexpr std::string_view kFonts =
+    "\"DejaVu Sans Mono\",\"Liberation Mono\",\"Noto Sans Mono\",Menlo,Consolas,"
+    "\"Courier New\",monospace";
+
+// The block is 80 columns of 16 px text, or as much smaller as a narrower page needs: 80
+// columns of these fonts are at most 48.2 times the font size, so a 390 px wide phone
+// shows 8 px text, all 80 columns on screen. Browsers without container units keep 16 px
+// and scroll the block sideways.
+std::string BuildBulletinStyle() {
+    std::string style =
+        "html{background:#1c1c1c}"
+        "body{margin:0;padding:16px 0}"
+        "main{overflow-x:auto;container-type:inline-size}"
+        "pre{width:80ch;margin:0 auto;padding:0;background:#000;color:#aaa;font:16px/1 ";
+    style += kFonts;
+    style += ";font-size:min(16px,100cqw/48.5);white-space:pre}";
+    for (const char* kind : {"f", "b"}) {
+        for (int colour = 0; colour < 16; ++colour) {
+            style += std::string(".") + kind + std::to_string(colour) +
+                     (*kind == 'f' ? "{color:" : "{background:") + ColourText(colour) + "}";
+        }
+    }
+    style +=
+        ".k{animation:k 1s step-end infinite}"
+        "@keyframes k{50%{color:transparent}}"
+        "@media (prefers-reduced-motion:reduce){.k{animation:none}}";
+    return style;
+}
+
+// Each section is a black panel as wide as the block, framed in the bulletin's bright
+// blue, headings bright yellow as in its boxes; on a phone the text gets smaller and
+// wraps, and a table too wide for the screen scrolls inside its own frame.
+std::string BuildHistoryStyle() {
+    std::string style =
+        "section{box-sizing:border-box;max-width:80ch;margin:16px auto 0;padding:4px 12px 8px;"
+        "background:#000;color:#aaa;border:1px solid #55f;font:16px/1.4 ";
+    style += kFonts;
+    style +=
+        "}"
+        "h2{margin:4px 0 8px;font-size:1em;color:#ff5}"
+        "h3{margin:12px 0 4px;font-size:1em;font-weight:normal;color:#5ff}"
+        "p{margin:4px 0}"
+        "strong{font-weight:normal;color:#fff}"
+        ".warn{border-color:#f55}.warn h2{color:#f55}"
+        ".fix{color:#5f5}"
+        ".wide{overflow-x:auto}"
+        "table{width:100%;border-collapse:collapse;margin:4px 0}"
+        "caption{text-align:left;padding:0 0 4px}"
+        "th,td{padding:0 0 0 2ch;text-align:right;white-space:nowrap;font-weight:normal}"
+        "th:first-child,td:first-child{padding-left:0}"
+        "thead th{color:#ff5;border-bottom:1px solid #55f}"
+        "tbody th,.t{text-align:left}"
+        "tbody th{color:#fff}"
+        "tfoot th,tfoot td{border-top:1px solid #55f;color:#fff}"
+        "figure{margin:8px 0}"
+        "svg{display:block;width:100%;height:auto}"
+        "ul{margin:4px 0;padding-left:2ch}"
+        ".legend{display:flex;flex-wrap:wrap;gap:0 2ch;list-style:none;padding:0}"
+        ".sw{display:inline-block;width:1ch;height:1ch;margin-right:1ch}"
+        "@media (max-width:640px){section{margin:12px 4px 0;padding:4px 8px 8px;font-size:13px}"
+        "th,td{padding-left:1ch}svg{font-size:24px}}";
+    return style;
+}
+
+}  // namespace
+
+std::string_view BulletinStyle() {
+    static const std::string style = BuildBulletinStyle();
+    return style;
+}
+
+std::string_view HistoryStyle() {
+    static const std::string style = BuildHistoryStyle();
+    return style;
+}
+
+std::string_view PagePolicy(bool with_history) {
+    static const std::string bulletin = std::string(kPolicyStart) + std::string(kBulletinHash);
+    static const std::string history = bulletin + " " + std::string(kHistoryHash);
+    return with_history ? history : bulletin;
+}
+
+}  // namespace marfin::view

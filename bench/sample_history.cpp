@@ -59,7 +59,7 @@ const Conference kConferences[] = {
     {18, "Woodworking", "Woodworking", 2, 3},
     {19, "Cooking", "<script>alert(1)</script>", 2, 11},
     {20, "Birdwatching", "\x01\x7f \xb3\xc4\xda \xe1 glyphs", 2, 8},
-    {21, "Fishing Tales", "Fishing Tales", 2, 5},
+    {21, "Fishing Tales", "Tales, \"tall\" ones", 2, 5},
     {22, "Harbor News", "Harbor News", 3, 4},
     {23, "Boat Sales", "Boat Sales", 3, 4},
     {24, "Tide Tables", "Tide Tables", 3, 3},

@@ -27,9 +27,8 @@ static_assert(kNameLead + kName + kCurrent.width + kCurrent.blanks_after + kPrev
               col::kBoxInner);
 constexpr std::string_view kAllNetworks = "All networks";
 
-// The days box: the day, then its bar of up to kBar cells of four shades each, then the
-// messages.
-constexpr std::size_t kDayLabel = 10, kAfterLabel = 2, kBar = 50;
+// The days box: the day, then its bar, then the messages.
+constexpr std::size_t kDayLabel = 10, kAfterLabel = 2, kBar = kBarCells;
 constexpr Column kDayMessages{11, 1};
 static_assert(kNameLead + kDayLabel + kAfterLabel + kBar + kDayMessages.width +
                   kDayMessages.blanks_after ==
@@ -151,18 +150,6 @@ void TotalsBox(DisplayText& text, const PeriodBulletin& b) {
     box.Line(text, Edge::Bottom);
 }
 
-// A bar of messages against the most of any day: kBar cells of four quarters each, the
-// last cell shaded by the quarters left over; a day with any mail has a quarter at least.
-std::string Bar(std::int64_t messages, std::int64_t most) {
-    if (messages <= 0 || most <= 0) return {};
-    auto quarters = static_cast<std::size_t>(
-        std::llround(4.0 * kBar * static_cast<double>(messages) / static_cast<double>(most)));
-    quarters = std::clamp<std::size_t>(quarters, 1, 4 * kBar);
-    std::string bar(quarters / 4, kShades[3]);
-    if (quarters % 4 != 0) bar += kShades[quarters % 4 - 1];
-    return bar;
-}
-
 void DaysBox(DisplayText& text, const PeriodBulletin& b) {
     std::int64_t most = 0;
     for (const BulletinDay& day : b.days) most = std::max(most, day.messages);
@@ -176,7 +163,7 @@ void DaysBox(DisplayText& text, const PeriodBulletin& b) {
                                << Padded(day.label, kDayLabel);
         text.Blanks(kAfterLabel);
         if (day.kind == Kind::Ran) {
-            std::string bar = Bar(day.messages, most);
+            std::string bar = ShadeBar(day.messages, most);
             text << Colour::Green << bar;
             text.Blanks(kBar - bar.size());
             Figure(text, day.messages, kDayMessages, Colour::Cyan);
@@ -191,6 +178,16 @@ void DaysBox(DisplayText& text, const PeriodBulletin& b) {
 }
 
 }  // namespace
+
+std::string ShadeBar(std::int64_t messages, std::int64_t most) {
+    if (messages <= 0 || most <= 0) return {};
+    auto quarters = static_cast<std::size_t>(
+        std::llround(4.0 * kBar * static_cast<double>(messages) / static_cast<double>(most)));
+    quarters = std::clamp<std::size_t>(quarters, 1, 4 * kBar);
+    std::string bar(quarters / 4, kShades[3]);
+    if (quarters % 4 != 0) bar += kShades[quarters % 4 - 1];
+    return bar;
+}
 
 std::string RenderPeriodBulletin(const PeriodBulletin& bulletin, const Palette& palette) {
     CheckFigures(bulletin);

@@ -5,6 +5,7 @@
 // palette, as the reports do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,5 +49,12 @@ struct PeriodBulletin {
 
 // The whole display file. A figure wider than its column throws Error, naming it.
 std::string RenderPeriodBulletin(const PeriodBulletin& bulletin, const Palette& palette);
+
+// A day's bar in the days box: messages against the most of any day, in up to kBarCells
+// code page 437 cells of four quarters each, full cells (0xDB) then the last cell's
+// quarters left over as a shade (0xB0, 0xB1, 0xB2); a day with any mail has a quarter at
+// least.
+constexpr std::size_t kBarCells = 50;
+std::string ShadeBar(std::int64_t messages, std::int64_t most);
 
 }  // namespace marfin::report

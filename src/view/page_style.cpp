@@ -11,8 +11,8 @@ namespace marfin::view {
 
 namespace {
 
-constexpr std::string_view kBulletinHash = "'sha256-3e0MLmnAQb3jexkwhNahNsDj0c0oqqZYCxeUTCR+b2U='";
-constexpr std::string_view kHistoryHash = "'sha256-ps/DKDVxA5VCqc0Z1bDTpXsoRj98qwoacWasQHgzLk8='";
+constexpr std::string_view kBulletinHash = "'sha256-R5weCdwRxDBd9mDo1k2yb1gvietAxaQkdLmRzAYiGbo='";
+constexpr std::string_view kHistoryHash = "'sha256-l0SFaMMq+VVsnGdUyw5Hi9Za8YbMs0qvZcokdRoho3s='";
 
 constexpr std::string_view kPolicyStart =
     "default-src 'none'; base-uri 'none'; form-action 'none'; style-src ";
@@ -23,8 +23,8 @@ constexpr std::string_view kFonts =
 
 // The block is 80 columns of 16 px text, or as much smaller as a narrower page needs: 80
 // columns of these fonts are at most 48.2 times the font size, so a 390 px wide phone
-// shows 8 px text, all 80 columns on screen. Browsers without container units keep 16 px
-// and scroll the block sideways.
+// shows 8 px text, all 80 columns on screen with a few pixels to spare. Browsers without
+// container units keep 16 px and scroll the block sideways.
 std::string BuildBulletinStyle() {
     std::string style =
         "html{background:#1c1c1c}"
@@ -32,7 +32,7 @@ std::string BuildBulletinStyle() {
         "main{overflow-x:auto;container-type:inline-size}"
         "pre{width:80ch;margin:0 auto;padding:0;background:#000;color:#aaa;font:16px/1 ";
     style += kFonts;
-    style += ";font-size:min(16px,100cqw/48.5);white-space:pre}";
+    style += ";font-size:min(16px,100cqw/49);white-space:pre}";
     for (const char* kind : {"f", "b"}) {
         for (int colour = 0; colour < 16; ++colour) {
             style += std::string(".") + kind + std::to_string(colour) +
@@ -68,7 +68,7 @@ std::string BuildHistoryStyle() {
         "th,td{padding:0 0 0 2ch;text-align:right;white-space:nowrap;font-weight:normal}"
         "th:first-child,td:first-child{padding-left:0}"
         "thead th{color:#ff5;border-bottom:1px solid #55f}"
-        "tbody th,.t{text-align:left}"
+        "tbody th,tfoot th,.t{text-align:left}"
         "tbody th{color:#fff}"
         "tfoot th,tfoot td{border-top:1px solid #55f;color:#fff}"
         "figure{margin:8px 0}"

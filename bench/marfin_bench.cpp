@@ -3,14 +3,10 @@
 // pairs), checks the reports' totals against the generator's own tally, counts the
 // system calls of a run, prints each figure as "name: value" and exits non-zero when a
 // figure misses its bound.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,83 +15,18 @@
 #include <tuple>
 #include <vector>
 
+#include "measure.h"
 #include "synthetic_bbs.h"
 
 namespace fs = std::filesystem;
 using marfin::bench::BbsShape;
+using marfin::bench::Checked;
 using marfin::bench::ExpectedTotals;
+using marfin::bench::MedianOf;
+using marfin::bench::Paired;
+using marfin::bench::Rounds;
 
 namespace {
-
-struct Measure {
-    double seconds;
-    long peak_kib;
-    int status;
-};
-
-// Runs argv in dir with output discarded; wall time and the child's peak resident set.
-Measure RunOnce(const std::vector<std::string>& argv, const fs::path& dir) {
-    // posix_spawn, not fork: a forked child's peak resident set would count the
-    // benchmark's own pages until the exec.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        std::fprintf(stderr, "marfin_bench: cannot start %s\n", args[0]);
-        std::exit(2);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-Measure Checked(const std::vector<std::string>& argv, const fs::path& dir) {
-    Measure m = RunOnce(argv, dir);
-    if (m.status != 0) {
-        std::fprintf(stderr, "marfin_bench: '%s' exited with %d in %s\n", argv[0].c_str(), m.status,
-                     dir.c_str());
-        std::exit(2);
-    }
-    return m;
-}
-
-// Runs the commands in turn, runs times over (one warm-up round first); each round's
-// seconds go to the caller, which makes its figure from them.
-struct Command {
-    std::vector<std::string> argv;
-    fs::path dir;
-};
-struct Rounds {
-    std::vector<std::vector<double>> seconds;  // [command][round]
-    std::vector<long> peak_kib;                // the largest of each command
-};
-Rounds Paired(const std::vector<Command>& commands, int runs) {
-    Rounds r{std::vector<std::vector<double>>(commands.size()), std::vector<long>(commands.size())};
-    for (const Command& c : commands) Checked(c.argv, c.dir);
-    for (int i = 0; i < runs; ++i) {
-        for (std::size_t k = 0; k < commands.size(); ++k) {
-            Measure m = Checked(commands[k].argv, commands[k].dir);
-            r.seconds[k].push_back(m.seconds);
-            r.peak_kib[k] = std::max(r.peak_kib[k], m.peak_kib);
-        }
-    }
-    return r;
-}
 
 // The system calls of one run as `strace -c -f` counts them, or -1 without strace.
 long SystemCalls(const std::vector<std::string>& argv, const fs::path& dir) {
@@ -112,7 +43,8 @@ long SystemCalls(const std::vector<std::string>& argv, const fs::path& dir) {
         // "100.00    0.005226           9       563         4 total": calls is the 4th
         double percent, seconds;
         long per_call, count;
-        if (std::sscanf(line.c_str(), "%lf %lf %ld %ld", &percent, &seconds, &per_call, &count) == 4)
+        if (std::sscanf(line.c_str(), "%lf %lf %ld %ld", &percent, &seconds, &per_call, &count) ==
+            4)
             calls = count;
     }
     fs::remove(out);
@@ -217,8 +149,8 @@ int main(int argc, char** argv) {
                 base.lines);
 
     std::vector<std::string> wc = {"wc", "-l", "bbs/IMPORT.LOG"};
-    Rounds r = Paired({{marfin, big}, {marfin, mid}, {marfin, tally}, {marfin, empty}, {wc, big}},
-                      runs);
+    Rounds r =
+        Paired({{marfin, big}, {marfin, mid}, {marfin, tally}, {marfin, empty}, {wc, big}}, runs);
     const auto& [t500k, t100k, t10k, t6, twc] =
         std::tie(r.seconds[0], r.seconds[1], r.seconds[2], r.seconds[3], r.seconds[4]);
     bool verified = Verify(big, expected) && Verify(tally, expected_tally);

@@ -2,6 +2,7 @@
 // its code page 437 glyphs and escaped, so that no name can become markup.
 #include "view/history_sections.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -146,66 +147,71 @@ void MailOfTheMonth(const PageHistory& h, TextOutput& out) {
     out << "</section>\n";
 }
 
-void UnknownNames(const history::UnlistedMail& mail, TextOutput& out) {
-    if (mail.unknown_names.empty()) return;
-    out << "<h3>Names that are no conference's</h3>\n";
-    OpenTable(out, {{"Name in the import log", true}, {"Messages"}, {"Runs"}});
-    for (const history::UnknownNameMail& name : mail.unknown_names) {
-        NameHeading(out, name.name);
-        Cell(out, DecimalText(name.messages));
-        Cell(out, DecimalText(name.runs));
+// One cause of the mail that no box showed: its heading, a row per name (the name and
+// what the cause adds, then its messages and the runs that had them), and its fix.
+template <typename Row>
+void Cause(TextOutput& out, const std::vector<Row>& rows, std::string_view heading,
+           std::initializer_list<Column> columns,
+           const std::function<void(const Row&)>& first_cells, std::string_view fix) {
+    if (rows.empty()) return;
+    out << "<h3>" << heading << "</h3>\n";
+    OpenTable(out, columns);
+    for (const Row& row : rows) {
+        first_cells(row);
+        Cell(out, DecimalText(row.messages));
+        Cell(out, DecimalText(row.runs));
         out << "</tr>\n";
     }
     CloseTable(out);
-    Fix(out,
+    Fix(out, fix);
+}
+
+// Names in a cell, separated by commas; what each adds is written after it.
+template <typename Item>
+void NameList(TextOutput& out, const std::vector<Item>& items,
+              const std::function<void(const Item&)>& item) {
+    out << "<td class=\"t\">";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out << ", ";
+        item(items[i]);
+    }
+    out << "</td>";
+}
+
+void Causes(const history::UnlistedMail& mail, TextOutput& out) {
+    using history::SharedNameMail, history::UnknownNameMail, history::UnshownTallyMail;
+    Cause<UnknownNameMail>(
+        out, mail.unknown_names, "Names that are no conference's",
+        {{"Name in the import log", true}, {"Messages"}, {"Runs"}},
+        [&out](const UnknownNameMail& name) { NameHeading(out, name.name); },
         "add the conference in the BBS's conference set-up, or correct the name its mail is "
         "imported under.");
-}
-
-void UnshownTallies(const history::UnlistedMail& mail, TextOutput& out) {
-    if (mail.unshown_tallies.empty()) return;
-    out << "<h3>Tally files that no box shows</h3>\n";
-    OpenTable(out, {{"Tally file", true}, {"Network fields", true}, {"Messages"}, {"Runs"}});
-    for (const history::UnshownTallyMail& tally : mail.unshown_tallies) {
-        NameHeading(out, tally.file);
-        out << "<td class=\"t\">";
-        for (std::size_t i = 0; i < tally.fields.size(); ++i) {
-            if (i > 0) out << ", ";
-            if (tally.fields[i].empty()) {
-                out << "(empty)";
-            } else {
-                Name(out, tally.fields[i]);
-            }
-        }
-        out << "</td>";
-        Cell(out, DecimalText(tally.messages));
-        Cell(out, DecimalText(tally.runs));
-        out << "</tr>\n";
-    }
-    CloseTable(out);
-    Fix(out,
+    Cause<UnshownTallyMail>(
+        out, mail.unshown_tallies, "Tally files that no box shows",
+        {{"Tally file", true}, {"Network fields", true}, {"Messages"}, {"Runs"}},
+        [&out](const UnshownTallyMail& tally) {
+            NameHeading(out, tally.file);
+            NameList<std::string>(out, tally.fields, [&out](const std::string& field) {
+                if (field.empty()) {
+                    out << "(empty)";
+                } else {
+                    Name(out, field);
+                }
+            });
+        },
         "in the BBS's conference set-up, fill in the network field of these conferences with "
         "the network whose box should show them: Local for a local conference.");
-}
-
-void SharedNames(const history::UnlistedMail& mail, TextOutput& out) {
-    if (mail.shared_names.empty()) return;
-    out << "<h3>Names that count in several boxes</h3>\n";
-    OpenTable(out, {{"Conference name", true}, {"Messages in each network", true}, {"Runs"}});
-    for (const history::SharedNameMail& name : mail.shared_names) {
-        NameHeading(out, name.name);
-        out << "<td class=\"t\">";
-        for (std::size_t i = 0; i < name.networks.size(); ++i) {
-            if (i > 0) out << ", ";
-            Name(out, name.networks[i].network);
-            out << " " << DecimalText(name.networks[i].messages);
-        }
-        out << "</td>";
-        Cell(out, DecimalText(name.runs));
-        out << "</tr>\n";
-    }
-    CloseTable(out);
-    Fix(out,
+    Cause<SharedNameMail>(
+        out, mail.shared_names, "Names that count in several boxes",
+        {{"Conference name", true}, {"Messages in each network", true}, {"Messages"}, {"Runs"}},
+        [&out](const SharedNameMail& name) {
+            NameHeading(out, name.name);
+            NameList<history::NetworkMessages>(out, name.networks,
+                                               [&out](const history::NetworkMessages& network) {
+                                                   Name(out, network.network);
+                                                   out << " " << DecimalText(network.messages);
+                                               });
+        },
         "rename all but one of these conferences in the BBS's conference set-up: each message "
         "imported under such a name counts in the box of every network that has it.");
 }
@@ -219,9 +225,7 @@ void Unlisted(const PageHistory& h, TextOutput& out) {
         return;
     }
     out << "<p>In the 30 days " << SpanText(mail.days) << ", by cause:</p>\n";
-    UnknownNames(mail, out);
-    UnshownTallies(mail, out);
-    SharedNames(mail, out);
+    Causes(mail, out);
     out << "</section>\n";
 }
 

@@ -84,6 +84,7 @@ TEST(HistoryCommand, AHistoryThatCannotBeReadGivesOneCauseLineAndChangesNothing)
         std::function<void()> arrange;
         std::vector<std::string> args;  // after the form's own arguments
         std::string cause;
+        bool csv = true;  // the CSV export fails too (it has no as-of date)
     } cases[] = {
         {"no history",
          [] {},
@@ -315,10 +316,10 @@ TEST(HistoryCommand, BulletinsAreReplacedAsTheReportsAre) {
     EXPECT_EQ(Snapshot("gen"), before);
 }
 
-// Each file operation of a page with history and of the bulletins, failing in turn or
-// met by a stop signal: a run that meets either never ends with status 0, each file is
-// the old one or the complete new one, no temporary file is left, and the history stays
-// as it was.
+// Each file operation of a page with history, of the bulletins and of the CSV export,
+// failing in turn or met by a stop signal: a run that meets either never ends with status
+// 0, each file is the old one or the complete new one, no temporary file is left, and the
+// history stays as it was.
 TEST(HistoryCommand, AFaultOrAStopAtAnyFileOperationLeavesEachFileOldOrNew) {
     test::ScratchDirectory dir;
     bench::WriteSampleHistory("template.db", {8, kLast});
@@ -334,16 +335,23 @@ TEST(HistoryCommand, AFaultOrAStopAtAnyFileOperationLeavesEachFileOldOrNew) {
         {"bulletins",
          {"--history", "h.db", "--period", "week", "-o", "www/WEEK"},
          {"www/WEEK.BBS", "www/WEEK.ANS"}},
+        {"csv", {"--history", "h.db", "--csv"}, {}},
     };
     int met = 0;
     auto arrange = [&history_bytes](const Form& form) {
         fs::remove_all("www");
+        fs::create_directory("www");
         test::WriteBytes("N.ANS", kReport);
         test::WriteBytes("h.db", history_bytes);
         for (const std::string& file : form.files) test::WriteBytes(file, "old");
     };
     for (const Form& form : forms) {
         std::map<std::string, std::string> made;  // each file as a run without faults makes it
+        std::vector<std::string> names;
+        for (const std::string& file : form.files) names.push_back(file.substr(4));
+        std::sort(names.begin(), names.end());
+        std::string listing;
+        for (const std::string& name : names) listing += (listing.empty() ? "" : " ") + name;
         arrange(form);
         ASSERT_EQ(RunViewerHere(form.args, nullptr).status, 0) << form.name;
         for (const std::string& file : form.files) made[file] = test::ReadBytes(file);
@@ -362,9 +370,7 @@ TEST(HistoryCommand, AFaultOrAStopAtAnyFileOperationLeavesEachFileOldOrNew) {
                                     (signal_number ? ", stop" : ", fault") + " at operation " +
                                     std::to_string(k);
                 EXPECT_EQ(test::ReadBytes("h.db"), history_bytes) << where;
-                EXPECT_EQ(test::Listing("www"),
-                          form.name == std::string("page") ? "index.html" : "WEEK.ANS WEEK.BBS")
-                    << where;
+                EXPECT_EQ(test::Listing("www"), listing) << where;
                 if (seen < k) {
                     EXPECT_EQ(run.status, 0) << where << ": " << run.err;
                     break;

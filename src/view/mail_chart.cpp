@@ -115,6 +115,13 @@ void WriteBars(const history::DailyMail& daily, const std::vector<ChartBand>& ba
             out << ": " << DecimalText(messages) << " on " << when << "</title></rect>";
             below += messages;
         }
+        if (daily.runs[day] == 0) {
+            // A gap that is no quiet day: the day had no run at all, written up its slot.
+            std::string middle = Units(kLeft + (static_cast<double>(day) + 0.5) * slot + 4);
+            out << "<text x=\"" << middle << "\" y=\"" << Units(kBase - 4) << "\" fill=\""
+                << ColourText(8) << "\" transform=\"rotate(-90 " << middle << " "
+                << Units(kBase - 4) << ")\">no run</text>";
+        }
         if (Labelled(day, days)) {
             out << "<text x=\"" << Units(kLeft + (static_cast<double>(day) + 0.5) * slot)
                 << "\" y=\"" << Units(kDayLabels) << "\" text-anchor=\"middle\">" << when.substr(4)

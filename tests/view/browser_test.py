@@ -47,7 +47,7 @@ HISTORY_ELEMENTS = {"section", "h2", "h3", "p", "ul", "li", "strong", "figure", 
                     "caption", "thead", "tbody", "tfoot", "tr", "th", "td"}
 HISTORY_ATTRIBUTES = {"id", "class", "scope", "viewbox", "role", "aria-label", "font-family",
                       "font-size", "fill", "stroke", "stroke-width", "text-anchor", "x", "y",
-                      "x1", "x2", "y1", "y2", "width", "height"}
+                      "x1", "x2", "y1", "y2", "width", "height", "transform"}
 SECTIONS = ["silent-feeds", "history", "unlisted-mail", "top-conferences", "dormant"]
 HISTORY_LAST_DAY = "2026-12-23"
 

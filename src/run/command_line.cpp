@@ -26,6 +26,10 @@ constexpr std::string_view kUsage =
     "                 exit status is the section a run would stop in\n"
     "      --summary  end with one line on standard error: the messages shown, in\n"
     "                 how many conferences and networks, and those not shown\n"
+    "      --history FILE  record the run in FILE, the mail history (SQLite, made\n"
+    "                 when missing); an import already recorded is counted, not added\n"
+    "      --retention DAYS  keep each run's conference figures DAYS days (400),\n"
+    "                 then one sum per conference and month\n"
     "      --metrics FILE  replace FILE, a Prometheus text file for node_exporter's\n"
     "                 textfile collector, with the run's figures, complete or not\n"
     "  -h, --help     show this help\n"
@@ -52,6 +56,17 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* con
             line.request = Request::Help;
         } else if (arg == "--check") {
             if (line.request == Request::Run) line.request = Request::Check;
+        } else if (arg == "--history") {
+            if (i + 1 >= argc) return UsageError{"'--history' needs the name of the history file"};
+            line.options.history = argv[++i];
+        } else if (arg == "--retention") {
+            std::string_view days = i + 1 < argc ? argv[i + 1] : "";
+            if (days.empty() || days.size() > 6 ||
+                days.find_first_not_of("0123456789") != std::string_view::npos || days[0] == '0') {
+                return UsageError{"'--retention' needs a number of days, 1 or more"};
+            }
+            line.options.retention_days = std::stoi(std::string(days));
+            ++i;
         } else if (arg == "--metrics") {
             if (i + 1 >= argc) return UsageError{"'--metrics' needs the name of the metrics file"};
             line.options.metrics = argv[++i];

@@ -183,6 +183,25 @@ int main(int argc, char** argv) {
     bound("peak_rss_4m_lines_mib", peak_4m, peak_4m < 32 && peak_4m <= peak_500k * 1.1, "");
     fs::remove_all(huge_dir);
 
+    // The mail history: the large run recorded into a history that holds an earlier run of
+    // the board (the 100,000-line log's), against the same run without one; each command
+    // first copies the history, so that both pay the copy and every run is a new one.
+    fs::path history_template = root / "history-template.db";
+    Checked({MARFIN_BINARY, "--history", history_template.string(), "run.cfg"}, mid);
+    auto after_copy = [&](const std::string& to, const std::string& run) {
+        return std::vector<std::string>{
+            "sh", "-c", "cp '" + history_template.string() + "' " + to + " && exec " + run};
+    };
+    std::string marfin_path = MARFIN_BINARY;
+    Rounds hr = Paired(
+        {{after_copy("history.db", "'" + marfin_path + "' --history history.db run.cfg"), big},
+         {after_copy("unused.db", "'" + marfin_path + "' run.cfg"), big}},
+        runs);
+    double history_over = ratios(hr.seconds[0], hr.seconds[1]);
+    std::printf("history_run_seconds: %.4f\n", MedianOf(hr.seconds[0]));
+    bound("history_over_run", history_over, history_over <= 1.2, "");
+    bool history_verified = Verify(big, expected);
+
     long calls = SystemCalls(marfin, tally);
     if (calls < 0) {
         std::printf("system_calls_10k_lines: not counted (strace is not installed)\n");
@@ -197,6 +216,7 @@ int main(int argc, char** argv) {
     std::printf("typical_bbs_seconds: %.4f\n", MedianOf(t.seconds[0]));
     std::printf("process_start_seconds: %.4f\n", MedianOf(t.seconds[1]));
 
+    verified = verified && history_verified;
     std::printf("reports_verified: %s\n", verified ? "yes" : "NO");
     fs::remove_all(root);
     return pass && verified ? 0 : 1;

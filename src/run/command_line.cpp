@@ -20,17 +20,24 @@ constexpr std::string_view kUsage =
     "  4  report base path (.BBS and .ANS are added)\n"
     "Tally files are kept in the current directory. Options come before FILE.\n"
     "\n"
+    "  --check           read everything as a run would and change nothing; show\n"
+    "                    what the boxes will hold and every warning with its fix;\n"
+    "                    exit with the section a run would stop in\n"
+    "  --history HISTORY record the run in HISTORY, the mail history (an SQLite\n"
+    "                    file, made when missing); an import recorded already is\n"
+    "                    counted, not added\n"
+    "  --retention DAYS  keep each run's conference figures DAYS days (400), then\n"
+    "                    one sum per conference and month\n"
+    "  --metrics METRICS replace METRICS, a Prometheus text file for node_exporter,\n"
+    "                    with the run's figures, complete or not\n"
+    "  --summary         end with one line on standard error: the messages shown,\n"
+    "                    in how many conferences and networks, and those not shown\n"
+    "  -h, --help        show this help\n"
+    "  --version         show the version\n"
+    "\n"
     "Exit status: 0 after a complete run, otherwise the section number that failed.\n"
-    "      --check    read everything as a run would, change nothing, and show\n"
-    "                 what the boxes will hold and every warning with its fix; the\n"
-    "                 exit status is the section a run would stop in\n"
-    "      --summary  end with one line on standard error: the messages shown, in\n"
-    "                 how many conferences and networks, and those not shown\n"
-    "      --metrics FILE  replace FILE, a Prometheus text file for node_exporter's\n"
-    "                 textfile collector, with the run's figures, complete or not\n"
-    "  -h, --help     show this help\n"
-    "      --version  show the version\n"
-    "See marfin(1) for the files, the console and every section number.\n";
+    "See marfin(1) for the files, the console and every section, marfin(5) for the\n"
+    "files' formats and the history's tables.\n";
 
 bool LooksLikeAnOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
 
@@ -52,6 +59,17 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* con
             line.request = Request::Help;
         } else if (arg == "--check") {
             if (line.request == Request::Run) line.request = Request::Check;
+        } else if (arg == "--history") {
+            if (i + 1 >= argc) return UsageError{"'--history' needs the name of the history file"};
+            line.options.history = argv[++i];
+        } else if (arg == "--retention") {
+            std::string_view days = i + 1 < argc ? argv[i + 1] : "";
+            if (days.empty() || days.size() > 6 ||
+                days.find_first_not_of("0123456789") != std::string_view::npos || days[0] == '0') {
+                return UsageError{"'--retention' needs a number of days, 1 or more"};
+            }
+            line.options.retention_days = std::stoi(std::string(days));
+            ++i;
         } else if (arg == "--metrics") {
             if (i + 1 >= argc) return UsageError{"'--metrics' needs the name of the metrics file"};
             line.options.metrics = argv[++i];

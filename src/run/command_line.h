@@ -15,6 +15,8 @@ struct RunOptions {
     std::string run_parameters;               // the command tail: the run parameters file's name
     bool summary = false;                     // --summary: one line on standard error at the end
     std::optional<std::string> metrics = {};  // --metrics FILE: the Prometheus text file
+    std::optional<std::string> history = {};  // --history FILE: the mail history
+    int retention_days = 400;  // --retention DAYS: conference rows kept per run this long
 };
 
 enum class Request { Run, Check, Help, Version };

@@ -32,6 +32,7 @@ std::string SummaryLine(const RunOutcome& outcome) {
         line += std::to_string(outcome.grand_total) + " messages shown in " +
                 std::to_string(conferences) + " conferences of " +
                 std::to_string(outcome.networks.size()) + " networks";
+        if (outcome.repeat) line += " (an import the history had recorded: counted as a repeat)";
     } else {
         line += "stopped with status " + std::to_string(outcome.status) + ", no new reports";
     }

@@ -26,6 +26,7 @@ struct RunOutcome {
     std::vector<NetworkFigures> networks;  // the totals box, once the plain report is made
     std::int64_t grand_total = 0;
     std::optional<tally::UnlistedMail> unlisted;  // once the import log has been read
+    bool repeat = false;  // the history had recorded this import log already
 };
 
 // The messages that boxes show more than once: a line for a conference name that several

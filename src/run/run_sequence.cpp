@@ -16,7 +16,10 @@
 #include "report/plain_report.h"
 #include "run/bbs_files.h"
 #include "run/exit_status.h"
+#include "history/history.h"
+#include "run/log_digest.h"
 #include "run/metrics.h"
+#include "run/run_history.h"
 #include "run/outcome.h"
 #include "run/run_parameters.h"
 #include "run/screen.h"
@@ -57,25 +60,44 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     EnterSection(Section::SystemRecord);
     std::string system_name = bbs::ReadSystemRecord(params.system_directory);
     ShowWorking(console);
-    report::DateStamp stamp = report::DateStep(platform::SystemDate());
+    const std::string date_text = platform::SystemDate();
+    report::DateStamp stamp = report::DateStep(date_text);
 
     EnterSection(Section::ConferenceConfiguration);
     bbs::ConferenceConfiguration config =
         bbs::LoadConferenceConfiguration(params.conference_directory);
     tally::TallyNames names(config);
+    // The history is opened and checked before anything is changed.
+    std::optional<history::History> history;
+    if (options.history) {
+        EnterSection(Section::History);
+        history.emplace(history::History::Open(
+            *options.history, {.retention_days = options.retention_days}));
+    }
     EnterSection(Section::StaleTallyFiles);
     GuardBbsFiles(params, config, names);
     open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);
-    outcome.unlisted = tally::ReadImportLog(params.import_log, *open.tally, config);
+    LogDigest log;
+    tally::LogBlockObserver observe;
+    if (history) observe = [&log](std::string_view block) { log.See(block); };
+    outcome.unlisted = tally::ReadImportLog(params.import_log, *open.tally, config, observe);
     tally::SortedTallyFiles sorted = tally::RunTallySortCycle(config.networks, names, *open.tally);
     open.tally.reset();
-    report::TimeStep(stamp, platform::SystemTime());
+    const std::string time_text = platform::SystemTime();
+    report::TimeStep(stamp, time_text);
 
     report::ReportInput input{params.report_base, system_name, stamp, sorted};
     report::ReportModel model = report::WritePlainReport(input, config.networks);
     report::WriteColourReport(params.report_base, model);
+    if (history) {
+        EnterSection(Section::History);
+        outcome.repeat = history->Record(MakeRunRecord({date_text, time_text, system_name, log,
+                                                        config.networks, sorted, model,
+                                                        *outcome.unlisted})) ==
+                         history::Recorded::Repeat;
+    }
     platform::ThrowIfStopRequested();  // a stop that came after the last file operation
     for (const report::TotalsRow& row : model.totals) {
         outcome.networks.push_back({config.networks[row.entry].Name, row.conferences,

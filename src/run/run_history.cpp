@@ -1,0 +1,60 @@
+// The history's record of a run, from the tally records and the report model.
+#include "run/run_history.h"
+
+#include "common/fixed_field.h"
+#include "common/number.h"
+#include "tally/tally_record.h"
+
+namespace marfin::run {
+
+namespace {
+
+// "2026-12-23 14:05" from "12-23-2026" and "14:05:09".
+std::string Stamp(const std::string& date, const std::string& time) {
+    std::string_view d(date), t(time);
+    return std::string(Columns(d, 6, 4)) + "-" + std::string(Columns(d, 0, 2)) + "-" +
+           std::string(Columns(d, 3, 2)) + " " + std::string(Columns(t, 0, 5));
+}
+
+}  // namespace
+
+history::RunRecord MakeRunRecord(const CompleteRun& run) {
+    history::RunRecord record;
+    record.stamp = Stamp(run.date_text, run.time_text);
+    record.system_name = run.system_name;
+    record.log_size = run.log.Size();
+    record.log_hash = run.log.Hash();
+    for (const report::TotalsRow& row : run.model.totals) {
+        record.networks.push_back({run.networks[row.entry].Name, row.conferences,
+                                   row.receiving_mail, row.messages_imported});
+    }
+    for (std::size_t i = 0; i < run.networks.size(); ++i) {
+        if (!run.sorted[i]) continue;
+        std::string_view records = *run.sorted[i];
+        for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
+             at += tally::kTallyRecordLength) {
+            std::string_view r = records.substr(at, tally::kTallyRecordLength);
+            record.conferences.push_back(
+                {ParseCount(r.substr(tally::kNumberOffset, tally::kNumberWidth)),
+                 std::string(r.substr(tally::kNameOffset, tally::kNameWidth)),
+                 run.networks[i].Name,
+                 ParseCount(r.substr(tally::kCountOffset, tally::kCountWidth))});
+        }
+    }
+    for (const tally::UnknownName& name : run.unlisted.unknown_names) {
+        record.unknown_names.push_back({name.name, name.messages});
+    }
+    for (const tally::UnshownTallyFile& file : run.unlisted.unshown_files) {
+        record.unshown_tallies.push_back({file.file, file.network_names, file.messages});
+    }
+    for (const tally::SharedName& name : run.unlisted.shared_names) {
+        history::SharedName shared{name.name, {}};
+        for (const std::string& network : name.networks) {
+            shared.networks.push_back({network, name.messages});
+        }
+        record.shared_names.push_back(std::move(shared));
+    }
+    return record;
+}
+
+}  // namespace marfin::run

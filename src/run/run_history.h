@@ -1,0 +1,30 @@
+// What a complete run gives the mail history (--history): its moment as the reports'
+// date line has it, the import log's size and hash, the totals box, the conferences that
+// received mail, and the mail that no box showed.
+#pragma once
+
+#include <string>
+
+#include "bbs/conference_config.h"
+#include "history/run_record.h"
+#include "report/report_model.h"
+#include "run/log_digest.h"
+#include "tally/sort_cycle.h"
+#include "tally/unlisted_mail.h"
+
+namespace marfin::run {
+
+struct CompleteRun {
+    std::string date_text;  // the clock's date when the run began: mm-dd-yyyy
+    std::string time_text;  // its time of day before the reports: hh:mm:ss
+    std::string system_name;
+    const LogDigest& log;
+    const bbs::NetworkTable& networks;
+    const tally::SortedTallyFiles& sorted;  // each network's sorted tally records
+    const report::ReportModel& model;
+    const tally::UnlistedMail& unlisted;
+};
+
+history::RunRecord MakeRunRecord(const CompleteRun& run);
+
+}  // namespace marfin::run

@@ -254,6 +254,43 @@ TEST(HistoryCommand, ACsvThatCannotBeWrittenIsReported) {
     EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
 }
 
+// The example BBS's run as marfin --history records it (twice: the second run a repeat
+// of the same import log), then the page, the week's bulletins and the CSV from that
+// history: each shows the run's figures as the report does.
+TEST(HistoryCommand, TheFiguresOfARunThatMarfinRecorded) {
+    test::ScratchDirectory dir;
+    fs::copy(test::SourcePath("example/bbs"), "bbs", fs::copy_options::recursive);
+    fs::copy(test::SourcePath("example/MARFIN.CFG"), "MARFIN.CFG");
+    for (int run = 0; run < 2; ++run) {
+        test::ProcessResult r = test::RunMarfin({"--history", "h.db", "MARFIN.CFG"}, dir.Path());
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    test::ProcessResult page = RunView({"--html", "bbs/gen/NEWMAIL.ANS", "--history", "h.db"});
+    ASSERT_EQ(page.status, 0) << page.err;
+    for (const char* shown : {
+             // The day's runs and every network's messages as the totals box has them.
+             "<tfoot><tr><th scope=\"row\">30 days</th><td>1</td><td>136</td><td>268</td>"
+             "<td>421</td><td>140</td><td>84</td><td>1049</td></tr></tfoot>",
+             "(and 1 repeat of an import log already recorded, not counted twice)",
+             // New Users, Comments To Sysop and Trivia, whose network field is empty.
+             "<tr><th scope=\"row\">.DAT</th><td class=\"t\">(empty)</td><td>221</td><td>1</td>",
+         }) {
+        EXPECT_NE(page.out.find(shown), std::string::npos) << shown;
+    }
+    test::ProcessResult week = RunView({"--history", "h.db", "--period", "week", "-o", "WEEK"});
+    ASSERT_EQ(week.status, 0) << week.err;
+    EXPECT_NE(test::ReadBytes("WEEK.BBS").find("\xB3 All networks                 1049"),
+              std::string::npos);
+    test::ProcessResult csv = RunView({"--history", "h.db", "--csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::map<std::string, std::int64_t> totals = {{"Local", 136},
+                                                  {"ByteNet", 268},
+                                                  {"PineNet", 421},
+                                                  {"HarborLink", 140},
+                                                  {"HarborLinkEU", 84}};
+    EXPECT_EQ(CsvSums(csv.out), totals);
+}
+
 // The visible text of a display file: its colour sequences taken out.
 std::string Visible(const std::string& bulletin) {
     return std::regex_replace(bulletin, std::regex("\x1b\\[[0-9;]*m"), "");

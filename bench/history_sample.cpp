@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "sample_history.h"
@@ -17,14 +18,13 @@ int main(int argc, char** argv) {
     }
     marfin::bench::SampleShape shape;
     if (argc > 2) shape.days = std::atoi(argv[2]);
-    if (argc > 3) {
-        std::optional<marfin::history::Date> last = marfin::history::ParseDate(argv[3]);
-        if (!last || shape.days < 1) {
-            std::fprintf(stderr, "history_sample: DAYS must be 1 or more and LAST a date\n");
-            return 2;
-        }
-        shape.last = *last;
+    std::optional<marfin::history::Date> last =
+        argc > 3 ? marfin::history::ParseDate(argv[3]) : shape.last;
+    if (!last || shape.days < 1) {
+        std::fprintf(stderr, "history_sample: DAYS must be 1 or more and LAST a date\n");
+        return 2;
     }
+    shape.last = *last;
     shape.hostile = argc == 5;
     try {
         marfin::bench::WriteSampleHistory(argv[1], shape);

@@ -1,4 +1,5 @@
-// marfin-view's options, the bounded read of the report, and the error and signal trap.
+// marfin-view's forms carried out, the bounded read of the report, the history's as-of
+// date, and the error and signal trap.
 #include "view/viewer.h"
 
 #include <algorithm>

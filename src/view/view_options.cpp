@@ -7,7 +7,8 @@ namespace marfin::view {
 
 const char* const kViewUsage =
     "Usage: marfin-view REPORT\n"
-    "       marfin-view --html REPORT [--history FILE [--as-of DATE]] [-o PAGE] [--title TEXT]\n"
+    "       marfin-view --html REPORT [-o PAGE] [--title TEXT]\n"
+    "                   [--history FILE [--as-of DATE]]\n"
     "       marfin-view --history FILE --period week|month [--as-of DATE] -o BASE\n"
     "       marfin-view --history FILE --csv\n"
     "       marfin-view --help | --version\n"

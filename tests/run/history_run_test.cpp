@@ -100,6 +100,36 @@ TEST(HistoryRun, ARunIsRecordedOnceAndARepeatIsCounted) {
     EXPECT_EQ(history::History::OpenToRead("mail.db").Covers().runs, 2);
 }
 
+// A network whose feed stops: its runs without mail are in the history as lines of no
+// mail, so that the page can tell a silent feed.
+TEST(HistoryRun, AFeedThatStopsIsSeenAsSilent) {
+    if (std::system("command -v faketime >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "faketime is not installed";
+    ScratchDirectory dir;
+    Board();
+    struct Day {
+        const char* moment;
+        std::vector<std::string> lines;
+    } days[] = {
+        {"2026-12-01 03:00:00", {test::DetailLine("Chat", 3), test::DetailLine("Main", 1)}},
+        {"2026-12-02 03:00:00", {test::DetailLine("Main", 1)}},
+        {"2026-12-03 03:00:00", {test::DetailLine("Main", 2)}},
+        {"2026-12-04 03:00:00", {test::DetailLine("Main", 3)}},
+    };
+    for (const Day& day : days) {
+        WriteBytes("bbs/IMPORT.LOG", test::ImportLog(day.lines));
+        auto r = test::RunProgram("faketime",
+                                  {day.moment, MARFIN_BINARY, "--history", "mail.db", "run.cfg"},
+                                  dir.Path(), {"TZ=UTC"});
+        ASSERT_EQ(r.status, 0) << day.moment << ": " << r.err;
+    }
+    history::History history = history::History::OpenToRead("mail.db");
+    std::vector<std::string> silent;
+    for (const auto& feed : history.SilentFeeds(*history.Covers().newest))
+        silent.push_back(feed.network);
+    EXPECT_EQ(silent, (std::vector<std::string>{"Net", "Other"}));
+}
+
 TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
     struct Case {
         const char* name;

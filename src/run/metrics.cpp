@@ -67,14 +67,14 @@ std::string MetricsText(const RunOutcome& outcome, int section, std::int64_t end
     if (outcome.reports_written) {
         Metric(text, "marfin_messages",
                "The messages of the last import that the network's box shows.");
-        for (const NetworkFigures& network : outcome.networks) {
+        for (const history::NetworkTotals& network : outcome.networks) {
             Sample(text, "marfin_messages", Label("network", network.name), network.messages);
         }
         Metric(text, "marfin_conferences_receiving_mail",
                "The network's conferences that received mail in the last import.");
-        for (const NetworkFigures& network : outcome.networks) {
+        for (const history::NetworkTotals& network : outcome.networks) {
             Sample(text, "marfin_conferences_receiving_mail", Label("network", network.name),
-                   network.receiving_mail);
+                   network.receiving);
         }
     }
     if (outcome.unlisted) {

@@ -27,8 +27,8 @@ std::string SummaryLine(const RunOutcome& outcome) {
     std::string line = "marfin: summary: ";
     if (outcome.reports_written) {
         std::int64_t conferences = 0;
-        for (const NetworkFigures& network : outcome.networks)
-            conferences += network.receiving_mail;
+        for (const history::NetworkTotals& network : outcome.networks)
+            conferences += network.receiving;
         line += std::to_string(outcome.grand_total) + " messages shown in " +
                 std::to_string(conferences) + " conferences of " +
                 std::to_string(outcome.networks.size()) + " networks";

@@ -8,22 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "history/run_record.h"
 #include "tally/unlisted_mail.h"
 
 namespace marfin::run {
 
-// A network's row of the totals box.
-struct NetworkFigures {
-    std::string name;
-    std::int64_t conferences = 0;     // conferences in the network
-    std::int64_t receiving_mail = 0;  // conferences receiving mail
-    std::int64_t messages = 0;        // messages imported, as its box shows them
-};
-
 struct RunOutcome {
-    int status = 0;                        // the exit status
-    bool reports_written = false;          // both reports are new
-    std::vector<NetworkFigures> networks;  // the totals box, once the plain report is made
+    int status = 0;                                // the exit status
+    bool reports_written = false;                  // both reports are new
+    std::vector<history::NetworkTotals> networks;  // the totals box, once the reports are made
     std::int64_t grand_total = 0;
     std::optional<tally::UnlistedMail> unlisted;  // once the import log has been read
     bool repeat = false;  // the history had recorded this import log already

@@ -18,6 +18,16 @@ std::string Stamp(const std::string& date, const std::string& time) {
 
 }  // namespace
 
+std::vector<history::NetworkTotals> TotalsBoxLines(const report::ReportModel& model,
+                                                   const bbs::NetworkTable& networks) {
+    std::vector<history::NetworkTotals> lines;
+    for (const report::TotalsRow& row : model.totals) {
+        lines.push_back(
+            {networks[row.entry].Name, row.conferences, row.receiving_mail, row.messages_imported});
+    }
+    return lines;
+}
+
 history::RunRecord MakeRunRecord(const CompleteRun& run) {
     history::RunRecord record;
     record.stamp = Stamp(run.date_text, run.time_text);
@@ -26,12 +36,9 @@ history::RunRecord MakeRunRecord(const CompleteRun& run) {
     record.log_hash = run.log.Hash();
     // The totals box's lines, and a line of no mail for every other network of the
     // table: a feed that has gone silent is told by its runs without mail.
+    record.networks = TotalsBoxLines(run.model, run.networks);
     std::vector<bool> in_box(run.networks.size());
-    for (const report::TotalsRow& row : run.model.totals) {
-        record.networks.push_back({run.networks[row.entry].Name, row.conferences,
-                                   row.receiving_mail, row.messages_imported});
-        in_box[row.entry] = true;
-    }
+    for (const report::TotalsRow& row : run.model.totals) in_box[row.entry] = true;
     for (std::size_t i = 0; i < run.networks.size(); ++i) {
         if (!in_box[i])
             record.networks.push_back(

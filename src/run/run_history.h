@@ -28,4 +28,8 @@ struct CompleteRun {
 
 history::RunRecord MakeRunRecord(const CompleteRun& run);
 
+// The lines of the totals box, the networks' names whole.
+std::vector<history::NetworkTotals> TotalsBoxLines(const report::ReportModel& model,
+                                                   const bbs::NetworkTable& networks);
+
 }  // namespace marfin::run

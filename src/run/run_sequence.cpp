@@ -8,6 +8,7 @@
 #include "bbs/conference_config.h"
 #include "bbs/system_record.h"
 #include "common/error.h"
+#include "history/history.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
 #include "platform/stop_signal.h"
@@ -16,11 +17,10 @@
 #include "report/plain_report.h"
 #include "run/bbs_files.h"
 #include "run/exit_status.h"
-#include "history/history.h"
 #include "run/log_digest.h"
 #include "run/metrics.h"
-#include "run/run_history.h"
 #include "run/outcome.h"
+#include "run/run_history.h"
 #include "run/run_parameters.h"
 #include "run/screen.h"
 #include "tally/import_log.h"
@@ -71,8 +71,8 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     std::optional<history::History> history;
     if (options.history) {
         EnterSection(Section::History);
-        history.emplace(history::History::Open(
-            *options.history, {.retention_days = options.retention_days}));
+        history.emplace(
+            history::History::Open(*options.history, {.retention_days = options.retention_days}));
     }
     EnterSection(Section::StaleTallyFiles);
     GuardBbsFiles(params, config, names);
@@ -93,16 +93,13 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     report::WriteColourReport(params.report_base, model);
     if (history) {
         EnterSection(Section::History);
-        outcome.repeat = history->Record(MakeRunRecord({date_text, time_text, system_name, log,
-                                                        config.networks, sorted, model,
-                                                        *outcome.unlisted})) ==
-                         history::Recorded::Repeat;
+        outcome.repeat =
+            history->Record(MakeRunRecord({date_text, time_text, system_name, log, config.networks,
+                                           sorted, model, *outcome.unlisted})) ==
+            history::Recorded::Repeat;
     }
     platform::ThrowIfStopRequested();  // a stop that came after the last file operation
-    for (const report::TotalsRow& row : model.totals) {
-        outcome.networks.push_back({config.networks[row.entry].Name, row.conferences,
-                                    row.receiving_mail, row.messages_imported});
-    }
+    outcome.networks = TotalsBoxLines(model, config.networks);
     outcome.grand_total = model.grand_total;
     outcome.reports_written = true;
     if (options.metrics) {

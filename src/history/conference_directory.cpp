@@ -4,7 +4,6 @@
 #include "history/conference_directory.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 
 #include "history/conference_keys.h"
@@ -28,9 +27,10 @@ struct Wanted {
     std::int64_t id = 0;
 };
 
-std::uint64_t HashOf(std::int64_t number, std::int64_t network_id, std::string_view name) {
-    std::uint64_t hash = std::hash<std::string_view>{}(name);
-    hash ^= static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15u;
+// By number and network only: a number has one name but where a conference was renamed,
+// and the names are compared anyway.
+std::uint64_t HashOf(std::int64_t number, std::int64_t network_id) {
+    std::uint64_t hash = static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15u;
     hash ^= static_cast<std::uint64_t>(network_id) * 0xC2B2AE3D27D4EB4Fu;
     return hash ^ (hash >> 29);
 }
@@ -68,7 +68,7 @@ private:
 
     std::size_t SlotOf(std::int64_t number, std::int64_t network_id, std::string_view name) const {
         std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = HashOf(number, network_id, name) & mask;; slot = (slot + 1) & mask) {
+        for (std::size_t slot = HashOf(number, network_id) & mask;; slot = (slot + 1) & mask) {
             if (slots_[slot] == kEmpty) return slot;
             const Wanted& w = entries_[slots_[slot]];
             if (w.number == number && w.network_id == network_id && w.name == name) return slot;
@@ -92,15 +92,6 @@ ConferenceDirectory::ConferenceDirectory(Database& database) : database_(databas
 }
 
 std::int64_t ConferenceDirectory::Network(const std::string& name) {
-    // A run's conferences come network by network: the last one found is asked for again.
-    if (last_id_ != 0 && name == last_name_) return last_id_;
-    std::int64_t id = Find(name);
-    last_name_ = name;
-    last_id_ = id;
-    return id;
-}
-
-std::int64_t ConferenceDirectory::Find(const std::string& name) {
     if (auto known = networks_.find(name); known != networks_.end()) return known->second;
     Statement add(database_, "INSERT INTO networks (name) VALUES (?1)");
     add.Bind(1, name).Run();
@@ -112,10 +103,15 @@ std::int64_t ConferenceDirectory::Find(const std::string& name) {
 ConferenceFigures ConferenceDirectory::FiguresOf(const RunRecord& run, const std::string& day,
                                                  bool earlier) {
     WantedTable wanted(run.conferences.size());
+    const std::string* network = nullptr;  // a run's conferences come network by network
+    std::int64_t network_id = 0;
     for (const ConferenceMessages& c : run.conferences) {
         if (c.messages <= 0) continue;
-        wanted.Find(c.number, Network(c.network), WithoutTrailingBlanks(c.name)).messages +=
-            c.messages;
+        if (network == nullptr || c.network != *network) {
+            network = &c.network;
+            network_id = Network(c.network);
+        }
+        wanted.Find(c.number, network_id, WithoutTrailingBlanks(c.name)).messages += c.messages;
     }
     if (wanted.Entries().empty()) return {};
 

@@ -28,12 +28,8 @@ public:
     ConferenceFigures FiguresOf(const RunRecord& run, const std::string& day, bool earlier);
 
 private:
-    std::int64_t Find(const std::string& name);
-
     Database& database_;
     std::unordered_map<std::string, std::int64_t> networks_;
-    std::string last_name_;
-    std::int64_t last_id_ = 0;
 };
 
 // The largest conference id (0 for none): the figures read back name ids up to it.

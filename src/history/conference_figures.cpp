@@ -50,24 +50,12 @@ std::string FiguresText(const MonthFigures& figures) {
 
 std::string NotRunFigures(const std::string& stamp) {
     return "the conference figures of the run of " + stamp +
-           " are not [[conference_id,messages],...] of conferences it holds";
+           " are missing or not [[conference_id,messages],...] of conferences it holds";
 }
 
 std::string NotMonthFigures(const std::string& month) {
     return "the conference figures of month " + month +
-           " are not [[conference_id,messages,day],...] of conferences it holds";
-}
-
-bool FigureSums::Add(std::int64_t id, std::int64_t messages, std::int64_t day) {
-    if (id < 1 || id > largest_) return false;
-    auto at = static_cast<std::size_t>(id);
-    if (at >= messages_.size()) {
-        messages_.resize(at + 1);
-        last_days_.resize(at + 1);
-    }
-    messages_[at] += messages;
-    if (messages > 0 && day > last_days_[at]) last_days_[at] = day;
-    return true;
+           " are missing or not [[conference_id,messages,day],...] of conferences it holds";
 }
 
 bool FigureSums::AddRunText(std::string_view text, std::int64_t sign, std::int64_t day) {

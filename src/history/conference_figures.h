@@ -4,6 +4,7 @@
 // Written and read back here; sqlite3 reads the same texts with json_each.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,18 +46,17 @@ std::string NotMonthFigures(const std::string& month);
 namespace figures_detail {
 
 // The digits at text[at...] as a number, at moved past them; false without a digit or
-// beyond 64 bits.
+// beyond 64 bits (19 digits always fit in 64 unsigned bits, so only their sum is checked).
 inline bool Number(std::string_view text, std::size_t& at, std::int64_t& value) {
-    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
-    std::size_t start = at;
-    std::int64_t n = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        int digit = text[at] - '0';
-        if (n > (kLargest - digit) / 10) return false;
-        n = n * 10 + digit;
+    const std::size_t start = at;
+    std::uint64_t n = 0;
+    for (; at < text.size() && static_cast<unsigned char>(text[at] - '0') < 10; ++at) {
+        n = n * 10 + static_cast<std::uint64_t>(text[at] - '0');
     }
-    value = n;
-    return at > start;
+    value = static_cast<std::int64_t>(n);
+    std::size_t digits = at - start;
+    return digits > 0 && digits <= 19 &&
+           n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 }
 
 }  // namespace figures_detail
@@ -87,15 +87,25 @@ bool ReadFigures(std::string_view text, Add&& add) {
 // each (ids are small and dense, from 1 to the largest the conferences table holds).
 class FigureSums {
 public:
-    explicit FigureSums(std::int64_t largest_id) : largest_(largest_id) {}
+    explicit FigureSums(std::int64_t largest_id)
+        : largest_(largest_id),
+          messages_(static_cast<std::size_t>(std::max<std::int64_t>(largest_id, 0)) + 1),
+          last_days_(messages_.size()) {}
     // False when id is outside 1 to the largest.
-    bool Add(std::int64_t id, std::int64_t messages, std::int64_t day = 0);
+    bool Add(std::int64_t id, std::int64_t messages, std::int64_t day = 0) {
+        if (id < 1 || id > largest_) return false;
+        auto at = static_cast<std::size_t>(id);
+        messages_[at] += messages;
+        if (messages > 0 && day > last_days_[at]) last_days_[at] = day;
+        return true;
+    }
     // False when text is not of a run's (or a month's) form or names an id outside 1 to the
     // largest; the sums then hold part of it.
     bool AddRunText(std::string_view text, std::int64_t sign = 1, std::int64_t day = 0);
     bool AddMonthText(std::string_view text);
 
-    const std::vector<std::int64_t>& Messages() const { return messages_; }  // by id
+    // By id, from 0 to the largest.
+    const std::vector<std::int64_t>& Messages() const { return messages_; }
     const std::vector<std::int64_t>& LastDays() const { return last_days_; }
     // The conferences whose sum is not 0, by id, with their latest day.
     MonthFigures Figures() const;

@@ -80,9 +80,10 @@ public:
           run_(database, "SELECT conferences FROM run_mail WHERE run_id = ?1"),
           month_(database, "SELECT conferences FROM month_mail WHERE month = ?1") {}
 
+    // A run of a month not folded, and a month summed, always have their row.
     void AddRun(const WindowRun& run, std::int64_t sign) {
         run_.Bind(1, run.id);
-        if (run_.Step() && !sums_.AddRunText(run_.TextView(0), sign)) {
+        if (!run_.Step() || !sums_.AddRunText(run_.TextView(0), sign)) {
             database_.Refuse(NotRunFigures(run.stamp));
         }
         run_.Reset();
@@ -90,7 +91,7 @@ public:
 
     void AddMonth(const std::string& month) {
         month_.Bind(1, month);
-        if (month_.Step() && !sums_.AddMonthText(month_.TextView(0))) {
+        if (!month_.Step() || !sums_.AddMonthText(month_.TextView(0))) {
             database_.Refuse(NotMonthFigures(month));
         }
         month_.Reset();
@@ -139,11 +140,10 @@ ConferenceSums SumConferences(Database& database, const Days& days) {
 std::vector<std::optional<Date>> LatestMailOfRecentMonths(Database& database) {
     MonthLines lines = ReadMonthLines(database);
     std::int64_t largest = LargestConferenceId(database);
-    std::vector<std::optional<Date>> latest;
-    auto saw = [&latest](std::int64_t id, Date day) {
-        auto at = static_cast<std::size_t>(id);
-        if (at >= latest.size()) latest.resize(at + 1);
-        if (!latest[at] || *latest[at] < day) latest[at] = day;
+    std::vector<std::optional<Date>> latest(static_cast<std::size_t>(largest) + 1);
+    auto saw = [&latest](std::int64_t id, Date day) {  // id from 1 to the largest
+        auto& at = latest[static_cast<std::size_t>(id)];
+        if (!at || *at < day) at = day;
     };
     Statement month(database,
                     "SELECT month, conferences FROM month_mail ORDER BY month DESC LIMIT 1");
@@ -165,11 +165,15 @@ std::vector<std::optional<Date>> LatestMailOfRecentMonths(Database& database) {
         std::string stamp = runs.Text(0);
         std::optional<Date> day = StampDate(stamp);
         if (!day) continue;  // a stamp written by hand in another shape
-        FigureSums sums(largest);
-        if (!sums.AddRunText(runs.TextView(1), 1, 1)) database.Refuse(NotRunFigures(stamp));
-        for (std::size_t id = 0; id < sums.LastDays().size(); ++id) {
-            if (sums.LastDays()[id] > 0) saw(static_cast<std::int64_t>(id), *day);
-        }
+        bool known = true;
+        bool read = ReadFigures<2>(runs.TextView(1), [&](const std::array<std::int64_t, 2>& f) {
+            if (f[0] < 1 || f[0] > largest) {
+                known = false;
+            } else if (f[1] > 0) {
+                saw(f[0], *day);
+            }
+        });
+        if (!read || !known) database.Refuse(NotRunFigures(stamp));
     }
     return latest;
 }

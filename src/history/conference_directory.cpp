@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "history/conference_keys.h"
-#include <vector>
 
 namespace marfin::history {
 
@@ -144,7 +144,8 @@ ConferenceFigures ConferenceDirectory::FiguresOf(const RunRecord& run, const std
     if (earlier) {
         // The conferences of this run whose first mail the history has on a later day.
         Statement later(database_, "SELECT conference_id FROM conferences WHERE first_mail > ?1");
-        Statement move(database_, "UPDATE conferences SET first_mail = ?2 WHERE conference_id = ?1");
+        Statement move(database_,
+                       "UPDATE conferences SET first_mail = ?2 WHERE conference_id = ?1");
         later.Bind(1, day);
         std::vector<std::int64_t> ids;
         while (later.Step()) ids.push_back(later.Int(0));

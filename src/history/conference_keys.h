@@ -30,8 +30,7 @@ public:
 
     // A conference added since they were read: in the copy that Write writes (All stays
     // as it was read).
-    void Add(std::int64_t id, std::int64_t number, std::int64_t network_id,
-             std::string_view name);
+    void Add(std::int64_t id, std::int64_t number, std::int64_t network_id, std::string_view name);
 
     // Inside the recording's transaction: the copy written from these keys.
     void Write(Database& database) const;

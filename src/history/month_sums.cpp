@@ -108,7 +108,8 @@ void AddToMonth(Database& database, const std::string& day, const ConferenceFigu
     std::int64_t largest = LargestConferenceId(database);
     FigureSums sums(largest);
     std::int64_t day_of_month = DayOfMonth(day);
-    for (const ConferenceFigure& figure : figures) sums.Add(figure.id, figure.messages, day_of_month);
+    for (const ConferenceFigure& figure : figures)
+        sums.Add(figure.id, figure.messages, day_of_month);
     WriteMonth(database, largest, day.substr(0, 7), sums);
 }
 

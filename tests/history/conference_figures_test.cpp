@@ -42,19 +42,19 @@ TEST(ConferenceFigures, OnlyExactlyTheWrittenFormIsRead) {
         {"[]", ""},
         {"[[1,2]]", "1:2"},
         {"[[1,2],[3,40]]", "1:2 3:40"},
-        {"[[0012,7]]", "12:7"},                          // leading zeros are digits still
+        {"[[0012,7]]", "12:7"},  // leading zeros are digits still
         {"[[9223372036854775807,1]]", "9223372036854775807:1"},
-        {"[[9223372036854775808,1]]", "refused"},        // beyond 64 bits
-        {"[[99999999999999999999,1]]", "refused"},       // 20 digits
+        {"[[9223372036854775808,1]]", "refused"},   // beyond 64 bits
+        {"[[99999999999999999999,1]]", "refused"},  // 20 digits
         {"", "refused"},
         {"[", "refused"},
         {"[[1,2]", "refused"},
         {"[[1,2],]", "refused"},
         {"[[1,2][3,4]]", "refused"},
-        {"[[1,2,3]]", "refused"},                        // a month's triple where a pair belongs
+        {"[[1,2,3]]", "refused"},  // a month's triple where a pair belongs
         {"[[1]]", "refused"},
         {"[1,2]", "refused"},
-        {"[[1, 2]]", "refused"},                         // blanks, as sqlite3 prints JSON
+        {"[[1, 2]]", "refused"},  // blanks, as sqlite3 prints JSON
         {" [[1,2]]", "refused"},
         {"[[-1,2]]", "refused"},
         {"[[+1,2]]", "refused"},

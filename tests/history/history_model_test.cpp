@@ -54,11 +54,11 @@ std::optional<Identity> ConferenceOn(int n, int d) {
 }
 
 bool Quiet(int n, int d) {
-    return (n == 4 && d >= 100) ||                  // stops for good
-           (n == 7 && (d < 30 || d > 60)) ||        // one month of mail only
-           (n == 5 && d >= 150 && d < 280) ||       // quiet for four months, then back
-           (n == 8 && d % 40 >= 5) ||               // a few days in every forty
-           (n == 13 && d < 455);                    // and its earlier mail recorded later
+    return (n == 4 && d >= 100) ||             // stops for good
+           (n == 7 && (d < 30 || d > 60)) ||   // one month of mail only
+           (n == 5 && d >= 150 && d < 280) ||  // quiet for four months, then back
+           (n == 8 && d % 40 >= 5) ||          // a few days in every forty
+           (n == 13 && d < 455);               // and its earlier mail recorded later
 }
 
 // A run of day d; with every_conference, quiet ones have mail too (an import that comes
@@ -87,7 +87,8 @@ RunRecord RecordOf(const ModelRun& run, const std::string& time, std::uint64_t l
         record.conferences.push_back({c.number, c.name, c.network, messages});
         totals[c.network] += messages;
     }
-    for (const auto& [network, messages] : totals) record.networks.push_back({network, 4, 0, messages});
+    for (const auto& [network, messages] : totals)
+        record.networks.push_back({network, 4, 0, messages});
     return record;
 }
 
@@ -117,7 +118,8 @@ struct Model {
     }
 };
 
-std::vector<history::ConferenceTotal> ExpectedBusiest(const Model& model, Date as_of, bool& partial) {
+std::vector<history::ConferenceTotal> ExpectedBusiest(const Model& model, Date as_of,
+                                                      bool& partial) {
     std::vector<history::ConferenceTotal> expected;
     for (const auto& [c, messages] : model.Sums({as_of - days{29}, as_of}, partial)) {
         expected.push_back({c.number, c.name, c.network, messages});
@@ -211,7 +213,8 @@ TEST(HistoryModel, QueriesAgreeWithThePlainReadingOfTheRuns) {
         // Runs recorded late: into a month summed (60 days back), into one folded (200); two
         // of them carry mail of the quiet conferences, the second the first mail of 13.
         if (d % 50 == 49) {
-            record(MakeRun(first, d - 60, 2000u + static_cast<std::uint32_t>(d), d == 249), "22:00");
+            record(MakeRun(first, d - 60, 2000u + static_cast<std::uint32_t>(d), d == 249),
+                   "22:00");
         }
         if (d == 457) record(MakeRun(first, d - 200, 3000, true), "22:30");
     }
@@ -247,7 +250,8 @@ TEST(HistoryModel, QueriesAgreeWithThePlainReadingOfTheRuns) {
         EXPECT_EQ(dormant.covered, covered);
         std::vector<std::tuple<std::int64_t, std::string, std::string, std::string>> got;
         for (const auto& c : dormant.conferences) {
-            got.emplace_back(c.number, c.name, c.network, c.last_mail ? DateText(*c.last_mail) : "");
+            got.emplace_back(c.number, c.name, c.network,
+                             c.last_mail ? DateText(*c.last_mail) : "");
         }
         EXPECT_EQ(got, dormant_expected);
         dormant_lists += !got.empty();

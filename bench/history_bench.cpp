@@ -1,8 +1,9 @@
 // history_bench: the mail history's size and speed. Records a year of daily runs of the
 // benchmark's large BBS (every conference receiving mail every day) and ten years of a
-// 300-conference board into fresh histories, prints the file sizes, the time to record a
-// run and to fold a month, and the time of each query on the large year, each as
-// "name: value", and exits non-zero when a figure misses its bound.
+// 300-conference board into fresh histories, prints the file sizes, the time to open a
+// history and record a run on it as marfin does, to fold a month, and the time of each
+// query on the large year, each as "name: value", and exits non-zero when a figure misses
+// its bound.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,6 +168,36 @@ void QueryFigures(const fs::path& path) {
                 static_cast<long long>(lines));
 }
 
+// One run more as marfin records it, each on its own connection: the history opened, a
+// run of a new import log recorded, the history closed. The first run is the first of a
+// month (the month before is summed); the median of the nine after it, all of that month,
+// is the figure of a daily run, against limit_ms.
+void RecordingFigures(const fs::path& path, const std::vector<Conference>& conferences, Date day,
+                      const std::string& name, double limit_ms) {
+    std::mt19937 random(9);
+    std::vector<double> opens, recordings;
+    double first_of_month = 0;
+    for (int i = 0; i < 10; ++i) {
+        RunRecord run = DailyRun(conferences, day, random, 500000 + static_cast<std::uint64_t>(i));
+        std::optional<History> history;
+        double open = Seconds([&] { history.emplace(History::Open(path.string())); });
+        double record = Seconds([&] {
+            history->Record(run);
+            history.reset();
+        });
+        if (i == 0) {
+            first_of_month = open + record;
+        } else {
+            opens.push_back(open);
+            recordings.push_back(open + record);
+        }
+    }
+    Bound(("open_" + name + "_ms").c_str(), 1000 * MedianOf(opens), 2);
+    Bound(("open_and_record_" + name + "_ms").c_str(), 1000 * MedianOf(recordings), limit_ms);
+    Bound(("open_and_record_" + name + "_summing_a_month_ms").c_str(), 1000 * first_of_month,
+          2 * limit_ms);
+}
+
 }  // namespace
 
 // With --queries FILE, only the query figures of that history; with --keep, the
@@ -205,12 +237,19 @@ int main(int argc, char** argv) {
     std::printf("queries of the large year:\n");
     QueryFigures(year);
 
+    // A day after each history's last run, as a run of marfin the next morning: within a
+    // fifth of a run of marfin on the large board (about 50 ms), far less on a typical one.
+    std::printf("one more run, as marfin records it:\n");
+    RecordingFigures(year, large_board, first + std::chrono::days{365}, "large_year", 10);
+    RecordingFigures(ten_years, typical_board, first + std::chrono::days{3652}, "typical_ten_years",
+                     3);
+
     // Folding on the large board: one more run, with a retention period of 300 days, folds
-    // January and February (590,000 conference rows removed) in its transaction.
+    // January and February (the conference figures of 59 runs removed) in its transaction.
     {
         History history = History::Open(year.string(), {std::chrono::milliseconds(5000), 300});
         std::mt19937 random(8);
-        RunRecord run = DailyRun(large_board, first + std::chrono::days{365}, random, 100000);
+        RunRecord run = DailyRun(large_board, first + std::chrono::days{366}, random, 100000);
         std::printf("record_large_run_folding_two_months_seconds: %.3f\n",
                     Seconds([&] { history.Record(run); }));
     }

@@ -43,7 +43,7 @@ public:
 
     // False for an id the conferences table does not hold.
     bool Add(std::int64_t conference_id, std::int64_t messages) {
-        if (conferences_.count(conference_id) == 0) return false;
+        if (!conferences_.Knows(conference_id)) return false;
         sums_[conference_id] += messages;
         return true;
     }
@@ -67,7 +67,7 @@ public:
     }
 
 private:
-    std::unordered_map<std::int64_t, ConferenceName> conferences_;
+    ConferenceNames conferences_;
     std::unordered_map<std::int64_t, std::string> networks_;
     std::map<std::int64_t, std::int64_t> sums_;
 };

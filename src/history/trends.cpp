@@ -275,15 +275,15 @@ DormantConferences History::Dormant(Date as_of) const {
                part.last == PeriodOf(PeriodKind::Month, part.first).last;
     });
     bool settled = true;
-    std::unordered_map<std::int64_t, ConferenceName> conferences;
-    if (!unsure.empty()) conferences = ConferenceNames(database);
+    std::optional<ConferenceNames> conferences;
+    if (!unsure.empty()) conferences.emplace(database);
     for (const Days& part : parts) {
         if (unsure.empty()) break;
         ConferenceSums sums = SumConferences(database, part);
         settled = settled && !sums.partial;
         for (std::size_t id = 0; id < sums.messages.size(); ++id) {
             if (sums.messages[id] > 0)
-                unsure.erase(conferences[static_cast<std::int64_t>(id)].number);
+                unsure.erase((*conferences)[static_cast<std::int64_t>(id)].number);
         }
     }
     if (settled) {

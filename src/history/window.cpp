@@ -6,6 +6,7 @@
 
 #include "history/conference_directory.h"
 #include "history/conference_figures.h"
+#include "history/conference_keys.h"
 #include "history/store.h"
 
 namespace marfin::history {
@@ -60,13 +61,28 @@ std::vector<std::int64_t> NetworkOrder::Sorted() const {
     return ids;
 }
 
-std::unordered_map<std::int64_t, ConferenceName> ConferenceNames(Database& database) {
-    Statement select(database, "SELECT conference_id, number, name, network_id FROM conferences");
-    std::unordered_map<std::int64_t, ConferenceName> names;
-    while (select.Step()) {
-        names.emplace(select.Int(0), ConferenceName{select.Int(1), select.Text(2), select.Int(3)});
+ConferenceNames::ConferenceNames(Database& database) {
+    ConferenceKeys keys = ConferenceKeys::Read(database);
+    for (const ConferenceKey& key : keys.All()) {
+        if (key.id < 0) continue;
+        auto at = static_cast<std::size_t>(key.id);
+        if (at >= by_id_.size()) {
+            by_id_.resize(at + 1);
+            known_.resize(at + 1);
+        }
+        by_id_[at] = {key.number, std::string(key.name), key.network_id};
+        known_[at] = true;
     }
-    return names;
+}
+
+const ConferenceName& ConferenceNames::operator[](std::int64_t id) const {
+    static const ConferenceName unknown;
+    return Knows(id) ? by_id_[static_cast<std::size_t>(id)] : unknown;
+}
+
+bool ConferenceNames::Knows(std::int64_t id) const {
+    return id >= 0 && static_cast<std::size_t>(id) < known_.size() &&
+           known_[static_cast<std::size_t>(id)];
 }
 
 namespace {

@@ -56,7 +56,20 @@ struct ConferenceName {
     std::string name;
     std::int64_t network_id = 0;
 };
-std::unordered_map<std::int64_t, ConferenceName> ConferenceNames(Database& database);
+
+// Every conference by id (ids are small and dense), read from the copy of their keys
+// where it is there, else from the table.
+class ConferenceNames {
+public:
+    explicit ConferenceNames(Database& database);
+    // The conference; one of number 0 without a name for an id the table does not hold.
+    const ConferenceName& operator[](std::int64_t id) const;
+    bool Knows(std::int64_t id) const;
+
+private:
+    std::vector<ConferenceName> by_id_;
+    std::vector<bool> known_;
+};
 
 // The messages of each conference over days, by conference id. A summed month's row holds
 // the sums of all its runs: a month wholly in days is read from it, and so is a month that

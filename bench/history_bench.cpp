@@ -238,11 +238,12 @@ int main(int argc, char** argv) {
     QueryFigures(year);
 
     // A day after each history's last run, as a run of marfin the next morning: within a
-    // fifth of a run of marfin on the large board (about 50 ms), far less on a typical one.
+    // fifth of a run of marfin on the large board (about 50 ms), half that on a typical one
+    // (most of it the commit's synchronised writes).
     std::printf("one more run, as marfin records it:\n");
     RecordingFigures(year, large_board, first + std::chrono::days{365}, "large_year", 10);
     RecordingFigures(ten_years, typical_board, first + std::chrono::days{3652}, "typical_ten_years",
-                     3);
+                     5);
 
     // Folding on the large board: one more run, with a retention period of 300 days, folds
     // January and February (the conference figures of 59 runs removed) in its transaction.

@@ -10,17 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "bbs/conference_record.h"
 #include "history/history.h"
+#include "history_runs.h"
 #include "synthetic_bbs.h"
 
 namespace fs = std::filesystem;
@@ -30,58 +27,16 @@ using marfin::history::RunRecord;
 
 namespace {
 
-struct Conference {
-    std::int64_t number;
-    std::string name;
-    std::string network;
-};
+using Conference = marfin::bench::BoardConference;
 
-// The conferences of a synthetic BBS as its MCONF.DAT names them, each name cut to the
-// tally record's 25 characters.
+// The conferences of a synthetic BBS of that shape.
 std::vector<Conference> ConferencesOf(const fs::path& dir, const marfin::bench::BbsShape& shape) {
     marfin::bench::BbsShape only_configuration = shape;
     only_configuration.lines = 0;
     marfin::bench::WriteSyntheticBbs(dir, only_configuration);
-    std::ifstream in(dir / "bbs/MCONF.DAT", std::ios::binary);
-    std::string image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<Conference> conferences;
-    for (std::size_t n = 1; n * marfin::bbs::kConferenceRecordLength <= image.size(); ++n) {
-        marfin::bbs::ConferenceRecord record = marfin::bbs::DecodeConferenceRecord(
-            std::string_view(image).substr((n - 1) * marfin::bbs::kConferenceRecordLength,
-                                           marfin::bbs::kConferenceRecordLength));
-        std::string name = record.ConferenceName.value_or("").substr(0, 25);
-        name.resize(25, ' ');
-        std::string network = record.NetworkedFlag ? record.NetworkName.value_or("") : "Local";
-        conferences.push_back({static_cast<std::int64_t>(n), name, network});
-    }
+    std::vector<Conference> conferences = marfin::bench::ConferencesOf(dir / "bbs/MCONF.DAT");
     fs::remove_all(dir);
     return conferences;
-}
-
-// One day's run: every conference with 1 to 30 messages, the totals box to match, and a
-// little mail that no box shows.
-RunRecord DailyRun(const std::vector<Conference>& conferences, Date day, std::mt19937& random,
-                   std::uint64_t log) {
-    RunRecord run;
-    run.stamp = marfin::history::DateText(day) + " 03:00";
-    run.system_name = "Synthetic Benchmark BBS";
-    run.log_size = log;
-    for (std::size_t i = 0; i < 8; ++i)
-        run.log_hash[i] = static_cast<unsigned char>(log >> (8 * i));
-    std::map<std::string, std::size_t> line_of;
-    for (const Conference& c : conferences) {
-        std::int64_t messages = 1 + static_cast<std::int64_t>(random() % 30);
-        run.conferences.push_back({c.number, c.name, c.network, messages});
-        auto [at, added] = line_of.emplace(c.network, run.networks.size());
-        if (added) run.networks.push_back({c.network, 0, 0, 0});
-        marfin::history::NetworkTotals& totals = run.networks[at->second];
-        ++totals.conferences;
-        ++totals.receiving;
-        totals.messages += messages;
-    }
-    run.unknown_names = {{"Unknown Echo 991", 3}, {"Unknown Echo 995", 1}};
-    run.unshown_tallies = {{".DAT", {""}, 5}};
-    return run;
 }
 
 double Seconds(const std::function<void()>& work) {
@@ -105,14 +60,8 @@ struct Recorded {
 // Records a run a day from first, for days days, into path.
 Recorded RecordDays(const fs::path& path, const std::vector<Conference>& conferences, Date first,
                     int days) {
-    History history = History::Open(path.string());
-    std::mt19937 random(7);
     std::vector<double> times;
-    for (int day = 0; day < days; ++day) {
-        RunRecord run = DailyRun(conferences, first + std::chrono::days{day}, random,
-                                 static_cast<std::uint64_t>(day + 1));
-        times.push_back(Seconds([&] { history.Record(run); }));
-    }
+    marfin::bench::RecordDailyRuns(path, conferences, first, days, &times);
     return {MedianOf(times), *std::max_element(times.begin(), times.end())};
 }
 
@@ -178,7 +127,8 @@ void RecordingFigures(const fs::path& path, const std::vector<Conference>& confe
     std::vector<double> opens, recordings;
     double first_of_month = 0;
     for (int i = 0; i < 10; ++i) {
-        RunRecord run = DailyRun(conferences, day, random, 500000 + static_cast<std::uint64_t>(i));
+        RunRecord run = marfin::bench::DailyRun(conferences, day, random,
+                                                500000 + static_cast<std::uint64_t>(i));
         std::optional<History> history;
         double open = Seconds([&] { history.emplace(History::Open(path.string())); });
         double record = Seconds([&] {
@@ -250,7 +200,8 @@ int main(int argc, char** argv) {
     {
         History history = History::Open(year.string(), {std::chrono::milliseconds(5000), 300});
         std::mt19937 random(8);
-        RunRecord run = DailyRun(large_board, first + std::chrono::days{366}, random, 100000);
+        RunRecord run =
+            marfin::bench::DailyRun(large_board, first + std::chrono::days{366}, random, 100000);
         std::printf("record_large_run_folding_two_months_seconds: %.3f\n",
                     Seconds([&] { history.Record(run); }));
     }

@@ -1,7 +1,8 @@
 // marfin_bench: times whole runs of marfin on synthetic BBSs against the cost of reading
 // the log with `wc -l`, in paired runs (each figure is the median of the ratios of its
 // pairs), checks the reports' totals against the generator's own tally, counts the
-// system calls of a run, prints each figure as "name: value" and exits non-zero when a
+// system calls of a run, times a run that records into a year of mail history against
+// one that does not, prints each figure as "name: value" and exits non-zero when a
 // figure misses its bound.
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,12 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "history_runs.h"
 #include "synthetic_bbs.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +186,32 @@ fs::path Prepare(const fs::path& root, const std::string& name, const BbsShape& 
     return dir;
 }
 
+// A run with --history on a year of daily runs of the board (the last yesterday, so that
+// each run is the newest, as a run each morning is) over the same run without: the median
+// of the ratios of pairs. Each pair's import log has one line more, so that every run with
+// the history is a new import, not a repeat.
+double HistoryOverRun(const fs::path& root, const fs::path& board, int runs) {
+    using namespace std::chrono;
+    fs::path history = root / "history.db";
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    sys_days today{year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+                   day{static_cast<unsigned>(local.tm_mday)}};
+    marfin::bench::RecordDailyRuns(history, marfin::bench::ConferencesOf(board / "bbs/MCONF.DAT"),
+                                   today - days{365}, 365);
+    std::vector<std::string> plain = {MARFIN_BINARY, "run.cfg"};
+    std::vector<std::string> recorded = {MARFIN_BINARY, "--history", history.string(), "run.cfg"};
+    std::vector<double> ratios;
+    for (int round = 0; round <= runs; ++round) {  // round 0 warms up
+        std::ofstream(board / "bbs/IMPORT.LOG", std::ios::app) << "round " << round << "\r\n";
+        double without = Checked(plain, board).seconds;
+        double with = Checked(recorded, board).seconds;
+        if (round > 0) ratios.push_back(with / without);
+    }
+    return MedianOf(ratios);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +293,9 @@ int main(int argc, char** argv) {
     Rounds t = Paired({{marfin, typical_dir}, {{MARFIN_BINARY, "--version"}, root}}, runs);
     std::printf("typical_bbs_seconds: %.4f\n", MedianOf(t.seconds[0]));
     std::printf("process_start_seconds: %.4f\n", MedianOf(t.seconds[1]));
+
+    double history_over = HistoryOverRun(root, big, runs);
+    bound("history_over_run", history_over, history_over <= 1.2, "");
 
     std::printf("reports_verified: %s\n", verified ? "yes" : "NO");
     fs::remove_all(root);

@@ -11,12 +11,12 @@
 
 namespace marfin::history {
 
-namespace {
-
 std::string_view WithoutTrailingBlanks(std::string_view name) {
     std::size_t end = name.find_last_not_of(' ');
     return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
+
+namespace {
 
 // A conference of the run: what identifies it, its messages, and its id once found.
 struct Wanted {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "history/conference_figures.h"
@@ -31,6 +32,10 @@ private:
     Database& database_;
     std::unordered_map<std::string, std::int64_t> networks_;
 };
+
+// A name as the history stores it (conferences', unknown and shared names): without its
+// trailing blanks.
+std::string_view WithoutTrailingBlanks(std::string_view name);
 
 // The largest conference id (0 for none): the figures read back name ids up to it.
 std::int64_t LargestConferenceId(Database& database);

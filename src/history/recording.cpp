@@ -23,11 +23,6 @@ namespace {
 
 constexpr char kAction[] = "cannot record the run in history";
 
-std::string WithoutTrailingBlanks(std::string_view name) {
-    std::size_t end = name.find_last_not_of(' ');
-    return std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
-
 // A record the caller built wrongly is refused before the file is touched.
 void Validate(const RunRecord& run, const std::string& path) {
     auto refuse = [&path](const std::string& reason) {
@@ -97,7 +92,7 @@ std::string NewestStamp(Database& database) {
 void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& record) {
     std::map<std::string, std::int64_t> unknown;
     for (const UnknownName& u : record.unknown_names) {
-        unknown[WithoutTrailingBlanks(u.name)] += u.messages;
+        unknown[std::string(WithoutTrailingBlanks(u.name))] += u.messages;
     }
     Statement name(database,
                    "INSERT INTO run_unknown_names (run_id, name, messages) VALUES (?1, ?2, ?3)");
@@ -121,7 +116,7 @@ void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& recor
     std::map<std::pair<std::string, std::string>, std::int64_t> shared;
     for (const SharedName& s : record.shared_names) {
         for (const NetworkMessages& n : s.networks) {
-            shared[{WithoutTrailingBlanks(s.name), n.network}] += n.messages;
+            shared[{std::string(WithoutTrailingBlanks(s.name)), n.network}] += n.messages;
         }
     }
     Statement share(database,

@@ -1,14 +1,18 @@
 // history_bench: the mail history's size and speed. Records a year of daily runs of the
 // benchmark's large BBS (every conference receiving mail every day) and ten years of a
-// 300-conference board into fresh histories, prints the file sizes, the time to open a
-// history and record a run on it as marfin does, to fold a month, and the time of each
-// query on the large year, each as "name: value", and exits non-zero when a figure misses
-// its bound.
+// 300-conference board into fresh histories, prints the file sizes, the time to record a
+// run (in the history and as marfin records it), to fold a month, the time of each query on
+// the large year, and the time and peak memory of marfin-view's web page with the history's
+// sections against a large run of marfin, each as "name: value", and exits non-zero when a
+// figure misses its bound.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,9 +22,11 @@
 
 #include "history/history.h"
 #include "history_runs.h"
+#include "measure.h"
 #include "synthetic_bbs.h"
 
 namespace fs = std::filesystem;
+using marfin::bench::MedianOf;
 using marfin::history::Date;
 using marfin::history::History;
 using marfin::history::RunRecord;
@@ -43,11 +49,6 @@ double Seconds(const std::function<void()>& work) {
     auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double Mib(const fs::path& path) { return static_cast<double>(fs::file_size(path)) / (1 << 20); }
@@ -148,17 +149,103 @@ void RecordingFigures(const fs::path& path, const std::vector<Conference>& confe
           2 * limit_ms);
 }
 
+// Runs work in a child process and waits for it, so that the benchmark's own memory stays
+// small: the peak resident set of a program it starts counts its pages until the exec.
+void InChild(const std::function<void()>& work) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        work();
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "history_bench: a child making the benchmark's files failed\n");
+        std::exit(2);
+    }
+}
+
+// The web page with the history's sections (marfin-view --html REPORT --history FILE, as
+// the sysop's script runs it after each run), from a year of daily runs of the large board,
+// against a whole run of marfin on that board's 500,000-line log (bench/run's
+// whole_run_seconds), in paired rounds: within 2 times as long. Its peak memory stays
+// flat in the length of the history: the page from the year needs no more than the page
+// from 60 days of the same board (10% and a MiB to spare).
+void PageFigures(const fs::path& root, const fs::path& year, const fs::path& sixty_days) {
+    fs::path board = root / "page-bbs";
+    InChild([&] { marfin::bench::WriteSyntheticBbs(board, marfin::bench::BbsShape{}); });
+    std::vector<std::string> run = {MARFIN_BINARY, "run.cfg"};
+    marfin::bench::Checked(run, board);  // the reports the page shows
+    auto page = [&](const fs::path& history, const char* name) {
+        return std::vector<std::string>{
+            MARFIN_VIEW_BINARY,    "--html",         (board / "gen/NEWMAIL.ANS").string(),
+            "--history",           history.string(), "-o",
+            (root / name).string()};
+    };
+    marfin::bench::Rounds r = marfin::bench::Paired(
+        {{run, board}, {page(year, "year.html"), root}, {page(sixty_days, "sixty.html"), root}}, 7);
+    std::vector<double> over;
+    for (std::size_t i = 0; i < r.seconds[0].size(); ++i)
+        over.push_back(r.seconds[1][i] / r.seconds[0][i]);
+    std::printf("whole_run_seconds: %.4f\n", MedianOf(r.seconds[0]));
+    std::printf("history_page_seconds: %.4f (a year of the large board)\n", MedianOf(r.seconds[1]));
+    std::printf("history_page_60_days_seconds: %.4f\n", MedianOf(r.seconds[2]));
+    Bound("history_page_over_run", MedianOf(over), 2);
+    double year_mib = static_cast<double>(r.peak_kib[1]) / 1024;
+    double sixty_mib = static_cast<double>(r.peak_kib[2]) / 1024;
+    std::printf("history_page_60_days_peak_mib: %.1f\n", sixty_mib);
+    Bound("history_page_year_peak_mib", year_mib, sixty_mib * 1.1 + 1);
+}
+
+// A run of marfin on the large board recording into a year of the board's daily runs (the
+// last yesterday, so that each run is the newest, as the run each morning is), against the
+// same run without the history, in paired rounds: within 1.2 times as long. Both commands
+// add a line to the import log first, so that every run with the history is a new import.
+void MarfinRecordingFigures(const fs::path& root, const std::vector<Conference>& conferences) {
+    using namespace std::chrono;
+    fs::path board = root / "recording-bbs", history = root / "year-to-yesterday.db";
+    InChild([&] { marfin::bench::WriteSyntheticBbs(board, marfin::bench::BbsShape{}); });
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    sys_days today{year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+                   day{static_cast<unsigned>(local.tm_mday)}};
+    InChild([&] { marfin::bench::RecordDailyRuns(history, conferences, today - days{365}, 365); });
+    std::string marfin = "'" + std::string(MARFIN_BINARY) + "'";
+    auto after_a_line = [](const std::string& run) {
+        return std::vector<std::string>{
+            "sh", "-c", "printf 'one line more\\r\\n' >> bbs/IMPORT.LOG && exec " + run};
+    };
+    marfin::bench::Rounds r = marfin::bench::Paired(
+        {{after_a_line(marfin + " --history '" + history.string() + "' run.cfg"), board},
+         {after_a_line(marfin + " run.cfg"), board}},
+        7);
+    std::vector<double> over;
+    for (std::size_t i = 0; i < r.seconds[0].size(); ++i)
+        over.push_back(r.seconds[0][i] / r.seconds[1][i]);
+    std::printf("run_recording_into_a_year_seconds: %.4f\n", MedianOf(r.seconds[0]));
+    Bound("history_year_over_run", MedianOf(over), 1.2);
+    fs::remove_all(board);
+}
+
 }  // namespace
 
-// With --queries FILE, only the query figures of that history; with --keep, the
-// histories made are left in the temporary directory.
+// With --queries FILE, only the query figures of that history; with --page, only the
+// web page's figures; with --keep, the histories made are left in the temporary directory.
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--queries") {
         QueryFigures(args[1]);
         return pass ? 0 : 1;
     }
+    if (args.size() == 4 && args[0] == "--page-figures") {
+        PageFigures(args[1], args[2], args[3]);
+        return pass ? 0 : 1;
+    }
     bool keep = args.size() == 1 && args[0] == "--keep";
+    bool page_only = args.size() == 1 && args[0] == "--page";
     fs::path root =
         fs::temp_directory_path() / ("marfin-history-bench-" + std::to_string(::getpid()));
     fs::create_directories(root);
@@ -169,7 +256,15 @@ int main(int argc, char** argv) {
 
     marfin::bench::BbsShape large;  // 9,999 conferences, 100 networks
     std::vector<Conference> large_board = ConferencesOf(root / "large-bbs", large);
-    fs::path year = root / "year-large.db";
+    fs::path year = root / "year-large.db", sixty_days = root / "sixty-days-large.db";
+    // The last 60 days of the same year, for the page's memory.
+    InChild([&] { RecordDays(sixty_days, large_board, first + std::chrono::days{305}, 60); });
+    if (page_only) {
+        InChild([&] { RecordDays(year, large_board, first, 365); });
+        PageFigures(root, year, sixty_days);
+        fs::remove_all(root);
+        return pass ? 0 : 1;
+    }
     Recorded large_runs = RecordDays(year, large_board, first, 365);
     std::printf("large_board: %zu conferences, 365 daily runs\n", large_board.size());
     bound("history_year_large_mib", Mib(year), 64, "");
@@ -194,6 +289,7 @@ int main(int argc, char** argv) {
     RecordingFigures(year, large_board, first + std::chrono::days{365}, "large_year", 10);
     RecordingFigures(ten_years, typical_board, first + std::chrono::days{3652}, "typical_ten_years",
                      5);
+    MarfinRecordingFigures(root, large_board);
 
     // Folding on the large board: one more run, with a retention period of 300 days, folds
     // January and February (the conference figures of 59 runs removed) in its transaction.
@@ -205,6 +301,13 @@ int main(int argc, char** argv) {
         std::printf("record_large_run_folding_two_months_seconds: %.3f\n",
                     Seconds([&] { history.Record(run); }));
     }
+    // The page's figures in a process of their own, whose memory is small (this one's has
+    // grown with the recordings): a program's peak memory counts its starter's pages.
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string page_figures = "'" + self + "' --page-figures '" + root.string() + "' '" +
+                               year.string() + "' '" + sixty_days.string() + "'";
+    std::fflush(nullptr);
+    if (std::system(page_figures.c_str()) != 0) pass = false;
     if (keep) {
         std::printf("histories kept in %s\n", root.c_str());
     } else {

@@ -67,7 +67,7 @@ ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShap
     for (long line = 0; line < shape.lines; ++line) {
         auto roll = static_cast<unsigned>(random() % 1000);
         if (shape.each_conference_once) roll = 200;  // one message each
-        if (roll < 5) {  // blank line
+        if (roll < 5) {                              // blank line
             log += "\r\n";
             continue;
         }

@@ -1,7 +1,10 @@
 // Box lines of the reports' style, and the two palettes.
 #include "report/box_lines.h"
 
+#include <algorithm>
+
 #include "common/number.h"
+#include "common/version.h"
 
 namespace marfin::report {
 
@@ -85,6 +88,82 @@ void Figure(DisplayText& text, std::int64_t value, columns::Column column, Colou
 void BlankLine(DisplayText& text, std::size_t width) {
     text.Blanks(width);
     text.EndLine();
+}
+
+void OpeningLines(DisplayText& text) {
+    text << Colour::White << "@MOREON@@BREAKON@@CLS@";
+    text.EndLine();
+    text.Blanks(columns::kProductIndent)
+        << Colour::Green << "MarrowfinchTallySheet " << kShortVersion;
+    text.EndLine();
+}
+
+void ClosingLines(DisplayText& text) {
+    text << Colour::DarkGrey;
+    text.Blanks(columns::kFooterIndent)
+        << "Marfin " << kShortVersion << " * Oakmire Software * (555) 555-0147";
+    text.EndLine();
+    BlankLine(text, columns::kClosingWidth);
+    text << Colour::White << "@PAUSE@";
+    text.EndLine();
+}
+
+namespace {
+
+std::size_t LengthOf(const TitleLine& line) {
+    std::size_t length = 0;
+    for (const TitlePiece& piece : line) length += piece.text.size();
+    return length;
+}
+
+}  // namespace
+
+void TitleBox(DisplayText& text, std::span<const TitleLine> lines) {
+    std::size_t inner = 0;
+    for (const TitleLine& line : lines) inner = std::max(inner, LengthOf(line));
+    std::size_t width = inner + 2;
+    Box title{width < columns::kBoxWidth ? (columns::kBoxWidth - width) / 2 : 0, inner};
+    title.Line(text, Edge::Top, kFrame);
+    for (const TitleLine& line : lines) {
+        std::size_t fill = inner - LengthOf(line);
+        title.Open(text);
+        if (line.empty()) text.Blanks(fill / 2);
+        std::optional<Colour> in_force;
+        for (const TitlePiece& piece : line) {
+            if (piece.colour != in_force) text << piece.colour;
+            if (!in_force) text.Blanks(fill / 2);
+            in_force = piece.colour;
+            text << piece.text;
+        }
+        text.Blanks(fill - fill / 2);
+        title.Close(text);
+    }
+    title.Line(text, Edge::Bottom);
+}
+
+void CellBox(DisplayText& text, std::string_view label, std::size_t rows, std::size_t right_cells,
+             const CellWriter& cell) {
+    Box box;
+    BlankLine(text, columns::kSpacerWidth);
+    box.LabelledTop(text, label, Colour::White);
+    box.TextLine(text, columns::kCellHeadings, kHeading, kFrame);
+    box.DividedLine(text, Edge::Rule);
+    for (std::size_t row = 0; row < rows; ++row) {
+        // The left cell's number colour follows its blank, the right cell's comes before it.
+        box.Open(text, kFrame);
+        text << ' ' << Colour::Cyan;
+        cell(text, row, false);
+        text << ' ' << kFrame << glyph::kVertical;
+        if (row < right_cells) {
+            text << Colour::Cyan << ' ';
+            cell(text, row, true);
+            text << ' ';
+        } else {
+            text.Blanks(columns::kCell);
+        }
+        box.Close(text);
+    }
+    box.DividedLine(text, Edge::Bottom, kFrame);
 }
 
 }  // namespace marfin::report

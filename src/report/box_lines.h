@@ -6,9 +6,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/report_columns.h"
 
@@ -102,5 +105,30 @@ void Figure(DisplayText& text, std::int64_t value, columns::Column column, Colou
 
 // The blanks of a line with no box: before each box and before the pause code.
 void BlankLine(DisplayText& text, std::size_t width);
+
+// What every display file of the box style begins with: the display codes that clear the
+// caller's screen and let the BBS pause it, and the product line.
+void OpeningLines(DisplayText& text);
+// And what it ends with: the footer, the closing blank line and the pause code.
+void ClosingLines(DisplayText& text);
+
+// A line of the title box: pieces of text, each in its colour.
+struct TitlePiece {
+    Colour colour;
+    std::string_view text;
+};
+using TitleLine = std::vector<TitlePiece>;
+
+// The title box, centred over the boxes below it and as wide as its longest line: each
+// line centred in it (an odd blank to the right), a colour put out only where it changes.
+void TitleBox(DisplayText& text, std::span<const TitleLine> lines);
+
+// A box of two cells to a row under a label, as a network's conferences are shown: the
+// label, the cell headings, a rule divided in the middle, the rows, the divided bottom.
+// Each row has its left cell; the first right_cells rows have a right cell too. cell
+// writes one cell's 35 characters between its blanks, with the number colour in force.
+using CellWriter = std::function<void(DisplayText& text, std::size_t row, bool right)>;
+void CellBox(DisplayText& text, std::string_view label, std::size_t rows, std::size_t right_cells,
+             const CellWriter& cell);
 
 }  // namespace marfin::report

@@ -1,4 +1,4 @@
-// A report's rules for the replacement of its file.
+// The rules of a display file's replacement, and a report's file under them.
 #include "report/report_file.h"
 
 #include "common/error.h"
@@ -9,16 +9,20 @@ namespace marfin::report {
 namespace {
 
 platform::ReplacementRules ReportRules(const std::string& report_base, std::string_view role) {
+    return DisplayFileRules(role, RunParameterNote(4, "report base", report_base, false));
+}
+
+}  // namespace
+
+platform::ReplacementRules DisplayFileRules(std::string_view role, std::string note) {
     platform::ReplacementRules rules;
     rules.role = role;
-    rules.note = RunParameterNote(4, "report base", report_base, false);
+    rules.note = std::move(note);
     rules.temporary_prefix = "~MF";  // with its 5 random characters, an 8.3 name
     rules.refuse_write_protected = true;
     rules.rewrite_in_place = true;
     return rules;
 }
-
-}  // namespace
 
 ReportFile::ReportFile(const std::string& report_base, std::string_view extension,
                        std::string_view role)

@@ -11,6 +11,11 @@
 
 namespace marfin::report {
 
+// A display file's rules for its replacement, for the reports and the bulletins alike:
+// role is what the cause line calls the file ("plain report"), note what causes add where
+// it cannot be prepared (the run parameter its name came from).
+platform::ReplacementRules DisplayFileRules(std::string_view role, std::string note);
+
 class ReportFile {
 public:
     // Prepares the file for report_base + extension (a name as the sysop wrote it); role

@@ -2,7 +2,6 @@
 // with a tally file, the totals box, the footer and the pause code.
 #include "report/report_render.h"
 
-#include "common/version.h"
 #include "tally/tally_record.h"
 
 namespace marfin::report {
@@ -12,22 +11,12 @@ namespace {
 namespace col = columns;
 
 void TitleBoxLines(DisplayText& text, const ReportModel& model) {
-    // The title box is centred over the others: the label, the name and a blank inside.
-    std::size_t inner = col::kTitleLabel.size() + model.system_name.size() + 1;
-    std::size_t width = inner + 2;
-    Box title{width < col::kBoxWidth ? (col::kBoxWidth - width) / 2 : 0, inner};
-    std::size_t left_fill = (inner - col::kDateText) / 2;
-    std::size_t right_fill = inner - col::kDateText - left_fill;
-    title.Line(text, Edge::Top, kFrame);
-    title.Open(text);
-    text << Colour::White << col::kTitleLabel << Colour::Cyan << model.system_name << ' ';
-    title.Close(text);
-    title.Open(text);
-    text << Colour::White;
-    text.Blanks(left_fill) << model.date_text;
-    text.Blanks(right_fill);
-    title.Close(text);
-    title.Line(text, Edge::Bottom);
+    // The label, the name and a blank on the first line, the date under them.
+    const TitleLine lines[] = {
+        {{Colour::White, col::kTitleLabel}, {Colour::Cyan, model.system_name}, {Colour::Cyan, " "}},
+        {{Colour::White, model.date_text}},
+    };
+    TitleBox(text, lines);
 }
 
 // A tally record's cell text, straight from its 33 bytes: number, name and message count.
@@ -39,27 +28,13 @@ void Cell(DisplayText& text, std::string_view record) {
 }
 
 void NetworkBoxLines(DisplayText& text, const NetworkBox& network) {
-    Box box;
-    BlankLine(text, col::kSpacerWidth);
-    box.LabelledTop(text, network.name, Colour::White);
-    box.TextLine(text, col::kCellHeadings, kHeading, kFrame);
-    box.DividedLine(text, Edge::Rule);
-    for (const BoxRow& row : network.rows) {
-        // The left cell's number colour follows its blank, the right cell's comes before it.
-        box.Open(text, kFrame);
-        text << ' ' << Colour::Cyan;
-        Cell(text, row.left);
-        text << ' ' << kFrame << glyph::kVertical;
-        if (row.right.empty()) {
-            text.Blanks(col::kCell);
-        } else {
-            text << Colour::Cyan << ' ';
-            Cell(text, row.right);
-            text << ' ';
-        }
-        box.Close(text);
-    }
-    box.DividedLine(text, Edge::Bottom, kFrame);
+    std::size_t right_cells = 0;
+    while (right_cells < network.rows.size() && !network.rows[right_cells].right.empty())
+        ++right_cells;
+    CellBox(text, network.name, network.rows.size(), right_cells,
+            [&network](DisplayText& t, std::size_t row, bool right) {
+                Cell(t, right ? network.rows[row].right : network.rows[row].left);
+            });
 }
 
 void TotalsBoxLines(DisplayText& text, const ReportModel& model) {
@@ -100,20 +75,11 @@ std::string RenderReport(const ReportModel& model, const Palette& palette) {
     DisplayText text(palette);
     // About 64 bytes a cell with colour, and the boxes around them.
     text.Reserve(8192 + 400 * model.boxes.size() + 64 * CellCount(model));
-    text << Colour::White << "@MOREON@@BREAKON@@CLS@";
-    text.EndLine();
-    text.Blanks(col::kProductIndent) << Colour::Green << "MarrowfinchTallySheet " << kShortVersion;
-    text.EndLine();
+    OpeningLines(text);
     TitleBoxLines(text, model);
     for (const NetworkBox& box : model.boxes) NetworkBoxLines(text, box);
     TotalsBoxLines(text, model);
-    text << Colour::DarkGrey;
-    text.Blanks(col::kFooterIndent)
-        << "Marfin " << kShortVersion << " * Oakmire Software * (555) 555-0147";
-    text.EndLine();
-    BlankLine(text, col::kClosingWidth);
-    text << Colour::White << "@PAUSE@";
-    text.EndLine();
+    ClosingLines(text);
     return text.Take();
 }
 

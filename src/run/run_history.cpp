@@ -24,9 +24,18 @@ history::RunRecord MakeRunRecord(const CompleteRun& run) {
     record.system_name = run.system_name;
     record.log_size = run.log.Size();
     record.log_hash = run.log.Hash();
+    // The totals box's lines, and a line of no mail for every other network of the
+    // table: a feed that has gone silent is told by its runs without mail.
+    std::vector<bool> in_box(run.networks.size());
     for (const report::TotalsRow& row : run.model.totals) {
         record.networks.push_back({run.networks[row.entry].Name, row.conferences,
                                    row.receiving_mail, row.messages_imported});
+        in_box[row.entry] = true;
+    }
+    for (std::size_t i = 0; i < run.networks.size(); ++i) {
+        if (!in_box[i])
+            record.networks.push_back(
+                {run.networks[i].Name, run.networks[i].ConferenceCount, 0, 0});
     }
     for (std::size_t i = 0; i < run.networks.size(); ++i) {
         if (!run.sorted[i]) continue;
@@ -36,8 +45,7 @@ history::RunRecord MakeRunRecord(const CompleteRun& run) {
             std::string_view r = records.substr(at, tally::kTallyRecordLength);
             record.conferences.push_back(
                 {ParseCount(r.substr(tally::kNumberOffset, tally::kNumberWidth)),
-                 std::string(r.substr(tally::kNameOffset, tally::kNameWidth)),
-                 run.networks[i].Name,
+                 std::string(r.substr(tally::kNameOffset, tally::kNameWidth)), run.networks[i].Name,
                  ParseCount(r.substr(tally::kCountOffset, tally::kCountWidth))});
         }
     }

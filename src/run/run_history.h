@@ -1,6 +1,7 @@
 // What a complete run gives the mail history (--history): its moment as the reports'
-// date line has it, the import log's size and hash, the totals box, the conferences that
-// received mail, and the mail that no box showed.
+// date line has it, the import log's size and hash, the totals box (with a line of no mail
+// for each network without), the conferences that received mail, and the mail that no box
+// showed.
 #pragma once
 
 #include <string>

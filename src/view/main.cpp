@@ -1,5 +1,6 @@
 // marfin-view: shows a .BBS or .ANS report on a UTF-8 terminal as a BBS caller sees it,
-// or turns it into a web page for the board's web site.
+// or turns it into a web page for the board's web site; from the mail history, the page's
+// trends, the weekly and monthly bulletins and the CSV export.
 #include <cstdio>
 
 #include "platform/stop_signal.h"

@@ -19,10 +19,11 @@ platform::ReplacementRules PageRules() {
 
 }  // namespace
 
-void WritePage(const std::string& page_path, std::string_view report, std::string_view title) {
+void WritePage(const std::string& page_path, std::string_view report, std::string_view title,
+               const PageHistory* history) {
     platform::FileReplacement page(page_path, PageRules());
     TextOutput out([&page](std::string_view block) { page.Write(block); });
-    RenderWebPage(report, title, out);
+    RenderWebPage(report, title, out, history);
     out.Flush();
     page.Commit();
 }

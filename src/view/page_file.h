@@ -11,7 +11,11 @@
 
 namespace marfin::view {
 
-// Writes the web page of report, with title, to page_path.
-void WritePage(const std::string& page_path, std::string_view report, std::string_view title);
+struct PageHistory;
+
+// Writes the web page of report, with title and the history's sections where given, to
+// page_path.
+void WritePage(const std::string& page_path, std::string_view report, std::string_view title,
+               const PageHistory* history = nullptr);
 
 }  // namespace marfin::view

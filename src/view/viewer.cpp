@@ -1,4 +1,5 @@
-// marfin-view's options, the bounded read of the report, and the error and signal trap.
+// marfin-view's forms carried out, the bounded read of the report, the history's as-of
+// date, and the error and signal trap.
 #include "view/viewer.h"
 
 #include <algorithm>
@@ -11,56 +12,21 @@
 
 #include "common/error.h"
 #include "common/version.h"
+#include "history/history.h"
 #include "platform/file.h"
 #include "platform/stop_signal.h"
 #include "run/exit_status.h"
+#include "view/history_sections.h"
 #include "view/page_file.h"
+#include "view/period_files.h"
 #include "view/preview.h"
 #include "view/text_output.h"
+#include "view/view_options.h"
 #include "view/web_page.h"
 
 namespace marfin::view {
 
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: marfin-view REPORT\n"
-    "       marfin-view --html REPORT [-o PAGE] [--title TEXT]\n"
-    "       marfin-view --help | --version\n"
-    "Show a marfin report (.BBS or .ANS, code page 437) on a UTF-8 terminal as a\n"
-    "BBS caller would see it, or write it as a web page (to PAGE, else to standard\n"
-    "output). See marfin-view(1).\n";
-
-struct Options {
-    bool html = false;
-    std::string report;
-    std::optional<std::string> page, title;
-};
-
-// The options, or nothing when the command line is not one of the usage's forms.
-std::optional<Options> ParseOptions(int argc, char** argv) {
-    Options options;
-    bool have_report = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        bool has_value = i + 1 < argc;
-        if (arg == "--html") {
-            options.html = true;
-        } else if (arg == "-o" && has_value) {
-            options.page = argv[++i];
-        } else if (arg == "--title" && has_value) {
-            options.title = argv[++i];
-        } else if (!have_report && (arg.empty() || arg[0] != '-')) {
-            options.report = arg;
-            have_report = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    bool html_only = !options.html && (options.page || options.title);
-    if (!have_report || html_only) return std::nullopt;
-    return options;
-}
 
 // The whole report, or Error for one larger than kLargestReport, found out before more
 // than that is read.
@@ -96,15 +62,53 @@ TextOutput::Sink ToStream(std::FILE* out) {
     };
 }
 
-void Show(const Options& options, std::FILE* out) {
+// The date the history's figures are as of: --as-of, or the newest run's.
+history::Date AsOfDate(const ViewOptions& options, const history::History& history) {
+    if (options.as_of) {
+        std::optional<history::Date> date = history::ParseDate(*options.as_of);
+        if (!date) {
+            throw Error(Cause("cannot take --as-of", *options.as_of,
+                              "it is not a date of the form YYYY-MM-DD"));
+        }
+        return *date;
+    }
+    std::optional<history::Date> newest = history.Covers().newest;
+    if (!newest) throw Error(Cause("cannot show history", history.Path(), "it holds no run yet"));
+    return *newest;
+}
+
+void ShowPage(const ViewOptions& options, TextOutput& text) {
     std::string report = ReadReport(options.report);
+    std::optional<PageHistory> shown;
+    if (options.history) {
+        history::History history = history::History::OpenToRead(*options.history);
+        shown = ReadPageHistory(history, AsOfDate(options, history));
+    }
+    const PageHistory* with = shown ? &*shown : nullptr;
+    std::string title = options.title.value_or(TitleFromReportName(options.report));
+    if (options.output) return WritePage(*options.output, report, title, with);
+    RenderWebPage(report, title, text, with);
+}
+
+void Show(const ViewOptions& options, std::FILE* out) {
     TextOutput text(ToStream(out));
-    if (!options.html) {
-        RenderForTerminal(report, text);
-    } else {
-        std::string title = options.title.value_or(TitleFromReportName(options.report));
-        if (options.page) return WritePage(*options.page, report, title);
-        RenderWebPage(report, title, text);
+    switch (options.mode) {
+        case ViewMode::Terminal:
+            RenderForTerminal(ReadReport(options.report), text);
+            break;
+        case ViewMode::Page:
+            ShowPage(options, text);
+            break;
+        case ViewMode::Bulletins: {
+            history::History history = history::History::OpenToRead(*options.history);
+            WritePeriodBulletins(history, options.period, AsOfDate(options, history),
+                                 *options.output);
+            break;
+        }
+        case ViewMode::Csv:
+            history::History::OpenToRead(*options.history)
+                .WriteCsv([&text](std::string_view piece) { text << piece; });
+            break;
     }
     text.Flush();
 }
@@ -121,16 +125,16 @@ int FlushOutput(std::FILE* out, std::FILE* err) {
 int RunViewer(int argc, char** argv, std::FILE* out, std::FILE* err) {
     std::string_view only = argc == 2 ? argv[1] : "";
     if (only == "--help") {
-        std::fputs(kUsage, out);
+        std::fputs(kViewUsage, out);
         return FlushOutput(out, err);
     }
     if (only == "--version") {
         std::fprintf(out, "marfin-view %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
         return FlushOutput(out, err);
     }
-    std::optional<Options> options = ParseOptions(argc, argv);
+    std::optional<ViewOptions> options = ParseViewOptions(argc, argv);
     if (!options) {
-        std::fputs(kUsage, err);
+        std::fputs(kViewUsage, err);
         return 1;
     }
     try {
@@ -139,7 +143,7 @@ int RunViewer(int argc, char** argv, std::FILE* out, std::FILE* err) {
     } catch (const std::exception& e) {
         // What was being replaced is as it was, and its new file is gone, by now.
         if (int signal = platform::TakeStopSignal()) {
-            if (!options->html) std::fputs("\x1b[0m", out);  // the terminal's colours back
+            if (options->mode == ViewMode::Terminal) std::fputs("\x1b[0m", out);  // colours back
             std::fflush(out);
             std::fprintf(err, "marfin-view: stopped by %s\n", platform::SignalName(signal).c_str());
             return run::kSignalBase + signal;

@@ -1,5 +1,6 @@
-// What marfin-view does with its command line: shows a report on the terminal or writes
-// its web page, and says how that ended in its exit status.
+// What marfin-view does with its command line: shows a report on the terminal, writes its
+// web page (with the mail history's trends), the history's bulletins or its CSV export,
+// and says how that ended in its exit status.
 #pragma once
 
 #include <cstddef>

@@ -2,90 +2,15 @@
 // text on the page, so no name from the BBS's files can become markup.
 #include "view/web_page.h"
 
-#include "common/cp437.h"
-#include "common/utf8.h"
+#include "view/history_sections.h"
+#include "view/html_text.h"
+#include "view/page_style.h"
 #include "view/report_pieces.h"
 #include "view/text_attributes.h"
 
 namespace marfin::view {
 
 namespace {
-
-// The page's whole style. The page allows no style but this one, by its hash: after
-// any change here, put the new hash (the browser test prints it) into kPolicy.
-constexpr std::string_view kStyle =
-    "html{background:#1c1c1c}"
-    "body{margin:0;padding:16px 0}"
-    "main{overflow-x:auto}"
-    "pre{width:80ch;margin:0 auto;padding:0;background:#000;color:#aaa;"
-    "font:16px/1 \"DejaVu Sans Mono\",\"Liberation Mono\",\"Noto Sans Mono\",Menlo,Consolas,"
-    "\"Courier New\",monospace;white-space:pre}"
-    ".f0{color:#000}.f1{color:#00a}.f2{color:#0a0}.f3{color:#0aa}"
-    ".f4{color:#a00}.f5{color:#a0a}.f6{color:#a50}.f7{color:#aaa}"
-    ".f8{color:#555}.f9{color:#55f}.f10{color:#5f5}.f11{color:#5ff}"
-    ".f12{color:#f55}.f13{color:#f5f}.f14{color:#ff5}.f15{color:#fff}"
-    ".b0{background:#000}.b1{background:#00a}.b2{background:#0a0}.b3{background:#0aa}"
-    ".b4{background:#a00}.b5{background:#a0a}.b6{background:#a50}.b7{background:#aaa}"
-    ".b8{background:#555}.b9{background:#55f}.b10{background:#5f5}.b11{background:#5ff}"
-    ".b12{background:#f55}.b13{background:#f5f}.b14{background:#ff5}.b15{background:#fff}"
-    ".k{animation:k 1s step-end infinite}"
-    "@keyframes k{50%{color:transparent}}"
-    "@media (prefers-reduced-motion:reduce){.k{animation:none}}";
-
-constexpr std::string_view kPolicy =
-    "default-src 'none'; base-uri 'none'; form-action 'none'; "
-    "style-src 'sha256-FBVz5g/olnro0XYejCmDmqgFHg06fO4PYdSLq1sZ7sg='";
-
-void AppendEscaped(TextOutput& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out << "&lt;";
-                break;
-            case '>':
-                out << "&gt;";
-                break;
-            case '&':
-                out << "&amp;";
-                break;
-            case '"':
-                out << "&quot;";
-                break;
-            case '\'':
-                out << "&#39;";
-                break;
-            default:
-                out << c;
-        }
-    }
-}
-
-// The noncharacters: U+FDD0 to U+FDEF and the last two code points of every plane.
-bool IsNoncharacter(char32_t code) {
-    return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
-}
-
-// A title as page text: well-formed UTF-8 kept, control characters (C0, DEL and C1) as
-// blanks, noncharacters and any byte that is no UTF-8 as the replacement character.
-std::string TitleText(std::string_view title) {
-    std::string text;
-    for (std::size_t i = 0; i < title.size();) {
-        char32_t code = 0;
-        std::size_t n = Utf8CharacterLength(title.substr(i), code);
-        if (n == 0) {
-            text += "\xEF\xBF\xBD";
-            n = 1;
-        } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
-            text += ' ';
-        } else if (IsNoncharacter(code)) {
-            text += "\xEF\xBF\xBD";
-        } else {
-            text += title.substr(i, n);
-        }
-        i += n;
-    }
-    return text;
-}
 
 // The block itself is light grey on black. Black is never given as a background of
 // its own: rows overlap by a pixel or two, and a painted background would cut off the
@@ -105,13 +30,13 @@ class ScreenText {
 public:
     ScreenText(TextOutput& out, const TextAttributes& attributes)
         : out_(out), attributes_(attributes), wanted_(ClassOf(attributes)) {}
-    void Glyph(unsigned char byte) {
+    void Glyph(std::string_view byte) {
         if (wanted_ != open_) {
             if (!open_.empty()) out_ << "</span>";
             if (!wanted_.empty()) out_ << "<span class=\"" << wanted_ << "\">";
             open_ = wanted_;
         }
-        AppendEscaped(out_, Cp437Glyph(byte));
+        AppendCp437(out_, byte);
     }
     void LineEnd() { out_ << '\n'; }
     void Colour(const Piece& sequence) {
@@ -153,7 +78,7 @@ void WriteScreen(std::string_view report, TextOutput& out) {
     for (Piece piece{}; pieces.Next(piece);) {
         switch (piece.kind) {
             case PieceKind::Glyph:
-                screen.Glyph(static_cast<unsigned char>(piece.bytes[0]));
+                screen.Glyph(piece.bytes);
                 break;
             case PieceKind::LineEnd:
                 screen.LineEnd();
@@ -173,25 +98,30 @@ void WriteScreen(std::string_view report, TextOutput& out) {
 
 }  // namespace
 
-void RenderWebPage(std::string_view report, std::string_view title, TextOutput& out) {
+void RenderWebPage(std::string_view report, std::string_view title, TextOutput& out,
+                   const PageHistory* history) {
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta http-equiv=\"Content-Security-Policy\" content=\""
-        << kPolicy
+        << PagePolicy(history != nullptr)
         << "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>";
     AppendEscaped(out, TitleText(title));
-    out << "</title>\n<style>" << kStyle;
+    out << "</title>\n<style>" << BulletinStyle() << "</style>\n";
+    if (history) out << "<style>" << HistoryStyle() << "</style>\n";
     // The line break after <pre> is dropped by every HTML parser, so the block's own first
     // line (often empty after @CLS@) is kept.
-    out << "</style>\n</head>\n<body>\n<main>\n<pre>\n";
+    out << "</head>\n<body>\n<main>\n<pre>\n";
     WriteScreen(report, out);
-    out << "</pre>\n</main>\n</body>\n</html>\n";
+    out << "</pre>\n";
+    if (history) WriteHistorySections(*history, out);
+    out << "</main>\n</body>\n</html>\n";
 }
 
-std::string RenderWebPage(std::string_view report, std::string_view title) {
+std::string RenderWebPage(std::string_view report, std::string_view title,
+                          const PageHistory* history) {
     std::string page;
     TextOutput out(AppendTo(page));
-    RenderWebPage(report, title, out);
+    RenderWebPage(report, title, out, history);
     out.Flush();
     return page;
 }

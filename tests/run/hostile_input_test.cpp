@@ -15,6 +15,7 @@
 
 #include "bbs/conference_config.h"
 #include "common/byte_source.h"
+#include "common/section.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/process.h"
@@ -239,6 +240,10 @@ TEST(StrangeFiles, DirectoriesAndUnreadableFilesStopInTheirSections) {
          "tally files and must be writable)"},
         {"report is a directory", [] { fs::create_directory("gen/NEWMAIL.BBS"); }, 24,
          "cannot put the new plain report in place of 'gen/NEWMAIL.BBS': Is a directory"},
+        // A work file an earlier run would have left is removed before the tally file is
+        // written; a directory of that name stops the run, as the section table says.
+        {"a directory where the work file would be", [] { fs::create_directory("Net.BAK"); }, 20,
+         "cannot delete 'Net.BAK': Is a directory"},
     };
     for (const Case& c : cases) {
         test::ScratchDirectory dir;
@@ -253,7 +258,10 @@ TEST(StrangeFiles, DirectoriesAndUnreadableFilesStopInTheirSections) {
         auto r = RunMarfin({"run.cfg"}, dir.Path(), {}, ::geteuid() == 0 ? nobody : -1);
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         EXPECT_EQ(r.err, "marfin: " + std::string(c.cause) + "\n") << c.name;
+        EXPECT_FALSE(Describe(static_cast<Section>(r.status)).Stops().empty()) << c.name;
     }
+    EXPECT_NE(Describe(Section::SortRestore).Stops().find("work file"), std::string::npos)
+        << "the section table says what really fails in section 20";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "support/bbs_fixture.h"
 #include "support/files.h"
@@ -258,7 +260,8 @@ TEST(Run, ExampleBbsMatchesItsGoldenFiles) {
         const char* also_leaves = "";  // a file of the option's in the tally directory
     } cases[] = {
         {{}, ""},
-        {{"--metrics", "marfin.prom"}, "", " marfin.prom"},
+        {{"--metrics", "marfin.prom"}, "", "marfin.prom"},
+        {{"--history", "marfin.db"}, "", "marfin.db"},
         {{"--summary"},
          "marfin: summary: 1049 messages shown in 20 conferences of 5 networks; of 1326 "
          "messages in 64 detail lines, not shown: 56 for names of no conference, 221 in tally "
@@ -284,10 +287,13 @@ TEST(Run, ExampleBbsMatchesItsGoldenFiles) {
              {".DAT", "ByteNet.DAT", "HarborLi.DAT", "Harbor~1.DAT", "Local.DAT", "PineNet.DAT"}) {
             test::ExpectGolden(std::string("example/tally/") + tally, ReadBytes(tally));
         }
-        EXPECT_EQ(test::Listing("."),
-                  ".DAT ByteNet.DAT HarborLi.DAT Harbor~1.DAT Local.DAT MARFIN.CFG PineNet.DAT "
-                  "bbs/ marfin.lock" +
-                      std::string(c.also_leaves));
+        std::set<std::string> names = {".DAT",         "ByteNet.DAT", "HarborLi.DAT",
+                                       "Harbor~1.DAT", "Local.DAT",   "MARFIN.CFG",
+                                       "PineNet.DAT",  "bbs/",        "marfin.lock"};
+        if (*c.also_leaves) names.insert(c.also_leaves);
+        std::string listing;
+        for (const std::string& name : names) listing += (listing.empty() ? "" : " ") + name;
+        EXPECT_EQ(test::Listing("."), listing);
         EXPECT_EQ(test::Listing("bbs/gen"), "NEWMAIL.ANS NEWMAIL.BBS");
     }
 }

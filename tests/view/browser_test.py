@@ -3,10 +3,15 @@
 
 Checks the example BBS's colour page and a page of hostile names: the page's text is the
 report's text as the terminal view shows it without colour, no element on the page came
-from the data, the page's own policy admits its style, and the screenshot's cells have
-the PC palette's colours, cell for cell as in the picture of the colour report.
-Usage: browser_test.py BINARY_DIR SOURCE_DIR [SCREENSHOT_OUT]
-(BINARY_DIR holds the built marfin and marfin-view.)
+from the data, the page's own policy admits its styles, and the screenshot's cells have
+the PC palette's colours, cell for cell as in the picture of the colour report. Then the
+page with a generated history below the bulletin: only marfin-view's own elements and
+attributes, hostile names as text in every history section, the chart's bars in the
+palette's colours where the chart puts them, and at a phone's 390 px all 80 columns of
+the bulletin on screen.
+Usage: browser_test.py BINARY_DIR SOURCE_DIR HISTORY_SAMPLE [PICTURES_DIR]
+(BINARY_DIR holds the built marfin and marfin-view, HISTORY_SAMPLE is the program that
+generates the sample history; PICTURES_DIR receives web-bulletin.png and web-history.png.)
 """
 import base64
 import hashlib
@@ -33,6 +38,18 @@ ROW_PIXELS = 16
 # What marfin-view writes, in document order; every later element is a span.
 PAGE_ELEMENTS = ["html", "head", "meta", "meta", "meta", "title", "style", "body", "main", "pre"]
 SPAN_CLASS = re.compile(r"^(f\d{1,2})?( ?b\d{1,2})?( ?k)?$")
+# A page with history has the history's style too, and after the block only these
+# elements and attributes.
+HISTORY_PAGE_ELEMENTS = ["html", "head", "meta", "meta", "meta", "title", "style", "style",
+                         "body", "main", "pre"]
+HISTORY_ELEMENTS = {"section", "h2", "h3", "p", "ul", "li", "strong", "figure", "figcaption",
+                    "svg", "g", "line", "text", "rect", "title", "span", "div", "table",
+                    "caption", "thead", "tbody", "tfoot", "tr", "th", "td"}
+HISTORY_ATTRIBUTES = {"id", "class", "scope", "viewbox", "role", "aria-label", "font-family",
+                      "font-size", "fill", "stroke", "stroke-width", "text-anchor", "x", "y",
+                      "x1", "x2", "y1", "y2", "width", "height", "transform"}
+SECTIONS = ["silent-feeds", "history", "unlisted-mail", "top-conferences", "dormant"]
+HISTORY_LAST_DAY = "2026-12-23"
 
 failures = []
 
@@ -88,22 +105,38 @@ def hostile_report(marfin, work):
 
 
 class Page(html.parser.HTMLParser):
-    """The elements of a page and the text of its 80-column block."""
+    """The elements of a page, the text of its 80-column block and of each section, its
+    style sheets and the chart's bars."""
 
     def __init__(self):
         super().__init__(convert_charrefs=True)
-        self.elements, self.attributes, self.block, self.style = [], [], "", ""
+        self.elements, self.attributes, self.block, self.styles = [], [], "", []
+        self.sections, self.rects = {}, []
         self.policy = None
-        self._in = []
+        self._in, self._section = [], None
 
     def handle_starttag(self, tag, attrs):
         self.elements.append(tag)
         self.attributes.append((tag, attrs))
         if tag == "meta" and ("http-equiv", "Content-Security-Policy") in attrs:
             self.policy = dict(attrs).get("content")
-        self._in.append(tag)
+        if tag == "style":
+            self.styles.append("")
+        if tag == "section":
+            self._section = dict(attrs).get("id")
+            self.sections[self._section] = ""
+        if tag == "rect":
+            self.rects.append(dict(attrs))
+        if tag not in ("line", "meta"):  # void in the dump, or closed by "/>" in the SVG
+            self._in.append(tag)
+
+    def handle_startendtag(self, tag, attrs):
+        self.handle_starttag(tag, attrs)
+        self.handle_endtag(tag)
 
     def handle_endtag(self, tag):
+        if tag == "section":
+            self._section = None
         if tag in self._in:
             while self._in.pop() != tag:
                 pass
@@ -112,7 +145,9 @@ class Page(html.parser.HTMLParser):
         if "pre" in self._in:
             self.block += data
         if self._in and self._in[-1] == "style":
-            self.style += data
+            self.styles[-1] += data
+        if self._section:
+            self.sections[self._section] += data
 
 
 def chromium_command(profile):
@@ -146,28 +181,49 @@ def terminal_text(viewer, report):
     return re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", shown)
 
 
-def check_page(viewer, work, report, name):
+def check_policy(page, name):
+    """Each style sheet's hash is in the page's policy, and the policy admits no more."""
+    hashes = ["'sha256-%s'" % base64.b64encode(hashlib.sha256(style.encode()).digest()).decode()
+              for style in page.styles]
+    for where, digest in zip(["kBulletinHash", "kHistoryHash"], hashes):
+        check(page.policy is not None and digest in page.policy,
+              "%s: the page's policy admits its style (put %s into %s in src/view/page_style.cpp)"
+              % (name, digest, where))
+    check(page.policy is not None and page.policy.count("'sha256-") == len(hashes),
+          "%s: the policy admits only the page's own styles" % name)
+
+
+def check_page(viewer, work, report, name, history=None):
     page_path = os.path.join(work, name + ".html")
-    subprocess.run([viewer, "--html", report, "-o", page_path], check=True)
+    command = [viewer, "--html", report, "-o", page_path]
+    if history:
+        command += ["--history", history, "--as-of", HISTORY_LAST_DAY]
+    subprocess.run(command, check=True)
     dom = run_chromium(work, ["--dump-dom"], "file://" + page_path)
     page = Page()
     page.feed(dom)
-    check(page.elements[: len(PAGE_ELEMENTS)] == PAGE_ELEMENTS
-          and set(page.elements[len(PAGE_ELEMENTS):]) <= {"span"},
+    head = HISTORY_PAGE_ELEMENTS if history else PAGE_ELEMENTS
+    block_end = len(head) + page.elements[len(head):].count("span")
+    if history:
+        block_end = page.elements.index("section")
+    check(page.elements[: len(head)] == head
+          and set(page.elements[len(head):block_end]) <= {"span"}
+          and set(page.elements[block_end:]) <= (HISTORY_ELEMENTS if history else set()),
           "%s: the browser built only marfin-view's own elements (got %s)"
           % (name, sorted(set(page.elements))))
-    for tag, attrs in page.attributes:
-        if tag == "span":
+    for index, (tag, attrs) in enumerate(page.attributes):
+        if tag == "span" and index < block_end:
             check(len(attrs) == 1 and attrs[0][0] == "class" and SPAN_CLASS.match(attrs[0][1]),
                   "%s: a span has only its colour class (got %s)" % (name, attrs))
+        if index >= block_end:
+            check({a for a, _ in attrs} <= HISTORY_ATTRIBUTES,
+                  "%s: a %s has only marfin-view's attributes (got %s)" % (name, tag, attrs))
     expected = terminal_text(viewer, report)
     check(page.block == expected,
           "%s: the page's text is the terminal view's text\n--- page\n%s\n--- terminal\n%s"
           % (name, page.block, expected))
-    digest = base64.b64encode(hashlib.sha256(page.style.encode()).digest()).decode()
-    check(page.policy is not None and "'sha256-%s'" % digest in page.policy,
-          "%s: the page's policy admits its style (its hash is sha256-%s)" % (name, digest))
-    return page_path, page.block
+    check_policy(page, name)
+    return page_path, page
 
 
 def read_png(path):
@@ -301,26 +357,181 @@ def check_pixels(shot, text, picture):
           "the page looks like the picture of the colour report")
 
 
+def sample_history(sample, work, name, days, hostile=False):
+    path = os.path.join(work, name + ".db")
+    subprocess.run([sample, path, str(days), HISTORY_LAST_DAY] + (["--hostile"] if hostile else []),
+                   check=True)
+    return path
+
+
+# The hostile sample's names, as the page's text shows them, in the sections they are in.
+HOSTILE_HISTORY_NAMES = {
+    "silent-feeds": ["<script>EU</script>"],
+    "history": ["</pre><b>Net</b>", "Harbor&amp;Link", "<script>EU</script>"],
+    "unlisted-mail": ["</section><h1>not heading", "<!-- a.DAT", "&lt;Chat&gt; 'q'"],
+    "top-conferences": ["<script>alert(1)</script>", "x\u2190]0;owned\u2022\u2190[6n",
+                        "Tales, \"tall\" ones"],
+    "dormant": ["<img src=x onerror=al()>"],
+}
+
+
+def check_history_names(page):
+    check(list(page.sections) == SECTIONS,
+          "hostile history: the sections in their order (got %s)" % list(page.sections))
+    for section, names in HOSTILE_HISTORY_NAMES.items():
+        for name in names:
+            check(name in page.sections.get(section, ""),
+                  "hostile history: %r is text in section %s" % (name, section))
+
+
+def screenshot(work, page, width, height, name):
+    shot = os.path.join(work, name + ".png")
+    run_chromium(work, ["--screenshot=" + shot, "--window-size=%d,%d" % (width, height)],
+                 "file://" + page)
+    return read_png(shot)
+
+
+# The chart's frame in its own units (src/view/mail_chart.cpp): the first bar's left edge,
+# the last one's right edge and the base line the bars stand on.
+CHART_FIRST_BAR, CHART_LAST_BAR_END, CHART_BASE = 66.0, 686.0, 244.0
+
+
+def runs_of(row, colours):
+    """The runs of pixels of the colours in a row of pixels, as (first, last) pairs."""
+    runs, start = [], None
+    for x, p in enumerate(row + [None]):
+        if p in colours and start is None:
+            start = x
+        elif p not in colours and start is not None:
+            runs.append((start, x - 1))
+            start = None
+    return runs
+
+
+def fill_colour(rect):
+    """A bar's fill, "#5f5", as (r, g, b)."""
+    return tuple(int(rect["fill"][i] * 2, 16) for i in (1, 2, 3))
+
+
+def check_chart_pixels(pixels, page):
+    """Finds the chart's bars by their rows (only a row through the bars holds a run of
+    bar colours as wide as a bar for most of the 30 days: the frames' and rules' rows are
+    one long run, a row of coloured text only runs of a glyph's strokes),
+    maps the chart's units to pixels from the bars' outer edges and the base line, and
+    checks the pixel in the middle of every bar's piece."""
+    bands = {fill_colour(rect) for rect in page.rects}
+    rows = [y for y, row in enumerate(pixels)
+            if sum(last - first >= 8 for first, last in runs_of(row, bands)) >= 25]
+    check(bool(rows), "history: the chart's bars are on screen")
+    if not rows:
+        return
+    bottom = max(rows) + 1
+    bars = [(first, last) for first, last in runs_of(pixels[bottom - 2], bands) if last - first >= 8]
+    left, right = bars[0][0], bars[-1][1] + 1
+    scale = (right - left) / (CHART_LAST_BAR_END - CHART_FIRST_BAR)
+    checked = wrong = 0
+    for rect in page.rects:
+        x, y = float(rect["x"]), float(rect["y"])
+        w, h = float(rect["width"]), float(rect["height"])
+        if h * scale < 4:
+            continue  # too thin to have a pixel of its own colour
+        px = round(left + (x + w / 2 - CHART_FIRST_BAR) * scale)
+        py = round(bottom - (CHART_BASE - (y + h / 2)) * scale)
+        expected = fill_colour(rect)
+        checked += 1
+        if pixels[py][px] != expected:
+            wrong += 1
+            print("bar %s: pixel %d,%d is %s, not %s" % (rect["fill"], px, py, pixels[py][px],
+                                                         rect["fill"]))
+    print("bar pieces checked at their middle pixel: %d, of another colour: %d" % (checked, wrong))
+    check(checked > 100 and wrong == 0, "history: every bar's piece in its palette colour")
+    check({PALETTE.index(fill_colour(rect)) for rect in page.rects} == {9, 10, 11, 12, 13},
+          "history: the sample's five networks in the first five band colours")
+
+
+def eighty_column_report(example, work):
+    """The example report with one line more: 80 full blocks in bright white."""
+    with open(example, "rb") as f:
+        report = f.read()
+    line = b"\x1b[1;37m" + b"\xdb" * 80 + b"\r\n"
+    at = report.rindex(b"@PAUSE@")
+    path = os.path.join(work, "EIGHTY.ANS")
+    with open(path, "wb") as f:
+        f.write(report[:at] + line + report[at:])
+    return path
+
+
+def check_phone(pixels):
+    """At 390 px the 80 blocks make one white bar (its glyphs' edges blend where a column
+    ends within a pixel): all of it on screen, as far from either edge, so that nothing of
+    the block is cut off or scrolls."""
+    light = {p for row in pixels for p in row if min(p) >= 128}
+    runs = []
+    for row in pixels:
+        for first, last in runs_of(row, light):
+            runs.append((last + 1 - first, first, last))
+    width, left, right = max(runs)
+    print("at 390 px: the 80 columns from pixel %d to %d (%.2f px a column)"
+          % (left, right, width / 80))
+    check(width > 300 and left >= 1 and right <= 388 and abs(left - (389 - right)) <= 2,
+          "phone: all 80 columns of the bulletin are on screen, none cut off at either edge")
+
+
+def check_history(viewer, sample, work, example):
+    """The page with history, hostile and as the board's sysop has it; returns the page
+    and its screenshot's pixels, cut below the page's end."""
+    history = sample_history(sample, work, "history", 60)
+    hostile = sample_history(sample, work, "hostile-history", 120, hostile=True)
+    _, hostile_page = check_page(viewer, work, example, "hostile-history", hostile)
+    check_history_names(hostile_page)
+    path, page = check_page(viewer, work, example, "history", history)
+    pixels = screenshot(work, path, 840, 4800, "history")
+    check_chart_pixels(pixels, page)
+    phone, _ = check_page(viewer, work, eighty_column_report(example, work), "phone", history)
+    check_phone(screenshot(work, phone, 390, 2400, "phone"))
+    background = pixels[0][0]
+    end = max(y for y, row in enumerate(pixels) if any(p != background for p in row)) + 17
+    check(end < len(pixels), "history: the whole page fits the screenshot")
+    return pixels[:end]
+
+
+def write_png(path, rows):
+    """8-bit truecolour PNG of rows of (r, g, b)."""
+    raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in rows)
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n"
+                + chunk(b"IHDR", struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def main():
     binaries, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    sample = os.path.abspath(sys.argv[3])
     viewer, marfin = os.path.join(binaries, "marfin-view"), os.path.join(binaries, "marfin")
-    shot_out = sys.argv[3] if len(sys.argv) > 3 else None
+    pictures = sys.argv[4] if len(sys.argv) > 4 else None
     with tempfile.TemporaryDirectory() as work:
         example = os.path.join(source, "tests/data/example/NEWMAIL.ANS")
-        page, text = check_page(viewer, work, example, "example")
+        page, parsed = check_page(viewer, work, example, "example")
         hostile = hostile_report(marfin, work)
-        _, hostile_text = check_page(viewer, work, hostile, "hostile")
+        _, hostile_page = check_page(viewer, work, hostile, "hostile")
         for name in HOSTILE_CONFERENCES[:6] + [HOSTILE_NETWORK, HOSTILE_SYSTEM]:
-            check(name.decode() in hostile_text, "hostile: %r is text on the page" % name)
+            check(name.decode() in hostile_page.block, "hostile: %r is text on the page" % name)
         shot = os.path.join(work, "example.png")
         run_chromium(work, ["--screenshot=" + shot, "--window-size=%d,%d" % WINDOW],
                      "file://" + page)
-        check_pixels(shot, text, os.path.join(source, "docs/colour-report.png"))
-        if shot_out:
-            shutil.copyfile(shot, shot_out)
+        check_pixels(shot, parsed.block, os.path.join(source, "docs/colour-report.png"))
+        history_pixels = check_history(viewer, sample, work, example)
+        if pictures:
+            shutil.copyfile(shot, os.path.join(pictures, "web-bulletin.png"))
+            write_png(os.path.join(pictures, "web-history.png"), history_pixels)
     if failures:
         sys.exit(1)
-    print("the browser shows both pages as the board does")
+    print("the browser shows every page as the board does")
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@
 #include "platform/stop_signal.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "view/view_in_process.h"
 #include "view/web_page.h"
 
 namespace marfin::view {
@@ -119,31 +120,20 @@ struct StoppedView {
 };
 
 StoppedView RunViewStoppedAt(int k, int signal_number, bool unnamed) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
     int seen = 0;
     bool raised = false;
-    platform::CatchStopSignals();
-    platform::SetFaultHook([&](platform::FileOp op, std::string_view path) {
-        if (!unnamed && op == platform::FileOp::Open && path == "www/stats.html") return EOPNOTSUPP;
-        if (++seen == k) {
-            raised = true;
-            ::raise(signal_number);
-        }
-        return 0;
-    });
-    std::vector<std::string> args = {"marfin-view", "--html", "N.ANS", "-o", "www/stats.html"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    int status = RunViewer(static_cast<int>(argv.size()), argv.data(), out, err);
-    platform::SetFaultHook(nullptr);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
-    std::string text(4096, '\0');
-    std::rewind(err);
-    text.resize(std::fread(text.data(), 1, text.size(), err));
-    std::fclose(out);
-    std::fclose(err);
-    return {status, text, raised};
+    InProcessRun run =
+        RunViewerHere({"--html", "N.ANS", "-o", "www/stats.html"},
+                      [&](platform::FileOp op, std::string_view path) {
+                          if (!unnamed && op == platform::FileOp::Open && path == "www/stats.html")
+                              return EOPNOTSUPP;
+                          if (++seen == k) {
+                              raised = true;
+                              ::raise(signal_number);
+                          }
+                          return 0;
+                      });
+    return {run.status, run.err, raised};
 }
 
 TEST(Viewer, AStopSignalLeavesTheOldPageOrTheNewOneAndNoTemporaryFile) {

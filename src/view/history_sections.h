@@ -1,0 +1,32 @@
+// The history's sections of the web page, below the bulletin: a warning of feeds gone
+// silent, the mail of the last 30 days with this week and month against the ones before,
+// the mail that no box showed with its fix, the busiest conferences and the dormant ones.
+#pragma once
+
+#include <vector>
+
+#include "history/history.h"
+#include "view/text_output.h"
+
+namespace marfin::view {
+
+// What the page shows of the history, read whole before the page is written.
+struct PageHistory {
+    history::Coverage coverage;
+    history::Date as_of;
+    std::vector<history::SilentFeed> silent_feeds;
+    history::DailyMail daily;
+    history::WeekAndMonth compared;
+    history::UnlistedMail unlisted;
+    history::BusiestConferences busiest;
+    history::DormantConferences dormant;
+};
+
+// Every query of the page, as of as_of.
+PageHistory ReadPageHistory(const history::History& history, history::Date as_of);
+
+// The sections, in page order. The silent feeds' warning is left out when no feed is
+// silent; every other section is always there, saying so when it has nothing to list.
+void WriteHistorySections(const PageHistory& history, TextOutput& out);
+
+}  // namespace marfin::view

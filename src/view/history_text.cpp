@@ -1,0 +1,46 @@
+// Dates through the reports' own date step, so that weekday and month names are theirs;
+// changes rounded to whole percents.
+#include "view/history_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/number.h"
+#include "report/date_stamp.h"
+
+namespace marfin::view {
+
+namespace {
+
+report::DateStamp StampOf(history::Date day) {
+    std::chrono::year_month_day ymd{day};
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
+    return report::DateStep(text);
+}
+
+std::string Signed(std::int64_t value) { return (value > 0 ? "+" : "") + DecimalText(value); }
+
+}  // namespace
+
+std::string DayText(history::Date day) {
+    report::DateStamp stamp = StampOf(day);
+    auto month = static_cast<std::size_t>(ParseCount(stamp.MonthText));
+    return stamp.WeekdayName + " " + std::string(report::kMonthNames[month - 1]) + " " +
+           stamp.DayText;
+}
+
+std::string DayAndYearText(history::Date day) { return DayText(day) + "," + StampOf(day).YearText; }
+
+ChangeText TextOf(const history::Change& change) {
+    ChangeText text{Signed(change.Difference()), ""};
+    if (std::optional<double> percent = change.Percent()) {
+        text.percent = Signed(static_cast<std::int64_t>(std::llround(*percent))) + "%";
+    } else if (change.current > 0) {
+        text.percent = "new";
+    }
+    return text;
+}
+
+}  // namespace marfin::view

@@ -1,0 +1,26 @@
+// How the web page and the bulletins write what the history holds: days as the reports'
+// date line writes them, and a figure's change from the period before.
+#pragma once
+
+#include <string>
+
+#include "history/calendar.h"
+#include "history/trends.h"
+
+namespace marfin::view {
+
+// "Wed Dec 23".
+std::string DayText(history::Date day);
+// "Wed Dec 23,2026".
+std::string DayAndYearText(history::Date day);
+
+// A change as the boxes and tables show it: the difference with its sign ("+72", "-5",
+// "0"), and the percent of the previous figure ("+300%"), or "new" when that was 0 and
+// there is mail now, or nothing when both were 0.
+struct ChangeText {
+    std::string difference;
+    std::string percent;
+};
+ChangeText TextOf(const history::Change& change);
+
+}  // namespace marfin::view

@@ -1,0 +1,64 @@
+// A period of the history as a bulletin, and its files: rendered whole before either file
+// is touched, then each replaced by the display files' rules.
+#include "view/period_files.h"
+
+#include "platform/dos_name.h"
+#include "platform/replace_file.h"
+#include "report/report_file.h"
+#include "view/history_text.h"
+
+namespace marfin::view {
+
+namespace {
+
+report::BulletinNetwork TotalsOf(std::string name, const history::Change& messages) {
+    ChangeText change = TextOf(messages);
+    return {std::move(name), {}, messages.current, messages.previous, change.difference,
+            change.percent};
+}
+
+}  // namespace
+
+report::PeriodBulletin BulletinOf(const history::PeriodReport& period) {
+    report::PeriodBulletin bulletin;
+    bulletin.monthly = period.kind == history::PeriodKind::Month;
+    bulletin.period_text =
+        DayAndYearText(period.current.first) + " to " + DayAndYearText(period.current.last);
+    if (period.as_of < period.current.last) bulletin.as_of_text = DayAndYearText(period.as_of);
+    bulletin.conferences_left_out = period.partial;
+    for (const history::PeriodNetwork& network : period.networks) {
+        report::BulletinNetwork shown = TotalsOf(network.network, network.messages);
+        for (const history::PeriodConference& c : network.conferences)
+            shown.conferences.push_back({c.number, c.name, c.messages});
+        bulletin.networks.push_back(std::move(shown));
+    }
+    bulletin.all = TotalsOf("", period.messages);
+    for (std::size_t i = 0; i < period.daily.size(); ++i) {
+        history::Date day = period.current.first + std::chrono::days{i};
+        using Kind = report::BulletinDay::Kind;
+        Kind kind = day > period.as_of    ? Kind::Later
+                    : period.runs[i] == 0 ? Kind::NoRun
+                                          : Kind::Ran;
+        bulletin.days.push_back({DayText(day), kind, period.daily[i]});
+    }
+    return bulletin;
+}
+
+void WritePeriodBulletins(const history::History& history, history::PeriodKind kind,
+                          history::Date as_of, const std::string& base) {
+    report::PeriodBulletin bulletin = BulletinOf(history.Period(kind, as_of));
+    std::string plain = report::RenderPeriodBulletin(bulletin, report::PlainPalette());
+    std::string colour = report::RenderPeriodBulletin(bulletin, report::ColourSequenceTable());
+    std::string period = bulletin.monthly ? "monthly" : "weekly";
+    platform::FileReplacement plain_file(platform::ResolveDosName(base + ".BBS"),
+                                         report::DisplayFileRules(period + " plain bulletin", ""));
+    platform::FileReplacement colour_file(
+        platform::ResolveDosName(base + ".ANS"),
+        report::DisplayFileRules(period + " colour bulletin", ""));
+    plain_file.Write(plain);
+    plain_file.Commit();
+    colour_file.Write(colour);
+    colour_file.Commit();
+}
+
+}  // namespace marfin::view

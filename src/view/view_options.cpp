@@ -1,0 +1,92 @@
+// The forms of the command line, each option allowed only in the forms that use it.
+#include "view/view_options.h"
+
+#include <string_view>
+
+namespace marfin::view {
+
+const char* const kViewUsage =
+    "Usage: marfin-view REPORT\n"
+    "       marfin-view --html REPORT [-o PAGE] [--title TEXT]\n"
+    "                   [--history FILE [--as-of DATE]]\n"
+    "       marfin-view --history FILE --period week|month [--as-of DATE] -o BASE\n"
+    "       marfin-view --history FILE --csv\n"
+    "       marfin-view --help | --version\n"
+    "Show a marfin report (.BBS or .ANS, code page 437) on a UTF-8 terminal as a\n"
+    "BBS caller would see it, or write it as a web page (to PAGE, else to standard\n"
+    "output), with the mail history's trends below it; write the week's or month's\n"
+    "bulletins (BASE.BBS and BASE.ANS) from the history, or the history as CSV.\n"
+    "DATE is YYYY-MM-DD, by default the newest run's. See marfin-view(1).\n";
+
+namespace {
+
+struct Given {
+    bool html = false, csv = false, period = false;
+    bool report = false;
+};
+
+std::optional<history::PeriodKind> PeriodNamed(std::string_view name) {
+    if (name == "week") return history::PeriodKind::Week;
+    if (name == "month") return history::PeriodKind::Month;
+    return std::nullopt;
+}
+
+// Which form the options make, or nothing.
+std::optional<ViewMode> ModeOf(const Given& given, const ViewOptions& o) {
+    int forms = given.html + given.csv + given.period;
+    if (forms > 1) return std::nullopt;
+    if (given.html) {
+        if (!given.report || (o.as_of && !o.history)) return std::nullopt;
+        return ViewMode::Page;
+    }
+    if (given.period) {
+        if (given.report || !o.history || !o.output || o.title) return std::nullopt;
+        return ViewMode::Bulletins;
+    }
+    if (given.csv) {
+        if (given.report || !o.history || o.output || o.title || o.as_of) return std::nullopt;
+        return ViewMode::Csv;
+    }
+    if (!given.report || o.output || o.title || o.history || o.as_of) return std::nullopt;
+    return ViewMode::Terminal;
+}
+
+}  // namespace
+
+std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
+    ViewOptions options;
+    Given given;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        bool has_value = i + 1 < argc;
+        if (arg == "--html") {
+            given.html = true;
+        } else if (arg == "--csv") {
+            given.csv = true;
+        } else if (arg == "-o" && has_value) {
+            options.output = argv[++i];
+        } else if (arg == "--title" && has_value) {
+            options.title = argv[++i];
+        } else if (arg == "--history" && has_value) {
+            options.history = argv[++i];
+        } else if (arg == "--as-of" && has_value) {
+            options.as_of = argv[++i];
+        } else if (arg == "--period" && has_value) {
+            std::optional<history::PeriodKind> kind = PeriodNamed(argv[++i]);
+            if (!kind) return std::nullopt;
+            options.period = *kind;
+            given.period = true;
+        } else if (!given.report && (arg.empty() || arg[0] != '-')) {
+            options.report = arg;
+            given.report = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    std::optional<ViewMode> mode = ModeOf(given, options);
+    if (!mode) return std::nullopt;
+    options.mode = *mode;
+    return options;
+}
+
+}  // namespace marfin::view

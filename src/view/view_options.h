@@ -1,0 +1,33 @@
+// marfin-view's command line: which of its forms it is, and what each option gave.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "history/calendar.h"
+
+namespace marfin::view {
+
+enum class ViewMode {
+    Terminal,   // marfin-view REPORT
+    Page,       // --html REPORT, with the history's sections when --history is given
+    Bulletins,  // --history FILE --period week|month -o BASE
+    Csv,        // --history FILE --csv
+};
+
+struct ViewOptions {
+    ViewMode mode = ViewMode::Terminal;
+    std::string report;
+    std::optional<std::string> output;  // -o: the page, or the bulletins' base
+    std::optional<std::string> title;
+    std::optional<std::string> history;
+    std::optional<std::string> as_of;  // as given: read by AsOfDate
+    history::PeriodKind period = history::PeriodKind::Week;
+};
+
+// The options, or nothing when the command line is not one of the usage's forms.
+std::optional<ViewOptions> ParseViewOptions(int argc, char** argv);
+
+extern const char* const kViewUsage;
+
+}  // namespace marfin::view

@@ -1,0 +1,297 @@
+// marfin --history: the run recorded whole after the colour report, a repeated import log
+// counted and not recorded again, a bad history stopping the run in section 28 before
+// anything changed, a failing recording leaving the complete run's files and the history
+// as it was, and a run killed while it records leaving the history whole.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "history/history.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "run/run_sequence.h"
+#include "support/bbs_fixture.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/traced_process.h"
+
+namespace marfin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::RunMarfin;
+using test::ScratchDirectory;
+using test::WriteBytes;
+
+void Board() {
+    WriteBytes("bbs/MCONF.DAT", test::ConferenceFile({{"Chat", "Net"},
+                                                      {"Main", "Local", false},
+                                                      {"News", "Net"},
+                                                      {"Quiet", "", false},
+                                                      {"Chat", "Other"}}));
+    WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("History BBS"));
+    WriteBytes("bbs/IMPORT.LOG",
+               test::ImportLog({test::DetailLine("Chat", 3), test::DetailLine("Main", 2),
+                                test::DetailLine("News", 4), test::DetailLine("Quiet", 5),
+                                test::DetailLine("Nobody", 1)}));
+    fs::create_directories("gen");
+    WriteBytes("run.cfg", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL"));
+}
+
+// Every file below the current directory with its bytes.
+std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> all;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) {
+        all[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "/";
+    }
+    return all;
+}
+
+std::int64_t MessagesOf(const history::History& history, const std::string& network) {
+    auto coverage = history.Covers();
+    if (!coverage.newest) return -1;
+    for (const auto& n : history.MailPerDay(*coverage.newest).networks) {
+        if (n.network == network) return n.messages.back();
+    }
+    return 0;
+}
+
+TEST(HistoryRun, ARunIsRecordedOnceAndARepeatIsCounted) {
+    ScratchDirectory dir;
+    Board();
+    auto first = RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path());
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string plain = test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS"));
+    auto again = RunMarfin({"--history", "mail.db", "--summary", "run.cfg"}, dir.Path());
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("(an import the history had recorded: counted as a repeat)"),
+              std::string::npos)
+        << again.err;
+    EXPECT_EQ(test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")), plain)
+        << "the reports are written as usual";
+    history::History history = history::History::OpenToRead("mail.db");
+    history::Coverage coverage = history.Covers();
+    EXPECT_EQ(coverage.runs, 1);
+    EXPECT_EQ(coverage.repeats, 1);
+    EXPECT_EQ(MessagesOf(history, "Net"), 7);
+    EXPECT_EQ(MessagesOf(history, "Other"), 3);
+    history::UnlistedMail unlisted = history.Unlisted(*coverage.newest);
+    ASSERT_EQ(unlisted.unknown_names.size(), 1u);
+    EXPECT_EQ(unlisted.unknown_names[0].name, "Nobody");
+    ASSERT_EQ(unlisted.unshown_tallies.size(), 1u);
+    EXPECT_EQ(unlisted.unshown_tallies[0].file, ".DAT");
+    EXPECT_EQ(unlisted.unshown_tallies[0].messages, 5);
+    ASSERT_EQ(unlisted.shared_names.size(), 1u);
+    EXPECT_EQ(unlisted.shared_names[0].name, "Chat");
+
+    // Another import log is a run of its own.
+    WriteBytes("bbs/IMPORT.LOG", test::ImportLog({test::DetailLine("News", 1)}));
+    ASSERT_EQ(RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path()).status, 0);
+    EXPECT_EQ(history::History::OpenToRead("mail.db").Covers().runs, 2);
+}
+
+// A network whose feed stops: its runs without mail are in the history as lines of no
+// mail, so that the page can tell a silent feed.
+TEST(HistoryRun, AFeedThatStopsIsSeenAsSilent) {
+    if (std::system("command -v faketime >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "faketime is not installed";
+    ScratchDirectory dir;
+    Board();
+    struct Day {
+        const char* moment;
+        std::vector<std::string> lines;
+    } days[] = {
+        {"2026-12-01 03:00:00", {test::DetailLine("Chat", 3), test::DetailLine("Main", 1)}},
+        {"2026-12-02 03:00:00", {test::DetailLine("Main", 1)}},
+        {"2026-12-03 03:00:00", {test::DetailLine("Main", 2)}},
+        {"2026-12-04 03:00:00", {test::DetailLine("Main", 3)}},
+    };
+    for (const Day& day : days) {
+        WriteBytes("bbs/IMPORT.LOG", test::ImportLog(day.lines));
+        auto r = test::RunProgram("faketime",
+                                  {day.moment, MARFIN_BINARY, "--history", "mail.db", "run.cfg"},
+                                  dir.Path(), {"TZ=UTC"});
+        ASSERT_EQ(r.status, 0) << day.moment << ": " << r.err;
+    }
+    history::History history = history::History::OpenToRead("mail.db");
+    std::vector<std::string> silent;
+    for (const auto& feed : history.SilentFeeds(*history.Covers().newest))
+        silent.push_back(feed.network);
+    EXPECT_EQ(silent, (std::vector<std::string>{"Net", "Other"}));
+}
+
+TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        int uid;
+        const char* cause;
+    } cases[] = {
+        {"a directory", [] { fs::create_directory("mail.db"); }, -1, "history 'mail.db'"},
+        {"garbage", [] { WriteBytes("mail.db", std::string(5000, 'x')); }, -1, "history 'mail.db'"},
+        {"another SQLite database",
+         [] {
+             ASSERT_EQ(
+                 std::system("sqlite3 mail.db 'CREATE TABLE t (x); INSERT INTO t VALUES (1);'"), 0);
+         },
+         -1, "but not a marfin history"},
+        {"a newer schema",
+         [] {
+             history::History::Open("mail.db");
+             ASSERT_EQ(std::system("sqlite3 mail.db 'PRAGMA user_version = 99'"), 0);
+         },
+         -1, "history 'mail.db'"},
+        {"a history this user may not write",
+         [] {
+             history::History::Open("mail.db");
+             fs::permissions("mail.db", fs::perms(0644));
+         },
+         65534, "history 'mail.db'"},
+    };
+    for (const Case& c : cases) {
+        if (c.uid >= 0 && ::geteuid() != 0) continue;
+        ScratchDirectory dir;
+        Board();
+        fs::permissions(dir.Path(), fs::perms(0777));
+        for (const char* d : {"bbs", "gen"}) fs::permissions(d, fs::perms(0777));
+        WriteBytes("gen/NEWMAIL.BBS", "old report");
+        WriteBytes("Net.DAT", test::TallyRecordBytes(1, "Chat", 99));  // the last run's
+        fs::permissions("Net.DAT", fs::perms(0666));
+        c.arrange();
+        const auto before = Files();
+        auto r = RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path(), {}, c.uid);
+        EXPECT_EQ(r.status, 28) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(Files(), before) << c.name << ": something changed";
+    }
+}
+
+int RunInProcess(const run::RunOptions& options) {
+    std::FILE* console_out = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    platform::Console console(console_out, platform::Console::Mode::Lines);
+    int status = run::RunSequence(options, console, errors);
+    console.Finish();
+    std::fclose(console_out);
+    std::fclose(errors);
+    return status;
+}
+
+// A fault at every file operation of the recording, the one after the colour report: the
+// run stops in 28 with its reports and tally files complete and the history as it was.
+TEST(HistoryRun, AFailingRecordingLeavesTheCompleteRunAndTheHistoryAsItWas) {
+    ScratchDirectory clean;
+    Board();
+    run::RunOptions options;
+    options.run_parameters = "run.cfg";
+    options.history = "mail.db";
+    ASSERT_EQ(RunInProcess(options), 0);
+    const std::string plain = test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS"));
+    const std::string net = ReadBytes("Net.DAT");
+    int faults = 0;
+    for (int k = 1;; ++k) {
+        ScratchDirectory dir;
+        Board();
+        // A history with one earlier run, from another log.
+        WriteBytes("bbs/IMPORT.LOG", test::ImportLog({test::DetailLine("News", 1)}));
+        ASSERT_EQ(RunInProcess(options), 0);
+        Board();
+        const std::string history_before = ReadBytes("mail.db");
+        int seen = 0;
+        bool fired = false, recording = false;
+        platform::SetFaultHook([&](platform::FileOp op, std::string_view path) {
+            // The recording is the history's part after the colour report.
+            Section now = CurrentSection();
+            if (now == Section::ColourReport || now == Section::ColourBoxBody) recording = true;
+            if (!recording || CurrentSection() != Section::History ||
+                path.find("mail.db") == std::string_view::npos)
+                return 0;
+            if (op == platform::FileOp::Read || op == platform::FileOp::Probe || ++seen != k)
+                return 0;
+            fired = true;
+            return EIO;
+        });
+        int status = RunInProcess(options);
+        platform::SetFaultHook(nullptr);
+        if (!fired) {
+            EXPECT_EQ(status, 0);
+            break;
+        }
+        ++faults;
+        std::string where = "fault " + std::to_string(k);
+        EXPECT_EQ(status, 28) << where;
+        EXPECT_EQ(test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")), plain) << where;
+        EXPECT_EQ(ReadBytes("Net.DAT"), net) << where;
+        history::History history = history::History::Open("mail.db");
+        EXPECT_EQ(history.Covers().runs, 1) << where << ": the run is not in the history";
+        EXPECT_EQ(std::system("sqlite3 mail.db 'PRAGMA integrity_check' | grep -qx ok"), 0)
+            << where;
+    }
+    EXPECT_GT(faults, 3);
+    (void)clean;
+}
+
+// SIGKILL before every file-changing call of the recording, and after every third: the history's
+// integrity holds and the run is in it whole or not at all; the next run records it.
+TEST(HistoryRun, AKillWhileRecordingLeavesTheHistoryWholeOrWithoutTheRun) {
+    ScratchDirectory scratch;
+    const fs::path board = scratch.Path() / "board";
+    fs::create_directories(board);
+    {
+        test::ScratchDirectory inner;
+        Board();
+        fs::copy(inner.Path(), board, fs::copy_options::recursive);
+    }
+    const std::vector<std::string> args = {"--history", "mail.db", "run.cfg"};
+    auto whole = test::RunMarfinKilledAt(args, board, {});
+    ASSERT_EQ(whole.status, 0);
+    // The recording's calls: those after the colour report takes its name (a first report
+    // is linked in; a later one renamed over the old).
+    long named = 0;
+    for (std::size_t i = 0; i < whole.calls.size(); ++i) {
+        long c = whole.calls[i];
+        if (c == SYS_linkat || c == SYS_rename || c == SYS_renameat || c == SYS_renameat2) {
+            named = static_cast<long>(i) + 1;
+        }
+    }
+    ASSERT_GT(named, 0);
+    int kills = 0;
+    for (long call = named + 1; call <= static_cast<long>(whole.calls.size()); ++call) {
+        for (bool after : {false, true}) {
+            if (after && call % 3 != 0) continue;  // after a call: a third of them suffice
+            const fs::path dir = scratch.Path() / "run";
+            fs::remove_all(dir);
+            fs::copy(board, dir, fs::copy_options::recursive);
+            fs::remove(dir / "mail.db");
+            auto run = test::RunMarfinKilledAt(args, dir, {call, after});
+            if (!run.killed) continue;
+            ++kills;
+            std::string where = "killed " + std::string(after ? "after" : "before") + " call " +
+                                std::to_string(call);
+            if (fs::exists(dir / "mail.db")) {
+                std::string check = "cd '" + dir.string() +
+                                    "' && sqlite3 mail.db 'PRAGMA integrity_check' | grep -qx ok";
+                EXPECT_EQ(std::system(check.c_str()), 0) << where;
+            }
+            auto next = RunMarfin(args, dir);
+            EXPECT_EQ(next.status, 0) << where << ": " << next.err;
+            history::History history = history::History::OpenToRead((dir / "mail.db").string());
+            EXPECT_EQ(history.Covers().runs, 1) << where;
+            EXPECT_EQ(MessagesOf(history, "Net"), 7) << where << ": the run is whole";
+        }
+    }
+    EXPECT_GT(kills, 5);
+}
+
+}  // namespace
+}  // namespace marfin

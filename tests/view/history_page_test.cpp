@@ -1,0 +1,329 @@
+// The web page's history sections, from the generated sample history: their order, the
+// silent feeds' warning only when a feed is silent, every name text in every section,
+// the chart's bands and scale, the tables' figures, and a style of their own admitted by
+// the page's policy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+
+#include "history/history.h"
+#include "sample_history.h"
+#include "support/files.h"
+#include "view/history_sections.h"
+#include "view/history_text.h"
+#include "view/mail_chart.h"
+#include "view/text_output.h"
+#include "view/web_page.h"
+
+namespace marfin::view {
+namespace {
+
+using history::Date;
+
+const char kReport[] = "\x1b[34m\xDA\xC4\xBF\r\n";
+const Date kLast = *history::ParseDate("2026-12-23");
+
+// The page of a sample history as of a date.
+std::string SamplePage(const bench::SampleShape& shape, Date as_of) {
+    test::ScratchDirectory dir;
+    bench::WriteSampleHistory("h.db", shape);
+    history::History history = history::History::OpenToRead("h.db");
+    PageHistory shown = ReadPageHistory(history, as_of);
+    return RenderWebPage(kReport, "t", &shown);
+}
+
+// A section's markup, from its start tag to its end tag; empty when the page has none.
+std::string Section(const std::string& page, const std::string& id) {
+    std::size_t start = page.find("<section id=\"" + id + "\"");
+    if (start == std::string::npos) return "";
+    return page.substr(start, page.find("</section>", start) + 10 - start);
+}
+
+TEST(HistoryPage, TheSectionsFollowTheBulletinInTheirOrder) {
+    std::string page = SamplePage({}, kLast);
+    std::size_t at = page.find("</pre>\n");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* id :
+         {"silent-feeds", "history", "unlisted-mail", "top-conferences", "dormant"}) {
+        std::size_t next = page.find(std::string("<section id=\"") + id + "\"");
+        EXPECT_GT(next, at) << id;
+        at = next;
+    }
+    EXPECT_EQ(page.substr(page.rfind("</section>")), "</section>\n</main>\n</body>\n</html>\n");
+}
+
+TEST(HistoryPage, TheSilentFeedsWarningIsThereOnlyWhileAFeedIsSilent) {
+    // HarborLinkEU has no mail in the sample's last 4 runs, from Dec 20 on.
+    std::string silent = Section(SamplePage({}, kLast), "silent-feeds");
+    EXPECT_NE(silent.find("<strong>HarborLinkEU</strong>: no mail in its 4 runs from Sun Dec 20 "
+                          "to Wed Dec 23,2026; its last mail came on Sat Dec 19,2026."),
+              std::string::npos)
+        << silent;
+    EXPECT_EQ(Section(SamplePage({}, kLast - std::chrono::days{5}), "silent-feeds"), "");
+}
+
+TEST(HistoryPage, EveryNameIsTextInEverySection) {
+    bench::SampleShape hostile{120, kLast, true};
+    std::string page = SamplePage(hostile, kLast);
+    struct Case {
+        const char* section;
+        std::vector<std::string> names;  // as the page's text writes them
+    } cases[] = {
+        {"silent-feeds", {"&lt;script&gt;EU&lt;/script&gt;"}},
+        {"history", {"&lt;/pre&gt;&lt;b&gt;Net&lt;/b&gt;", "Harbor&amp;amp;Link"}},
+        {"unlisted-mail",
+         {"&lt;/section&gt;&lt;h1&gt;not heading", "&lt;!-- a.DAT", "&lt;!-- a",
+          "&amp;lt;Chat&amp;gt; &#39;q&#39;"}},
+        {"top-conferences",
+         {"&lt;script&gt;alert(1)&lt;/script&gt;",
+          // ESC, BEL and the control range as the PC's glyphs
+          "x\xE2\x86\x90]0;owned\xE2\x80\xA2\xE2\x86\x90[6n",
+          "\xE2\x98\xBA\xE2\x8C\x82 \xE2\x94\x82\xE2\x94\x80\xE2\x94\x8C \xC3\x9F glyphs"}},
+        {"dormant", {"&lt;img src=x onerror=al()&gt;"}},
+    };
+    for (const Case& c : cases) {
+        std::string section = Section(page, c.section);
+        ASSERT_FALSE(section.empty()) << c.section;
+        for (const std::string& name : c.names) {
+            EXPECT_NE(section.find(name), std::string::npos) << c.section << ": " << name;
+        }
+    }
+    for (const char* markup :
+         {"<script", "<img", "<h1", "<b>", "<!--", "</pre><", "\x1b", "\x07"}) {
+        EXPECT_EQ(page.find(markup), std::string::npos) << markup;
+    }
+}
+
+TEST(HistoryPage, DormantConferencesOnceTheHistoryReachesBack90Days) {
+    // Harbor Archive had mail in the sample's first 20 days only.
+    struct Case {
+        int days;
+        int days_before_last;  // the as-of date
+        const char* shows;
+    } cases[] = {
+        {60, 0,
+         "<p>Conferences without mail for 90 days show here once the history reaches back "
+         "before Fri Sep 25,2026: it begins on Sun Oct 25,2026.</p>"},
+        {120, 0,
+         "<tr><td>26</td><th scope=\"row\">Harbor Archive</th><td class=\"t\">HarborLink"
+         "</td><td class=\"t\">Mon Sep 14,2026</td></tr>"},
+        {120, 20,
+         "<p>None: every conference with mail in the history had some in the 90 days "
+         "Sat Sep 05 to Thu Dec 03,2026.</p>"},
+    };
+    for (const Case& c : cases) {
+        std::string dormant = Section(
+            SamplePage({c.days, kLast}, kLast - std::chrono::days{c.days_before_last}), "dormant");
+        EXPECT_NE(dormant.find(c.shows), std::string::npos) << c.days << " days: " << dormant;
+    }
+}
+
+history::DailyMail DailyOf(const std::vector<std::vector<std::int64_t>>& networks) {
+    history::DailyMail daily;
+    daily.days = {kLast - std::chrono::days{29}, kLast};
+    daily.runs.assign(30, 1);
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        std::vector<std::int64_t> messages = networks[i];
+        messages.resize(30);
+        daily.networks.push_back({"Net" + std::to_string(i), messages});
+    }
+    return daily;
+}
+
+TEST(MailChart, EachNetworkABandOfItsOwnUpToTheColoursThenTheRestTogether) {
+    std::vector<ChartBand> few = ChartBands(DailyOf({{1}, {2}, {3}}));
+    ASSERT_EQ(few.size(), 3u);
+    for (std::size_t i = 0; i < few.size(); ++i) {
+        EXPECT_EQ(few[i].network, "Net" + std::to_string(i));
+        EXPECT_EQ(few[i].others, 0);
+    }
+    EXPECT_EQ(few[0].colour, 9);
+    EXPECT_EQ(few[1].colour, 10);
+    EXPECT_EQ(few[2].colour, 11);
+
+    // 16 networks, network i with i messages on the first day: the 13 busiest keep their
+    // colours in their order, Net0, Net1 and Net2 share the dark grey band, stacked last.
+    std::vector<std::vector<std::int64_t>> sixteen;
+    for (std::int64_t i = 0; i < 16; ++i) sixteen.push_back({i, 1});
+    std::vector<ChartBand> bands = ChartBands(DailyOf(sixteen));
+    ASSERT_EQ(bands.size(), 14u);
+    EXPECT_EQ(bands[0].network, "Net3");
+    EXPECT_EQ(bands[12].network, "Net15");
+    EXPECT_EQ(bands[13].others, 3);
+    EXPECT_EQ(bands[13].colour, 8);
+    EXPECT_EQ(bands[13].messages[0], 0 + 1 + 2);
+    EXPECT_EQ(bands[13].messages[1], 3);
+    std::vector<int> colours;
+    for (const ChartBand& band : bands) colours.push_back(band.colour);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(std::adjacent_find(colours.begin(), colours.end()), colours.end()) << "all differ";
+    EXPECT_EQ(colours.front(), 1) << "no band is black";
+}
+
+std::string Chart(const history::DailyMail& daily) {
+    std::string svg;
+    TextOutput out(AppendTo(svg));
+    WriteMailChart(daily, out);
+    out.Flush();
+    return svg;
+}
+
+TEST(MailChart, TheScaleReachesTheBusiestDayInAtMostFiveSteps) {
+    struct Case {
+        std::int64_t most;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {0, {"0", "1"}},
+        {1, {"0", "1"}},
+        {5, {"0", "1", "2", "3", "4", "5"}},
+        {7, {"0", "2", "4", "6", "8"}},
+        {166, {"0", "50", "100", "150", "200"}},
+        {1000, {"0", "200", "400", "600", "800", "1000"}},
+        {1001, {"0", "500", "1000", "1500"}},
+    };
+    for (const Case& c : cases) {
+        std::string svg = Chart(DailyOf({{c.most / 2, c.most}, {c.most - c.most / 2}}));
+        std::string axis = svg.substr(svg.find("<g text-anchor=\"end\">"));
+        axis = axis.substr(0, axis.find("</g>"));
+        std::vector<std::string> labels;
+        std::regex label(">([0-9]+)</text>");
+        for (std::sregex_iterator i(axis.begin(), axis.end(), label), end; i != end; ++i)
+            labels.push_back((*i)[1]);
+        EXPECT_EQ(labels, c.labels) << c.most;
+    }
+}
+
+TEST(MailChart, TheBarsStackEachDaysMessagesInThePalettesColours) {
+    // Day 0: 10 and 30 of a scale to 40 (the plot's 208 units high); day 1: 40 and 0.
+    std::string svg = Chart(DailyOf({{10, 40}, {30, 0}}));
+    std::regex rect(
+        "<rect x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"[0-9.]+\" height=\"([0-9.]+)\" "
+        "fill=\"(#[0-9a-f]+)\"><title>([^<]*)</title></rect>");
+    std::vector<std::vector<std::string>> rects;
+    for (std::sregex_iterator i(svg.begin(), svg.end(), rect), end; i != end; ++i)
+        rects.push_back({(*i)[1], (*i)[2], (*i)[3], (*i)[4], (*i)[5]});
+    ASSERT_EQ(rects.size(), 3u) << svg;
+    EXPECT_EQ(rects[0], (std::vector<std::string>{"66.0", "192.0", "52.0", "#55f",
+                                                  "Net0: 10 on Tue Nov 24"}));
+    EXPECT_EQ(rects[1], (std::vector<std::string>{"66.0", "36.0", "156.0", "#5f5",
+                                                  "Net1: 30 on Tue Nov 24"}));
+    EXPECT_EQ(rects[2][2], "208.0");  // the whole plot: the busiest day
+    EXPECT_NE(svg.find("<li><span class=\"sw b9\"></span>Net0</li>"), std::string::npos);
+}
+
+TEST(HistoryPage, TheDailyTableHoldsTheChartsFigures) {
+    std::string history = Section(SamplePage({}, kLast), "history");
+    // Dec 11 had no run, Dec 18 two.
+    EXPECT_NE(history.find("<tr><th scope=\"row\">Fri Dec 11</th><td>0</td><td>\xE2\x80\x93</td>"),
+              std::string::npos);
+    EXPECT_NE(history.find("<tr><th scope=\"row\">Fri Dec 18</th><td>2</td>"), std::string::npos);
+    // The 30 days' total is the sum of the runs' totals boxes in the window.
+    std::int64_t total = 0;
+    int runs = 0;
+    std::set<std::string> logs;
+    for (const history::RunRecord& run : bench::SampleRuns({})) {
+        std::string day = run.stamp.substr(0, 10);
+        std::string log(run.log_hash.begin(), run.log_hash.end());
+        if (day < "2026-11-24" || !logs.insert(log).second) continue;
+        ++runs;
+        for (const auto& n : run.networks) total += n.messages;
+    }
+    EXPECT_NE(history.find("<tfoot><tr><th scope=\"row\">30 days</th><td>" + std::to_string(runs) +
+                           "</td>"),
+              std::string::npos);
+    EXPECT_NE(history.find("<td>" + std::to_string(total) + "</td></tr></tfoot>"),
+              std::string::npos)
+        << total;
+}
+
+TEST(HistoryText, AChangeIsItsDifferenceAndItsPercent) {
+    struct Case {
+        std::int64_t current, previous;
+        const char *difference, *percent;
+    } cases[] = {
+        {21, 42, "-21", "-50%"},  {5, 0, "+5", "new"},     {0, 0, "0", ""},
+        {3, 2, "+1", "+50%"},     {1, 3, "-2", "-67%"},    {0, 61, "-61", "-100%"},
+        {96, 24, "+72", "+300%"}, {200, 199, "+1", "+1%"}, {199, 200, "-1", "-1%"},
+    };
+    for (const Case& c : cases) {
+        ChangeText text = TextOf({c.current, c.previous});
+        EXPECT_EQ(text.difference, c.difference) << c.current << " " << c.previous;
+        EXPECT_EQ(text.percent, c.percent) << c.current << " " << c.previous;
+    }
+    EXPECT_EQ(DayText(kLast), "Wed Dec 23");
+    EXPECT_EQ(DayAndYearText(*history::ParseDate("2027-01-04")), "Mon Jan 04,2027");
+}
+
+TEST(HistoryPage, ThisWeekAndMonthAgainstTheOnesBeforeWithTheChange) {
+    std::string history = Section(SamplePage({}, kLast), "history");
+    EXPECT_NE(history.find("<caption>This week, Mon Dec 21 to Wed Dec 23,2026, against last week, "
+                           "Mon Dec 14 to Sun Dec 20,2026</caption>"),
+              std::string::npos);
+    EXPECT_NE(history.find("<caption>This month, Tue Dec 01 to Wed Dec 23,2026, against last "
+                           "month, Sun Nov 01 to Mon Nov 30,2026</caption>"),
+              std::string::npos);
+    // The silent feed had no mail this week: all gone, in red.
+    EXPECT_NE(history.find("<tr><th scope=\"row\">HarborLinkEU</th><td>0</td><td>61</td>"
+                           "<td class=\"f12\">-61 (-100%)</td></tr>"),
+              std::string::npos);
+}
+
+TEST(HistoryPage, TheUnlistedMailByCauseEachWithItsFix) {
+    std::string unlisted = Section(SamplePage({}, kLast), "unlisted-mail");
+    for (const char* shown : {
+             "<h3>Names that are no conference's</h3>",
+             "<tr><th scope=\"row\">Nowhere Echo</th><td>27</td><td>11</td></tr>",
+             "Fix: add the conference in the BBS's conference set-up",
+             "<tr><th scope=\"row\">.DAT</th><td class=\"t\">(empty)</td>",
+             "<tr><th scope=\"row\">LOCAL.DAT</th><td class=\"t\"><strong>LOCAL</strong></td>",
+             "Fix: in the BBS's conference set-up, fill in the network field",
+             "<td class=\"t\"><strong>ByteNet</strong> 61, <strong>PineNet</strong> 61</td>",
+             "Fix: rename all but one of these conferences",
+         }) {
+        EXPECT_NE(unlisted.find(shown), std::string::npos) << shown;
+    }
+    // A history whose runs showed all their mail.
+    test::ScratchDirectory dir;
+    {
+        history::History history = history::History::Open("h.db");
+        history::RunRecord run = bench::SampleRuns({}).back();
+        run.unknown_names.clear();
+        run.unshown_tallies.clear();
+        run.shared_names.clear();
+        history.Record(run);
+    }
+    PageHistory shown = ReadPageHistory(history::History::OpenToRead("h.db"), kLast);
+    std::string none = Section(RenderWebPage(kReport, "t", &shown), "unlisted-mail");
+    EXPECT_NE(none.find("<p>None: every message of the 30 days Tue Nov 24 to Wed Dec 23,2026 "
+                        "showed in its box.</p>"),
+              std::string::npos)
+        << none;
+}
+
+TEST(HistoryPage, HasAStyleOfItsOwnAndThePolicyAdmitsBothByHash) {
+    std::string with = SamplePage({}, kLast);
+    std::string without = RenderWebPage(kReport, "t");
+    auto count = [](const std::string& page, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = page.find(what); at != std::string::npos;
+             at = page.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(with, "<style>"), 2u);
+    EXPECT_EQ(count(with, "'sha256-"), 2u);
+    EXPECT_EQ(count(without, "<style>"), 1u);
+    EXPECT_EQ(count(without, "'sha256-"), 1u);
+    // The bulletin's own style is the same on both pages.
+    std::string style = without.substr(without.find("<style>"));
+    style = style.substr(0, style.find("</style>"));
+    EXPECT_NE(with.find(style), std::string::npos);
+    for (const char* outside : {"<script", "src=", "href=", "url(", "@import", "style=\""}) {
+        EXPECT_EQ(with.find(outside), std::string::npos) << outside;
+    }
+}
+
+}  // namespace
+}  // namespace marfin::view

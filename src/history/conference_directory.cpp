@@ -100,6 +100,36 @@ std::int64_t ConferenceDirectory::Network(const std::string& name) {
     return id;
 }
 
+namespace {
+
+// Conferences met for the first time, added with the ids after the largest, many to a
+// statement; the copy of the keys, which an insert would remove, is removed first (the
+// recording writes it again) so that its trigger has nothing to do.
+void AddConferences(Database& database, const std::vector<Wanted*>& missing, const std::string& day,
+                    ConferenceKeys& keys) {
+    database.Execute("DELETE FROM conference_keys");
+    std::int64_t id = LargestConferenceId(database);
+    constexpr std::size_t kRows = 200;
+    for (std::size_t at = 0; at < missing.size(); at += kRows) {
+        std::size_t rows = std::min(kRows, missing.size() - at);
+        std::string sql =
+            "INSERT INTO conferences (conference_id, number, name, network_id, first_mail) VALUES ";
+        for (std::size_t row = 0; row < rows; ++row) sql += row ? ",(?,?,?,?,?)" : "(?,?,?,?,?)";
+        Statement add(database, sql);
+        for (std::size_t row = 0; row < rows; ++row) {
+            Wanted& w = *missing[at + row];
+            w.id = ++id;
+            int first = 5 * static_cast<int>(row);
+            add.Bind(first + 1, w.id).Bind(first + 2, w.number).Bind(first + 3, w.name);
+            add.Bind(first + 4, w.network_id).Bind(first + 5, day);
+            keys.Add(w.id, w.number, w.network_id, w.name);
+        }
+        add.Run();
+    }
+}
+
+}  // namespace
+
 ConferenceFigures ConferenceDirectory::FiguresOf(const RunRecord& run, const std::string& day,
                                                  bool earlier) {
     WantedTable wanted(run.conferences.size());
@@ -120,22 +150,15 @@ ConferenceFigures ConferenceDirectory::FiguresOf(const RunRecord& run, const std
         Wanted* w = wanted.Lookup(key.number, key.network_id, key.name);
         if (w != nullptr) w->id = key.id;
     }
-    Statement add(database_,
-                  "INSERT INTO conferences (number, name, network_id, first_mail) "
-                  "VALUES (?1, ?2, ?3, ?4)");
+    std::vector<Wanted*> missing;
     ConferenceFigures figures;
     figures.reserve(wanted.Entries().size());
-    bool added = false;
     for (Wanted& w : wanted.Entries()) {
-        if (w.id == 0) {
-            add.Bind(1, w.number).Bind(2, w.name).Bind(3, w.network_id).Bind(4, day).Run();
-            w.id = database_.LastInsertId();
-            keys.Add(w.id, w.number, w.network_id, w.name);
-            added = true;
-        }
-        figures.push_back({w.id, w.messages});
+        if (w.id == 0) missing.push_back(&w);
     }
-    if (added || keys.FromTable()) keys.Write(database_);
+    if (!missing.empty()) AddConferences(database_, missing, day, keys);
+    for (const Wanted& w : wanted.Entries()) figures.push_back({w.id, w.messages});
+    if (!missing.empty() || keys.FromTable()) keys.Write(database_);
     auto by_id = [](const auto& a, const auto& b) { return a.id < b.id; };
     if (!std::is_sorted(figures.begin(), figures.end(), by_id)) {
         std::sort(figures.begin(), figures.end(), by_id);

@@ -33,16 +33,15 @@ CREATE TABLE conferences (
     name          TEXT NOT NULL,             -- the tally record's name, trailing blanks removed
     network_id    INTEGER NOT NULL REFERENCES networks,
     first_mail    TEXT NOT NULL,             -- the day of its first run with mail: '2026-12-23'
-    last_mail     TEXT,                      -- the day of its latest mail in a summed month
-    UNIQUE (number, name, network_id)        -- (NULL: none yet; the runs of later months may have more)
-);
+    last_mail     TEXT                       -- the day of its latest mail in a summed month
+);                                           -- (NULL: none yet; the runs of later months may have more)
 
 CREATE TABLE conference_keys (              -- the conferences' ids, numbers, networks and names in
     only INTEGER PRIMARY KEY CHECK (only = 1), -- one value, for a recording to read at once; any
     keys BLOB NOT NULL                       -- change to conferences removes it, the next recording
 );                                           -- writes it again
 CREATE TRIGGER conference_keys_after_insert AFTER INSERT ON conferences
-BEGIN DELETE FROM conference_keys; END;
+WHEN EXISTS (SELECT 1 FROM conference_keys) BEGIN DELETE FROM conference_keys; END;
 CREATE TRIGGER conference_keys_after_update AFTER UPDATE OF conference_id, number, name, network_id
 ON conferences BEGIN DELETE FROM conference_keys; END;
 CREATE TRIGGER conference_keys_after_delete AFTER DELETE ON conferences

@@ -167,6 +167,14 @@ TEST(HistoryRecord, TwoWritersAtOnceEachRecordEveryRun) {
     for (std::uint32_t seed = 100; seed < 120; ++seed) all.push_back(SampleRun("", seed));
     for (std::uint32_t seed = 200; seed < 220; ++seed) all.push_back(SampleRun("", seed));
     EXPECT_EQ(SumsOf("h.db"), SumsOf(all));
+    // Each writer looks its conferences up inside its transaction: none is added twice.
+    history::Database database("h.db", SQLITE_OPEN_READONLY);
+    history::Statement conferences(database,
+                                   "SELECT count(*), count(DISTINCT number || name || network_id) "
+                                   "FROM conferences");
+    ASSERT_TRUE(conferences.Step());
+    EXPECT_EQ(conferences.Int(0), 6);
+    EXPECT_EQ(conferences.Int(1), 6);
 }
 
 TEST(HistoryRecord, TwoProcessesAtOnceEachRecordEveryRun) {

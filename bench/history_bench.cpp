@@ -1,9 +1,10 @@
 // history_bench: the mail history's size and speed. Records a year of daily runs of the
 // benchmark's large BBS (every conference receiving mail every day) and ten years of a
 // 300-conference board into fresh histories, prints the file sizes, the time to record a
-// run and to fold a month, the time of each query on the large year, and the time and
-// peak memory of marfin-view's web page with the history's sections against a large run
-// of marfin, each as "name: value", and exits non-zero when a figure misses its bound.
+// run (in the history and as marfin records it), to fold a month, the time of each query on
+// the large year, and the time and peak memory of marfin-view's web page with the history's
+// sections against a large run of marfin, each as "name: value", and exits non-zero when a
+// figure misses its bound.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,17 +12,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "bbs/conference_record.h"
 #include "history/history.h"
+#include "history_runs.h"
 #include "measure.h"
 #include "synthetic_bbs.h"
 
@@ -33,58 +33,16 @@ using marfin::history::RunRecord;
 
 namespace {
 
-struct Conference {
-    std::int64_t number;
-    std::string name;
-    std::string network;
-};
+using Conference = marfin::bench::BoardConference;
 
-// The conferences of a synthetic BBS as its MCONF.DAT names them, each name cut to the
-// tally record's 25 characters.
+// The conferences of a synthetic BBS of that shape.
 std::vector<Conference> ConferencesOf(const fs::path& dir, const marfin::bench::BbsShape& shape) {
     marfin::bench::BbsShape only_configuration = shape;
     only_configuration.lines = 0;
     marfin::bench::WriteSyntheticBbs(dir, only_configuration);
-    std::ifstream in(dir / "bbs/MCONF.DAT", std::ios::binary);
-    std::string image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<Conference> conferences;
-    for (std::size_t n = 1; n * marfin::bbs::kConferenceRecordLength <= image.size(); ++n) {
-        marfin::bbs::ConferenceRecord record = marfin::bbs::DecodeConferenceRecord(
-            std::string_view(image).substr((n - 1) * marfin::bbs::kConferenceRecordLength,
-                                           marfin::bbs::kConferenceRecordLength));
-        std::string name = record.ConferenceName.value_or("").substr(0, 25);
-        name.resize(25, ' ');
-        std::string network = record.NetworkedFlag ? record.NetworkName.value_or("") : "Local";
-        conferences.push_back({static_cast<std::int64_t>(n), name, network});
-    }
+    std::vector<Conference> conferences = marfin::bench::ConferencesOf(dir / "bbs/MCONF.DAT");
     fs::remove_all(dir);
     return conferences;
-}
-
-// One day's run: every conference with 1 to 30 messages, the totals box to match, and a
-// little mail that no box shows.
-RunRecord DailyRun(const std::vector<Conference>& conferences, Date day, std::mt19937& random,
-                   std::uint64_t log) {
-    RunRecord run;
-    run.stamp = marfin::history::DateText(day) + " 03:00";
-    run.system_name = "Synthetic Benchmark BBS";
-    run.log_size = log;
-    for (std::size_t i = 0; i < 8; ++i)
-        run.log_hash[i] = static_cast<unsigned char>(log >> (8 * i));
-    std::map<std::string, std::size_t> line_of;
-    for (const Conference& c : conferences) {
-        std::int64_t messages = 1 + static_cast<std::int64_t>(random() % 30);
-        run.conferences.push_back({c.number, c.name, c.network, messages});
-        auto [at, added] = line_of.emplace(c.network, run.networks.size());
-        if (added) run.networks.push_back({c.network, 0, 0, 0});
-        marfin::history::NetworkTotals& totals = run.networks[at->second];
-        ++totals.conferences;
-        ++totals.receiving;
-        totals.messages += messages;
-    }
-    run.unknown_names = {{"Unknown Echo 991", 3}, {"Unknown Echo 995", 1}};
-    run.unshown_tallies = {{".DAT", {""}, 5}};
-    return run;
 }
 
 double Seconds(const std::function<void()>& work) {
@@ -103,14 +61,8 @@ struct Recorded {
 // Records a run a day from first, for days days, into path.
 Recorded RecordDays(const fs::path& path, const std::vector<Conference>& conferences, Date first,
                     int days) {
-    History history = History::Open(path.string());
-    std::mt19937 random(7);
     std::vector<double> times;
-    for (int day = 0; day < days; ++day) {
-        RunRecord run = DailyRun(conferences, first + std::chrono::days{day}, random,
-                                 static_cast<std::uint64_t>(day + 1));
-        times.push_back(Seconds([&] { history.Record(run); }));
-    }
+    marfin::bench::RecordDailyRuns(path, conferences, first, days, &times);
     return {MedianOf(times), *std::max_element(times.begin(), times.end())};
 }
 
@@ -166,6 +118,37 @@ void QueryFigures(const fs::path& path) {
                 static_cast<long long>(lines));
 }
 
+// One run more as marfin records it, each on its own connection: the history opened, a
+// run of a new import log recorded, the history closed. The first run is the first of a
+// month (the month before is summed); the median of the nine after it, all of that month,
+// is the figure of a daily run, against limit_ms.
+void RecordingFigures(const fs::path& path, const std::vector<Conference>& conferences, Date day,
+                      const std::string& name, double limit_ms) {
+    std::mt19937 random(9);
+    std::vector<double> opens, recordings;
+    double first_of_month = 0;
+    for (int i = 0; i < 10; ++i) {
+        RunRecord run = marfin::bench::DailyRun(conferences, day, random,
+                                                500000 + static_cast<std::uint64_t>(i));
+        std::optional<History> history;
+        double open = Seconds([&] { history.emplace(History::Open(path.string())); });
+        double record = Seconds([&] {
+            history->Record(run);
+            history.reset();
+        });
+        if (i == 0) {
+            first_of_month = open + record;
+        } else {
+            opens.push_back(open);
+            recordings.push_back(open + record);
+        }
+    }
+    Bound(("open_" + name + "_ms").c_str(), 1000 * MedianOf(opens), 2);
+    Bound(("open_and_record_" + name + "_ms").c_str(), 1000 * MedianOf(recordings), limit_ms);
+    Bound(("open_and_record_" + name + "_summing_a_month_ms").c_str(), 1000 * first_of_month,
+          2 * limit_ms);
+}
+
 // Runs work in a child process and waits for it, so that the benchmark's own memory stays
 // small: the peak resident set of a program it starts counts its pages until the exec.
 void InChild(const std::function<void()>& work) {
@@ -214,6 +197,37 @@ void PageFigures(const fs::path& root, const fs::path& year, const fs::path& six
     double sixty_mib = static_cast<double>(r.peak_kib[2]) / 1024;
     std::printf("history_page_60_days_peak_mib: %.1f\n", sixty_mib);
     Bound("history_page_year_peak_mib", year_mib, sixty_mib * 1.1 + 1);
+}
+
+// A run of marfin on the large board recording into a year of the board's daily runs (the
+// last yesterday, so that each run is the newest, as the run each morning is), against the
+// same run without the history, in paired rounds: within 1.2 times as long. Both commands
+// add a line to the import log first, so that every run with the history is a new import.
+void MarfinRecordingFigures(const fs::path& root, const std::vector<Conference>& conferences) {
+    using namespace std::chrono;
+    fs::path board = root / "recording-bbs", history = root / "year-to-yesterday.db";
+    InChild([&] { marfin::bench::WriteSyntheticBbs(board, marfin::bench::BbsShape{}); });
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    sys_days today{year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+                   day{static_cast<unsigned>(local.tm_mday)}};
+    InChild([&] { marfin::bench::RecordDailyRuns(history, conferences, today - days{365}, 365); });
+    std::string marfin = "'" + std::string(MARFIN_BINARY) + "'";
+    auto after_a_line = [](const std::string& run) {
+        return std::vector<std::string>{
+            "sh", "-c", "printf 'one line more\\r\\n' >> bbs/IMPORT.LOG && exec " + run};
+    };
+    marfin::bench::Rounds r = marfin::bench::Paired(
+        {{after_a_line(marfin + " --history '" + history.string() + "' run.cfg"), board},
+         {after_a_line(marfin + " run.cfg"), board}},
+        7);
+    std::vector<double> over;
+    for (std::size_t i = 0; i < r.seconds[0].size(); ++i)
+        over.push_back(r.seconds[0][i] / r.seconds[1][i]);
+    std::printf("run_recording_into_a_year_seconds: %.4f\n", MedianOf(r.seconds[0]));
+    Bound("history_year_over_run", MedianOf(over), 1.2);
+    fs::remove_all(board);
 }
 
 }  // namespace
@@ -268,12 +282,22 @@ int main(int argc, char** argv) {
     std::printf("queries of the large year:\n");
     QueryFigures(year);
 
+    // A day after each history's last run, as a run of marfin the next morning: within a
+    // fifth of a run of marfin on the large board (about 50 ms), half that on a typical one
+    // (most of it the commit's synchronised writes).
+    std::printf("one more run, as marfin records it:\n");
+    RecordingFigures(year, large_board, first + std::chrono::days{365}, "large_year", 10);
+    RecordingFigures(ten_years, typical_board, first + std::chrono::days{3652}, "typical_ten_years",
+                     5);
+    MarfinRecordingFigures(root, large_board);
+
     // Folding on the large board: one more run, with a retention period of 300 days, folds
-    // January and February (590,000 conference rows removed) in its transaction.
+    // January and February (the conference figures of 59 runs removed) in its transaction.
     {
         History history = History::Open(year.string(), {std::chrono::milliseconds(5000), 300});
         std::mt19937 random(8);
-        RunRecord run = DailyRun(large_board, first + std::chrono::days{365}, random, 100000);
+        RunRecord run =
+            marfin::bench::DailyRun(large_board, first + std::chrono::days{366}, random, 100000);
         std::printf("record_large_run_folding_two_months_seconds: %.3f\n",
                     Seconds([&] { history.Record(run); }));
     }

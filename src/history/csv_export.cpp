@@ -6,8 +6,10 @@
 #include <tuple>
 
 #include "common/cp437.h"
+#include "history/conference_figures.h"
 #include "history/database.h"
 #include "history/history.h"
+#include "history/store.h"
 #include "history/window.h"
 
 namespace marfin::history {
@@ -39,8 +41,11 @@ public:
     Lines(Database& database)
         : conferences_(ConferenceNames(database)), networks_(NetworkNames(database)) {}
 
-    void Add(std::int64_t conference_id, std::int64_t messages) {
+    // False for an id the conferences table does not hold.
+    bool Add(std::int64_t conference_id, std::int64_t messages) {
+        if (!conferences_.Knows(conference_id)) return false;
         sums_[conference_id] += messages;
+        return true;
     }
 
     void Write(const std::string& date, const std::function<void(std::string_view)>& write) {
@@ -62,7 +67,7 @@ public:
     }
 
 private:
-    std::unordered_map<std::int64_t, ConferenceName> conferences_;
+    ConferenceNames conferences_;
     std::unordered_map<std::int64_t, std::string> networks_;
     std::map<std::int64_t, std::int64_t> sums_;
 };
@@ -76,32 +81,38 @@ void History::WriteCsv(const std::function<void(std::string_view)>& write) const
     write("date,network,conference,name,messages\r\n");
     Lines lines(database);
 
+    MonthLines folding = ReadMonthLines(database);
+    // A text's figures added; false when it is not of the form or names an unknown id.
+    auto add = [&lines]<std::size_t N>(std::string_view text) {
+        bool known = true;
+        bool read = ReadFigures<N>(text, [&lines, &known](const std::array<std::int64_t, N>& f) {
+            known = lines.Add(f[0], f[1]) && known;
+        });
+        return read && known;
+    };
     Statement months(database,
-                     "SELECT month, conference_id, messages FROM month_conferences "
-                     "WHERE month < (SELECT value FROM store WHERE key = 'folded_before') "
-                     "ORDER BY month");
+                     "SELECT month, conferences FROM month_mail WHERE month < ?1 ORDER BY month");
+    months.Bind(1, folding.folded_before);
     std::string month;
     while (months.Step()) {
         std::string next = months.Text(0);
         if (next != month) lines.Write(month, write);
         month = next;
-        lines.Add(months.Int(1), months.Int(2));
+        if (!add.operator()<3>(months.TextView(1))) database.Refuse(NotMonthFigures(month));
     }
     lines.Write(month, write);
 
     Statement runs(database,
-                   "SELECT run_id, substr(stamp, 1, 10) FROM runs "
-                   "WHERE folded = 0 ORDER BY stamp");
-    Statement rows(database,
-                   "SELECT conference_id, messages FROM run_conferences WHERE run_id = ?1");
+                   "SELECT r.stamp, m.conferences FROM runs r JOIN run_mail m USING (run_id) "
+                   "WHERE r.stamp >= ?1 ORDER BY r.stamp");
+    runs.Bind(1, folding.folded_before);
     std::string day;
     while (runs.Step()) {
-        std::string next = runs.Text(1);
+        std::string stamp = runs.Text(0);
+        std::string next = stamp.substr(0, 10);
         if (next != day) lines.Write(day, write);
         day = next;
-        rows.Bind(1, runs.Int(0));
-        while (rows.Step()) lines.Add(rows.Int(0), rows.Int(1));
-        rows.Reset();
+        if (!add.operator()<2>(runs.TextView(1))) database.Refuse(NotRunFigures(stamp));
     }
     lines.Write(day, write);
 }

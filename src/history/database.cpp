@@ -97,6 +97,10 @@ void Database::Fail(int result) const {
     throw Error(Section::History, Cause(action_, path_, reason));
 }
 
+void Database::Refuse(std::string_view reason) const {
+    throw Error(Section::History, Cause(action_, path_, reason));
+}
+
 Statement::Statement(Database& database, std::string_view sql) : database_(database) {
     int result = database_.Library().prepare_v2(database_.Handle(), sql.data(),
                                                 static_cast<int>(sql.size()), &statement_, nullptr);
@@ -145,7 +149,9 @@ std::int64_t Statement::Int(int column) const {
     return database_.Library().column_int64(statement_, column);
 }
 
-std::string Statement::Text(int column) const {
+std::string Statement::Text(int column) const { return std::string(TextView(column)); }
+
+std::string_view Statement::TextView(int column) const {
     const unsigned char* text = database_.Library().column_text(statement_, column);
     int size = database_.Library().column_bytes(statement_, column);
     if (text == nullptr) return {};

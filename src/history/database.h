@@ -36,6 +36,8 @@ public:
     // Throws the Error for a failed SQLite call: a stop signal noted by the file layer is
     // thrown as it is; otherwise the cause names the file and why.
     [[noreturn]] void Fail(int result) const;
+    // Throws the Error for what the file holds: the current action, the file, the reason.
+    [[noreturn]] void Refuse(std::string_view reason) const;
 
 private:
     std::string Reason(int result) const;
@@ -66,6 +68,8 @@ public:
 
     std::int64_t Int(int column) const;
     std::string Text(int column) const;
+    // The column's text in place, valid until the next Step, Reset or read of the column.
+    std::string_view TextView(int column) const;
     std::string Blob(int column) const;
     bool IsNull(int column) const;
 

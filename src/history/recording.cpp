@@ -1,28 +1,27 @@
-// Recording a run: its row, its totals box, its conferences (names stored once, looked up
-// by id) and its unlisted mail, all in one transaction with the folding it brings about;
-// or, for an import log already recorded, only the repeat counted on the run that read it.
+// Recording a run: its row, its totals box, its conferences' figures (one text, the names
+// stored once and looked up by id), the sums of a month it completes or reaches late, and
+// its unlisted mail, all in one transaction with the folding it brings about; or, for an
+// import log already recorded, only the repeat counted on the run that read it.
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "common/error.h"
+#include "history/conference_directory.h"
+#include "history/conference_figures.h"
 #include "history/database.h"
 #include "history/folding.h"
 #include "history/history.h"
+#include "history/month_sums.h"
 #include "history/schema.h"
 #include "history/sqlite_vfs.h"
+#include "history/store.h"
 
 namespace marfin::history {
 
 namespace {
 
 constexpr char kAction[] = "cannot record the run in history";
-
-std::string WithoutTrailingBlanks(std::string_view name) {
-    std::size_t end = name.find_last_not_of(' ');
-    return std::string(name.substr(0, end == std::string_view::npos ? 0 : end + 1));
-}
 
 // A record the caller built wrongly is refused before the file is touched.
 void Validate(const RunRecord& run, const std::string& path) {
@@ -46,55 +45,8 @@ void Validate(const RunRecord& run, const std::string& path) {
     }
 }
 
-// The ids of names, found or added once per run.
-class Names {
-public:
-    explicit Names(Database& database)
-        : find_network_(database, "SELECT network_id FROM networks WHERE name = ?1"),
-          add_network_(database, "INSERT INTO networks (name) VALUES (?1)"),
-          conference_(database,
-                      "INSERT INTO conferences (number, name, network_id, first_mail, last_mail) "
-                      "VALUES (?1, ?2, ?3, ?4, ?4) "
-                      "ON CONFLICT (number, name, network_id) DO UPDATE SET "
-                      "first_mail = min(first_mail, excluded.first_mail), "
-                      "last_mail = max(last_mail, excluded.last_mail) "
-                      "RETURNING conference_id"),
-          database_(database) {}
-
-    std::int64_t Network(const std::string& name) {
-        if (auto known = networks_.find(name); known != networks_.end()) return known->second;
-        find_network_.Bind(1, name);
-        std::int64_t id;
-        if (find_network_.Step()) {
-            id = find_network_.Int(0);
-        } else {
-            add_network_.Bind(1, name).Run();
-            id = database_.LastInsertId();
-        }
-        find_network_.Reset();
-        networks_.emplace(name, id);
-        return id;
-    }
-
-    // The conference's id, its first and latest days of mail moved out to day.
-    std::int64_t Conference(const ConferenceMessages& c, const std::string& day) {
-        conference_.Bind(1, c.number)
-            .Bind(2, WithoutTrailingBlanks(c.name))
-            .Bind(3, Network(c.network))
-            .Bind(4, day);
-        conference_.Step();
-        std::int64_t id = conference_.Int(0);
-        conference_.Run();
-        return id;
-    }
-
-private:
-    Statement find_network_, add_network_, conference_;
-    Database& database_;
-    std::unordered_map<std::string, std::int64_t> networks_;
-};
-
-void InsertTotals(Database& database, Names& names, std::int64_t run, const RunRecord& record) {
+void InsertTotals(Database& database, ConferenceDirectory& names, std::int64_t run,
+                  const RunRecord& record) {
     Statement insert(database,
                      "INSERT INTO run_networks (run_id, network_id, position, conferences, "
                      "receiving, messages) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
@@ -112,31 +64,35 @@ void InsertTotals(Database& database, Names& names, std::int64_t run, const RunR
     }
 }
 
-void InsertConferences(Database& database, Names& names, std::int64_t run, const RunRecord& record,
-                       const std::string& day) {
-    // By id, so that the rows go into the table in key order (full pages).
-    std::map<std::int64_t, std::int64_t> messages;
-    for (const ConferenceMessages& c : record.conferences) {
-        if (c.messages > 0) messages[names.Conference(c, day)] += c.messages;
+// The run's conferences: its own figures (unless its month is folded), and the sums of
+// the months it completes or reaches late.
+void InsertConferences(Database& database, ConferenceDirectory& directory, std::int64_t run,
+                       const RunRecord& record, const std::string& newest, MonthLines& lines) {
+    std::string day = record.stamp.substr(0, 10), month = day.substr(0, 7);
+    ConferenceFigures figures = directory.FiguresOf(record, day, day < newest.substr(0, 10));
+    if (month > lines.summed_before) {
+        // The month of the newest run so far is over: its runs are summed.
+        SumMonths(database, lines.summed_before, month);
+        StoreSummedBefore(database, month);
+        lines.summed_before = month;
+    } else if (lines.Summed(month)) {
+        AddToMonth(database, day, figures);
     }
-    Statement insert(database,
-                     "INSERT INTO run_conferences (run_id, conference_id, messages) "
-                     "VALUES (?1, ?2, ?3)");
-    Statement month(database,
-                    "INSERT INTO month_conferences (month, conference_id, messages) "
-                    "VALUES (?1, ?2, ?3) ON CONFLICT (month, conference_id) DO UPDATE SET "
-                    "messages = messages + excluded.messages");
-    std::string month_text = day.substr(0, 7);
-    for (const auto& [id, count] : messages) {
-        insert.Bind(1, run).Bind(2, id).Bind(3, count).Run();
-        month.Bind(1, month_text).Bind(2, id).Bind(3, count).Run();
-    }
+    if (lines.Folded(month)) return;
+    Statement insert(database, "INSERT INTO run_mail (run_id, conferences) VALUES (?1, ?2)");
+    insert.Bind(1, run).Bind(2, FiguresText(figures)).Run();
+}
+
+// The stamp of the newest run ("" for none).
+std::string NewestStamp(Database& database) {
+    Statement newest(database, "SELECT coalesce(max(stamp), '') FROM runs");
+    return newest.Step() ? newest.Text(0) : "";
 }
 
 void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& record) {
     std::map<std::string, std::int64_t> unknown;
     for (const UnknownName& u : record.unknown_names) {
-        unknown[WithoutTrailingBlanks(u.name)] += u.messages;
+        unknown[std::string(WithoutTrailingBlanks(u.name))] += u.messages;
     }
     Statement name(database,
                    "INSERT INTO run_unknown_names (run_id, name, messages) VALUES (?1, ?2, ?3)");
@@ -160,7 +116,7 @@ void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& recor
     std::map<std::pair<std::string, std::string>, std::int64_t> shared;
     for (const SharedName& s : record.shared_names) {
         for (const NetworkMessages& n : s.networks) {
-            shared[{WithoutTrailingBlanks(s.name), n.network}] += n.messages;
+            shared[{std::string(WithoutTrailingBlanks(s.name)), n.network}] += n.messages;
         }
     }
     Statement share(database,
@@ -211,6 +167,7 @@ Recorded History::Record(const RunRecord& run) {
         transaction.Commit();
         return Recorded::Repeat;
     }
+    std::string newest = NewestStamp(database);
     Statement insert(database,
                      "INSERT INTO runs (stamp, system_name, log_size, log_hash) "
                      "VALUES (?1, ?2, ?3, ?4)");
@@ -220,11 +177,12 @@ Recorded History::Record(const RunRecord& run) {
         .BindBlob(4, run.log_hash)
         .Run();
     std::int64_t id = database.LastInsertId();
-    Names names(database);
-    InsertTotals(database, names, id, run);
-    InsertConferences(database, names, id, run, run.stamp.substr(0, 10));
+    ConferenceDirectory directory(database);
+    MonthLines lines = ReadMonthLines(database);
+    InsertTotals(database, directory, id, run);
+    InsertConferences(database, directory, id, run, newest, lines);
     InsertUnlisted(database, id, run);
-    FoldPastRetention(database, options_.retention_days);
+    FoldPastRetention(database, options_.retention_days, lines);
     transaction.Commit();
     return Recorded::New;
 }

@@ -18,11 +18,9 @@ CREATE TABLE runs (
     log_hash    BLOB NOT NULL,               -- a 128-bit hash of the import log's content
     repeats     INTEGER NOT NULL DEFAULT 0,  -- later runs on the same import log, not recorded again
     last_repeat TEXT,                        -- the stamp of the latest of them
-    folded      INTEGER NOT NULL DEFAULT 0,  -- 1: its conference rows are only in month_conferences
     UNIQUE (log_size, log_hash)
 );
 CREATE INDEX runs_by_stamp ON runs (stamp);
-CREATE INDEX runs_to_fold ON runs (stamp) WHERE folded = 0;
 
 CREATE TABLE networks (
     network_id INTEGER PRIMARY KEY,
@@ -35,9 +33,19 @@ CREATE TABLE conferences (
     name          TEXT NOT NULL,             -- the tally record's name, trailing blanks removed
     network_id    INTEGER NOT NULL REFERENCES networks,
     first_mail    TEXT NOT NULL,             -- the day of its first run with mail: '2026-12-23'
-    last_mail     TEXT NOT NULL,             -- the day of its latest run with mail
-    UNIQUE (number, name, network_id)
-);
+    last_mail     TEXT                       -- the day of its latest mail in a summed month
+);                                           -- (NULL: none yet; the runs of later months may have more)
+
+CREATE TABLE conference_keys (              -- the conferences' ids, numbers, networks and names in
+    only INTEGER PRIMARY KEY CHECK (only = 1), -- one value, for a recording to read at once; any
+    keys BLOB NOT NULL                       -- change to conferences removes it, the next recording
+);                                           -- writes it again
+CREATE TRIGGER conference_keys_after_insert AFTER INSERT ON conferences
+WHEN EXISTS (SELECT 1 FROM conference_keys) BEGIN DELETE FROM conference_keys; END;
+CREATE TRIGGER conference_keys_after_update AFTER UPDATE OF conference_id, number, name, network_id
+ON conferences BEGIN DELETE FROM conference_keys; END;
+CREATE TRIGGER conference_keys_after_delete AFTER DELETE ON conferences
+BEGIN DELETE FROM conference_keys; END;
 
 CREATE TABLE run_networks (                  -- the totals box of each run
     run_id      INTEGER NOT NULL REFERENCES runs,
@@ -49,19 +57,15 @@ CREATE TABLE run_networks (                  -- the totals box of each run
     PRIMARY KEY (run_id, network_id)
 ) WITHOUT ROWID;
 
-CREATE TABLE run_conferences (               -- the conferences that received mail in a run,
-    run_id        INTEGER NOT NULL REFERENCES runs, -- kept for the runs of the retention period
-    conference_id INTEGER NOT NULL REFERENCES conferences,
-    messages      INTEGER NOT NULL,
-    PRIMARY KEY (run_id, conference_id)
-) WITHOUT ROWID;
+CREATE TABLE run_mail (                      -- the conferences that received mail in a run, kept for
+    run_id      INTEGER PRIMARY KEY REFERENCES runs, -- the runs of the months not folded:
+    conferences TEXT NOT NULL                -- JSON [[conference_id,messages],...] by id
+);
 
-CREATE TABLE month_conferences (             -- run_conferences summed per month, every month
-    month         TEXT NOT NULL,             -- '2025-01'
-    conference_id INTEGER NOT NULL REFERENCES conferences,
-    messages      INTEGER NOT NULL,          -- the sum of the month's runs
-    PRIMARY KEY (month, conference_id)
-) WITHOUT ROWID;
+CREATE TABLE month_mail (                    -- a month's runs summed, once a run of a later month
+    month       TEXT PRIMARY KEY,            -- '2025-01'            is recorded; a run recorded
+    conferences TEXT NOT NULL                -- as in run_mail       late into it is added
+);
 
 CREATE TABLE run_unknown_names (             -- import log names that match no conference
     run_id   INTEGER NOT NULL REFERENCES runs,
@@ -93,17 +97,25 @@ CREATE TABLE run_shared_names (              -- names of conferences in several 
     PRIMARY KEY (run_id, name, network)
 ) WITHOUT ROWID;
 
-CREATE TABLE store (                         -- 'folded_before': the first month not folded
-    key   TEXT PRIMARY KEY,
-    value TEXT NOT NULL
+CREATE TABLE store (                         -- 'folded_before': the first month not folded;
+    key   TEXT PRIMARY KEY,                  -- 'summed_before': the first month not summed
+    value TEXT NOT NULL                      -- (the month of the newest run)
 ) WITHOUT ROWID;
-INSERT INTO store (key, value) VALUES ('folded_before', '0000-00');
+INSERT INTO store (key, value) VALUES ('folded_before', '0000-00'), ('summed_before', '0000-00');
 
 CREATE VIEW network_totals AS
 SELECT r.stamp, n.name AS network, t.conferences, t.receiving, t.messages
 FROM run_networks t JOIN runs r USING (run_id) JOIN networks n USING (network_id);
 
-CREATE VIEW conference_mail AS
+CREATE VIEW run_conferences AS               -- run_mail, a row per run and conference
+SELECT m.run_id, f.value ->> 0 AS conference_id, f.value ->> 1 AS messages
+FROM run_mail m, json_each(m.conferences) f;
+
+CREATE VIEW month_conferences AS             -- month_mail, a row per month and conference
+SELECT m.month, f.value ->> 0 AS conference_id, f.value ->> 1 AS messages
+FROM month_mail m, json_each(m.conferences) f;
+
+CREATE VIEW conference_mail AS               -- every run's conferences, and the folded months'
 SELECT r.stamp, n.name AS network, c.number, c.name, m.messages
 FROM run_conferences m JOIN runs r USING (run_id)
      JOIN conferences c USING (conference_id) JOIN networks n USING (network_id)

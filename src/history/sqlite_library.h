@@ -25,8 +25,9 @@ struct SqliteLibrary {
 #undef MARFIN_SQLITE_MEMBER
 };
 
-// The oldest SQLite the history's statements run on (RETURNING came with 3.35.0).
-constexpr int kOldestSqlite = 3035000;
+// The oldest SQLite the history's statements and views run on (JSON built in, with its
+// ->> operator, came with 3.38.0).
+constexpr int kOldestSqlite = 3038000;
 
 // The loaded library (libsqlite3.so.0). A library that is missing, lacks a function or is
 // older than kOldestSqlite throws Error in the history's section; the next call tries again.

@@ -215,7 +215,8 @@ DormantConferences History::Dormant(Date as_of) const {
     if (!dormant.covered) return dormant;
 
     // Each number under the name it had last as of as_of; first and latest day of mail
-    // over its names (text dates compare as dates).
+    // over its names (text dates compare as dates). A conference's latest mail is its
+    // last_mail or a later day of the latest month's row or of the runs not summed yet.
     struct Number {
         std::string first, last;
         std::int64_t id = 0;
@@ -223,18 +224,25 @@ DormantConferences History::Dormant(Date as_of) const {
         std::int64_t network_id = 0;
     };
     std::string as_of_text = DateText(as_of), before = DateText(dormant.days.first);
+    std::vector<std::optional<Date>> latest_recent = LatestMailOfRecentMonths(database);
     std::map<std::int64_t, Number> numbers;
     Statement select(database,
-                     "SELECT conference_id, number, name, network_id, first_mail, last_mail "
-                     "FROM conferences WHERE first_mail <= ?1");
+                     "SELECT conference_id, number, name, network_id, first_mail, "
+                     "coalesce(last_mail, '') FROM conferences WHERE first_mail <= ?1 "
+                     "ORDER BY conference_id");
     select.Bind(1, as_of_text);
     while (select.Step()) {
         Number& n = numbers[select.Int(1)];
+        std::int64_t id = select.Int(0);
         std::string first = select.Text(4), last = select.Text(5);
+        auto at = static_cast<std::size_t>(id);
+        if (id >= 0 && at < latest_recent.size() && latest_recent[at]) {
+            last = std::max(last, DateText(*latest_recent[at]));
+        }
         if (n.first.empty() || first < n.first) n.first = first;
         if (last > n.last) {
             n.last = last;
-            n.id = select.Int(0);
+            n.id = id;
             n.name = select.Text(2);
             n.network_id = select.Int(3);
         }
@@ -267,15 +275,15 @@ DormantConferences History::Dormant(Date as_of) const {
                part.last == PeriodOf(PeriodKind::Month, part.first).last;
     });
     bool settled = true;
-    std::unordered_map<std::int64_t, ConferenceName> conferences;
-    if (!unsure.empty()) conferences = ConferenceNames(database);
+    std::optional<ConferenceNames> conferences;
+    if (!unsure.empty()) conferences.emplace(database);
     for (const Days& part : parts) {
         if (unsure.empty()) break;
         ConferenceSums sums = SumConferences(database, part);
         settled = settled && !sums.partial;
         for (std::size_t id = 0; id < sums.messages.size(); ++id) {
             if (sums.messages[id] > 0)
-                unsure.erase(conferences[static_cast<std::int64_t>(id)].number);
+                unsure.erase((*conferences)[static_cast<std::int64_t>(id)].number);
         }
     }
     if (settled) {

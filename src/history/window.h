@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +17,6 @@ struct WindowRun {
     std::int64_t id = 0;
     std::string stamp;
     Date day;
-    bool folded = false;
     int Index(const Days& days) const { return static_cast<int>((day - days.first).count()); }
 };
 
@@ -56,18 +56,35 @@ struct ConferenceName {
     std::string name;
     std::int64_t network_id = 0;
 };
-std::unordered_map<std::int64_t, ConferenceName> ConferenceNames(Database& database);
 
-// The messages of each conference over days, by conference id. A month's rows hold the
-// sums of all its runs: a month wholly in days is read from them, and so is a month that
-// days cover for the most part (less the rows of its runs outside days); otherwise the rows
-// of its runs in days are read. partial: a folded month reaches into days without lying
-// wholly in them, and its figures are left out.
+// Every conference by id (ids are small and dense), read from the copy of their keys
+// where it is there, else from the table.
+class ConferenceNames {
+public:
+    explicit ConferenceNames(Database& database);
+    // The conference; one of number 0 without a name for an id the table does not hold.
+    const ConferenceName& operator[](std::int64_t id) const;
+    bool Knows(std::int64_t id) const;
+
+private:
+    std::vector<ConferenceName> by_id_;
+    std::vector<bool> known_;
+};
+
+// The messages of each conference over days, by conference id. A summed month's row holds
+// the sums of all its runs: a month wholly in days is read from it, and so is a month that
+// days cover for the most part (less the figures of its runs outside days); otherwise, and
+// in the month not summed yet, the figures of its runs in days are read. partial: a folded
+// month reaches into days without lying wholly in them, and its figures are left out.
 struct ConferenceSums {
     std::vector<std::int64_t> messages;  // by conference id (ids are small and dense)
     bool partial = false;
-    void Add(std::int64_t id, std::int64_t count);
 };
 ConferenceSums SumConferences(Database& database, const Days& days);
+
+// Each conference's latest day of mail in the latest month's row and the runs of the
+// months not summed yet (the month of the newest run), by conference id; none where it
+// had no mail there. With conferences.last_mail, the latest of them is its latest mail.
+std::vector<std::optional<Date>> LatestMailOfRecentMonths(Database& database);
 
 }  // namespace marfin::history

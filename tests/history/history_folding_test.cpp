@@ -58,9 +58,12 @@ TEST(HistoryFolding, FoldingKeepsEveryTotal) {
             whole.Record(run);
         }
     }
-    // Newest run 2026-05-30, less 30 days is 2026-04-30: January to March are folded.
-    EXPECT_EQ(Rows("folded.db", "SELECT value, '', '' FROM store"),
-              std::vector<std::string>{"2026-04||"});
+    // Newest run 2026-05-30, less 30 days is 2026-04-30: January to March are folded;
+    // January to April are summed, May is the newest run's month.
+    EXPECT_EQ(Rows("folded.db", "SELECT key, value, '' FROM store ORDER BY key"),
+              (std::vector<std::string>{"folded_before|2026-04|", "summed_before|2026-05|"}));
+    EXPECT_EQ(Rows("whole.db", "SELECT group_concat(month, ' '), '', '' FROM month_mail"),
+              std::vector<std::string>{"2026-01 2026-02 2026-03 2026-04||"});
     EXPECT_EQ(Rows("folded.db",
                    "SELECT count(*), min(stamp) >= '2026-04', '' FROM runs r "
                    "WHERE EXISTS (SELECT 1 FROM run_conferences c WHERE c.run_id = r.run_id)"),

@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 using history::History;
 using history::RunRecord;
 
-constexpr char kStamp[] = "2026-12-05 03:00";
+// The run, dated in the month of the earlier runs, or as the first of the next month (whose
+// recording sums the month before).
+constexpr const char* kStamps[] = {"2026-12-05 03:00", "2027-01-05 03:00"};
 constexpr std::uint32_t kSeed = 4;
 
 std::vector<RunRecord> Earlier() {
@@ -34,7 +36,7 @@ std::vector<RunRecord> Earlier() {
 
 std::vector<RunRecord> WithTheRun() {
     std::vector<RunRecord> runs = Earlier();
-    runs.push_back(test::SampleRun(kStamp, kSeed));
+    runs.push_back(test::SampleRun("", kSeed));  // the sums do not depend on its date
     return runs;
 }
 
@@ -63,50 +65,62 @@ protected:
         }
         earlier_ = test::ReadBytes("h.db");
     }
+    static std::vector<std::string> Args(const char* stamp) {
+        return {"h.db", stamp, std::to_string(kSeed)};
+    }
     test::ScratchDirectory dir_;
     std::string earlier_;
-    const std::vector<std::string> args_ = {"h.db", kStamp, std::to_string(kSeed)};
 };
 
 TEST_F(HistoryKill, KilledAtEachFileOperationTheRunIsWholeOrAbsent) {
-    test::TracedRun whole = test::RunKilledAt(HISTORY_RECORD_BINARY, args_, ".", {});
-    ASSERT_EQ(whole.status, 0);
-    ASSERT_GT(whole.changing_calls, 5);
-    for (long call = 1; call <= whole.changing_calls; ++call) {
-        for (bool after : {false, true}) {
-            SCOPED_TRACE("killed " + std::string(after ? "after" : "before") +
-                         " file-changing call " + std::to_string(call) + " of " +
-                         std::to_string(whole.changing_calls));
-            PutEarlierHistory(earlier_);
-            test::TracedRun run =
-                test::RunKilledAt(HISTORY_RECORD_BINARY, args_, ".", {call, after});
-            ASSERT_TRUE(run.killed);
-            bool recorded = RecordedAfterRecovery();
-            auto again = test::RunProgram(HISTORY_RECORD_BINARY, args_, ".");
-            EXPECT_EQ(again.status, 0) << again.err;
-            EXPECT_EQ(again.out, recorded ? "repeat\n" : "new\n");
-            EXPECT_EQ(test::SumsOf("h.db").runs, 4);
+    for (const char* stamp : kStamps) {
+        SCOPED_TRACE(stamp);
+        const std::vector<std::string> args = Args(stamp);
+        PutEarlierHistory(earlier_);
+        test::TracedRun whole = test::RunKilledAt(HISTORY_RECORD_BINARY, args, ".", {});
+        ASSERT_EQ(whole.status, 0);
+        ASSERT_GT(whole.changing_calls, 5);
+        for (long call = 1; call <= whole.changing_calls; ++call) {
+            for (bool after : {false, true}) {
+                SCOPED_TRACE("killed " + std::string(after ? "after" : "before") +
+                             " file-changing call " + std::to_string(call) + " of " +
+                             std::to_string(whole.changing_calls));
+                PutEarlierHistory(earlier_);
+                test::TracedRun run =
+                    test::RunKilledAt(HISTORY_RECORD_BINARY, args, ".", {call, after});
+                ASSERT_TRUE(run.killed);
+                bool recorded = RecordedAfterRecovery();
+                auto again = test::RunProgram(HISTORY_RECORD_BINARY, args, ".");
+                EXPECT_EQ(again.status, 0) << again.err;
+                EXPECT_EQ(again.out, recorded ? "repeat\n" : "new\n");
+                EXPECT_EQ(test::SumsOf("h.db").runs, 4);
+            }
         }
     }
 }
 
 TEST_F(HistoryKill, StoppedBySigintAtEachFileOperationTheRunIsWholeOrAbsent) {
-    test::TracedRun whole = test::RunKilledAt(HISTORY_RECORD_BINARY, args_, ".", {});
-    long stopped = 0;
-    for (long call = 1; call <= whole.changing_calls; ++call) {
-        SCOPED_TRACE("SIGINT at file-changing call " + std::to_string(call));
+    for (const char* stamp : kStamps) {
+        SCOPED_TRACE(stamp);
+        const std::vector<std::string> args = Args(stamp);
         PutEarlierHistory(earlier_);
-        test::SignalPlan plan;
-        plan.points = {{call, false, SIGINT}};
-        test::SignalledRun run = test::RunSignalledAt(HISTORY_RECORD_BINARY, args_, ".", plan);
-        bool recorded = RecordedAfterRecovery();
-        // Stopped: the history as it was; not stopped (the signal came after the last file
-        // operation): the run is in it.
-        EXPECT_TRUE(run.status == 128 + SIGINT || run.status == 0) << run.status;
-        EXPECT_EQ(recorded, run.status == 0);
-        stopped += run.status == 128 + SIGINT;
+        test::TracedRun whole = test::RunKilledAt(HISTORY_RECORD_BINARY, args, ".", {});
+        long stopped = 0;
+        for (long call = 1; call <= whole.changing_calls; ++call) {
+            SCOPED_TRACE("SIGINT at file-changing call " + std::to_string(call));
+            PutEarlierHistory(earlier_);
+            test::SignalPlan plan;
+            plan.points = {{call, false, SIGINT}};
+            test::SignalledRun run = test::RunSignalledAt(HISTORY_RECORD_BINARY, args, ".", plan);
+            bool recorded = RecordedAfterRecovery();
+            // Stopped: the history as it was; not stopped (the signal came after the last file
+            // operation): the run is in it.
+            EXPECT_TRUE(run.status == 128 + SIGINT || run.status == 0) << run.status;
+            EXPECT_EQ(recorded, run.status == 0);
+            stopped += run.status == 128 + SIGINT;
+        }
+        EXPECT_GT(stopped, whole.changing_calls / 2);  // all but the last few
     }
-    EXPECT_GT(stopped, whole.changing_calls / 2);  // all but the last few
 }
 
 }  // namespace

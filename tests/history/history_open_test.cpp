@@ -318,9 +318,10 @@ TEST(HistoryOpen, TheSchemaOfVersionOneIsWhatTheStepsMake) {
         "(SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY name)");
     ASSERT_TRUE(tables.Step());
     EXPECT_EQ(tables.Text(0),
-              "conference_mail conferences month_conferences network_totals networks "
-              "run_conferences run_networks run_shared_names run_unknown_names "
-              "run_unshown_fields run_unshown_tallies runs store");
+              "conference_keys conference_mail conferences month_conferences month_mail "
+              "network_totals networks run_conferences run_mail run_networks "
+              "run_shared_names run_unknown_names run_unshown_fields run_unshown_tallies runs "
+              "store");
 }
 
 }  // namespace

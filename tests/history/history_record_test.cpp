@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using history::History;
+using history::HistoryOptions;
 using history::Recorded;
 using history::RunRecord;
 using test::SampleRun;
@@ -166,6 +167,14 @@ TEST(HistoryRecord, TwoWritersAtOnceEachRecordEveryRun) {
     for (std::uint32_t seed = 100; seed < 120; ++seed) all.push_back(SampleRun("", seed));
     for (std::uint32_t seed = 200; seed < 220; ++seed) all.push_back(SampleRun("", seed));
     EXPECT_EQ(SumsOf("h.db"), SumsOf(all));
+    // Each writer looks its conferences up inside its transaction: none is added twice.
+    history::Database database("h.db", SQLITE_OPEN_READONLY);
+    history::Statement conferences(database,
+                                   "SELECT count(*), count(DISTINCT number || name || network_id) "
+                                   "FROM conferences");
+    ASSERT_TRUE(conferences.Step());
+    EXPECT_EQ(conferences.Int(0), 6);
+    EXPECT_EQ(conferences.Int(1), 6);
 }
 
 TEST(HistoryRecord, TwoProcessesAtOnceEachRecordEveryRun) {
@@ -211,50 +220,76 @@ struct FailNth {
     }
 };
 
+// Each way a run is recorded: into the month of the newest run, as the first of a later
+// month (the month before is summed), late into a month summed, late into one folded.
 TEST(HistoryRecord, AFailureAtAnyFileOperationLeavesTheHistoryWholeWithoutTheRun) {
-    test::ScratchDirectory dir;
-    {
-        History history = History::Open("template.db");
-        for (const RunRecord& run : EarlierRuns()) history.Record(run);
-    }
-    const std::string earlier = test::ReadBytes("template.db");
-    RunRecord run = SampleRun("2026-12-05 03:00", 4);
-    std::vector<RunRecord> with_run = EarlierRuns();
-    with_run.push_back(run);
-    for (int errno_value : {EIO, ENOSPC | platform::kShortWrite}) {
-        long nth = 1;
-        for (bool done = false; !done; ++nth) {
-            SCOPED_TRACE("file operation " + std::to_string(nth) + ", errno " +
-                         std::to_string(errno_value & 0xFFFF));
-            test::WriteBytes("h.db", earlier);
-            auto fail = std::make_shared<FailNth>(FailNth{nth, errno_value});
-            bool recorded = false;
-            std::string cause;
-            {
-                History history = History::Open("h.db");
-                platform::SetFaultHook([fail](platform::FileOp op, std::string_view path) {
-                    return (*fail)(op, path);
-                });
-                try {
-                    recorded = history.Record(run) == Recorded::New;
-                } catch (const Error& e) {
-                    cause = e.what();
-                    EXPECT_EQ(e.InSection(), Section::History);
-                }
-                platform::SetFaultHook(nullptr);
-            }
-            done = !fail->fired;
-            SCOPED_TRACE(cause);
-            EXPECT_EQ(recorded, !fail->fired) << "a fault that fired ended in success";
-            History::Open("h.db");  // as the next run does: a journal left is rolled back
-            EXPECT_EQ(SumsOf("h.db"), SumsOf(recorded ? with_run : EarlierRuns()));
-            if (!recorded) {
-                EXPECT_EQ(History::Open("h.db").Record(run), Recorded::New) << "no recovery";
-                EXPECT_EQ(SumsOf("h.db"), SumsOf(with_run));
-            }
-            ASSERT_LT(nth, 1000) << "the sweep does not end";
+    struct Case {
+        const char* name;
+        std::vector<RunRecord> earlier;
+        RunRecord run;
+        int retention_days;
+    };
+    auto earlier_and = [](const char* stamp, std::uint32_t seed) {
+        std::vector<RunRecord> runs = EarlierRuns();
+        runs.push_back(SampleRun(stamp, seed));
+        return runs;
+    };
+    const Case cases[] = {
+        {"into the newest month", EarlierRuns(), SampleRun("2026-12-05 03:00", 4), 400},
+        {"the first of a month", EarlierRuns(), SampleRun("2027-01-05 03:00", 4), 400},
+        {"late into a month summed", earlier_and("2027-01-02 03:00", 5),
+         SampleRun("2026-12-05 03:00", 4), 400},
+        {"late into a month folded", earlier_and("2027-03-01 03:00", 5),
+         SampleRun("2026-12-05 03:00", 4), 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDirectory dir;
+        const HistoryOptions options{std::chrono::milliseconds(5000), c.retention_days};
+        {
+            History history = History::Open("template.db", options);
+            for (const RunRecord& run : c.earlier) history.Record(run);
         }
-        EXPECT_GT(nth, 20);  // the sweep went through the recording's operations
+        const std::string earlier = test::ReadBytes("template.db");
+        std::vector<RunRecord> with_run = c.earlier;
+        with_run.push_back(c.run);
+        for (int errno_value : {EIO, ENOSPC | platform::kShortWrite}) {
+            long nth = 1;
+            for (bool done = false; !done; ++nth) {
+                SCOPED_TRACE("file operation " + std::to_string(nth) + ", errno " +
+                             std::to_string(errno_value & 0xFFFF));
+                test::WriteBytes("h.db", earlier);
+                auto fail = std::make_shared<FailNth>(FailNth{nth, errno_value});
+                bool recorded = false;
+                std::string cause;
+                {
+                    History history = History::Open("h.db", options);
+                    platform::SetFaultHook([fail](platform::FileOp op, std::string_view path) {
+                        return (*fail)(op, path);
+                    });
+                    try {
+                        recorded = history.Record(c.run) == Recorded::New;
+                    } catch (const Error& e) {
+                        cause = e.what();
+                        EXPECT_EQ(e.InSection(), Section::History);
+                    }
+                    platform::SetFaultHook(nullptr);
+                }
+                done = !fail->fired;
+                SCOPED_TRACE(cause);
+                EXPECT_EQ(recorded, !fail->fired) << "a fault that fired ended in success";
+                History::Open("h.db",
+                              options);  // as the next run does: a journal left is rolled back
+                EXPECT_EQ(SumsOf("h.db"), SumsOf(recorded ? with_run : c.earlier));
+                if (!recorded) {
+                    EXPECT_EQ(History::Open("h.db", options).Record(c.run), Recorded::New)
+                        << "no recovery";
+                    EXPECT_EQ(SumsOf("h.db"), SumsOf(with_run));
+                }
+                ASSERT_LT(nth, 1000) << "the sweep does not end";
+            }
+            EXPECT_GT(nth, 20);  // the sweep went through the recording's operations
+        }
     }
 }
 

@@ -181,13 +181,15 @@ int main(int argc, char** argv) {
     double peak_4m = static_cast<double>(h.peak_kib[0]) / 1024.0;
     bound("peak_rss_500k_lines_mib", peak_500k, peak_500k < 32, "");
     bound("peak_rss_4m_lines_mib", peak_4m, peak_4m < 32 && peak_4m <= peak_500k * 1.1, "");
+    // The mail history below holds the 4,000,000-line run of the board, in which every
+    // conference had mail, as a day before the measured one.
+    fs::path history_template = root / "history-template.db";
+    Checked({MARFIN_BINARY, "--history", history_template.string(), "run.cfg"}, huge_dir);
     fs::remove_all(huge_dir);
 
     // The mail history: the large run recorded into a history that holds an earlier run of
-    // the board (the 100,000-line log's), against the same run without one; each command
-    // first copies the history, so that both pay the copy and every run is a new one.
-    fs::path history_template = root / "history-template.db";
-    Checked({MARFIN_BINARY, "--history", history_template.string(), "run.cfg"}, mid);
+    // the board (the 4,000,000-line log's, above), against the same run without one; each
+    // command first copies the history, so that both pay the copy and every run is a new one.
     auto after_copy = [&](const std::string& to, const std::string& run) {
         return std::vector<std::string>{
             "sh", "-c", "cp '" + history_template.string() + "' " + to + " && exec " + run};

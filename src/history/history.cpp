@@ -93,6 +93,16 @@ void CheckWritable(const std::string& path) {
     }
 }
 
+// The checks before a writer opens the file: the options, and what the name is.
+std::optional<struct stat> CheckBeforeOpening(const std::string& path,
+                                              const HistoryOptions& options) {
+    ClearSeamFailure();
+    if (options.retention_days < 0) {
+        Fail("history", path, "the retention period must be 0 days or more");
+    }
+    return CheckKind(path);
+}
+
 std::int64_t PragmaValue(Database& database, const char* pragma) {
     Statement statement(database, pragma);
     return statement.Step() ? statement.Int(0) : 0;
@@ -129,12 +139,8 @@ History::~History() = default;
 const std::string& History::Path() const { return database_->Path(); }
 
 History History::Open(const std::string& path, const HistoryOptions& options) {
-    ClearSeamFailure();
     const std::string& name = path;
-    if (options.retention_days < 0) {
-        Fail("history", name, "the retention period must be 0 days or more");
-    }
-    std::optional<struct stat> existing = CheckKind(name);
+    std::optional<struct stat> existing = CheckBeforeOpening(name, options);
     auto database = std::make_unique<Database>(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     database->SetBusyTimeout(options.busy_timeout);
     database->Execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;");
@@ -153,6 +159,21 @@ History History::Open(const std::string& path, const HistoryOptions& options) {
     }
     transaction.Commit();
     return History(std::move(database), options, false);
+}
+
+std::optional<History> History::CheckToRecord(const std::string& path,
+                                              const HistoryOptions& options) {
+    if (!CheckBeforeOpening(path, options)) return std::nullopt;
+    auto database = std::make_unique<Database>(path, SQLITE_OPEN_READONLY);
+    database->SetBusyTimeout(options.busy_timeout);
+    int version = 0;
+    {
+        ReadTransaction read(*database);
+        version = VersionOf(*database);
+    }
+    CheckWritable(path);
+    if (version < SchemaVersion()) return std::nullopt;
+    return History(std::move(database), options, true);
 }
 
 History History::OpenToRead(const std::string& path, const HistoryOptions& options) {
@@ -188,6 +209,16 @@ Coverage History::Covers() const {
         coverage.repeats = statement.Int(3);
     }
     return coverage;
+}
+
+std::optional<std::string> History::StampOfLog(std::uint64_t log_size,
+                                               const LogHash& log_hash) const {
+    database_->SetAction("cannot read history");
+    ReadTransaction transaction(*database_);
+    Statement find(*database_, "SELECT stamp FROM runs WHERE log_size = ?1 AND log_hash = ?2");
+    find.Bind(1, static_cast<std::int64_t>(log_size)).BindBlob(2, log_hash);
+    if (!find.Step()) return std::nullopt;
+    return find.Text(0);
 }
 
 }  // namespace marfin::history

@@ -52,6 +52,11 @@ public:
     // marfin history of this schema version, and when a recording that was cut short has
     // left its rollback journal, which only a writer can roll back.
     static History OpenToRead(const std::string& path, const HistoryOptions& options = {});
+    // The checks Open makes, with nothing created, changed or locked for writing (marfin
+    // --check). Returns the history to look in when the file holds one of this schema
+    // version; nothing when a run would create it or bring its schema up to date first.
+    static std::optional<History> CheckToRecord(const std::string& path,
+                                                const HistoryOptions& options = {});
     History(History&&) noexcept;
     History& operator=(History&&) noexcept;
     ~History();
@@ -63,6 +68,10 @@ public:
     Recorded Record(const RunRecord& run);
 
     Coverage Covers() const;
+
+    // The stamp of the run that read an import log of this size and hash, when the
+    // history holds one (marfin --check: a log recorded already).
+    std::optional<std::string> StampOfLog(std::uint64_t log_size, const LogHash& log_hash) const;
 
     // The queries, each over its window ending on as_of (the default is Covers().newest).
     DailyMail MailPerDay(Date as_of) const;

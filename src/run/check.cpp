@@ -16,6 +16,8 @@
 #include "common/cp437.h"
 #include "common/error.h"
 #include "common/fixed_field.h"
+#include "history/calendar.h"
+#include "history/history.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
 #include "platform/dos_name.h"
@@ -24,6 +26,7 @@
 #include "report/report_file.h"
 #include "report/report_model.h"
 #include "run/bbs_files.h"
+#include "run/log_digest.h"
 #include "run/run_parameters.h"
 #include "tally/import_log.h"
 #include "tally/sort_cycle.h"
@@ -326,6 +329,31 @@ void Boxes(Findings& found, const bbs::NetworkTable& networks, const tally::Tall
     found.Line("  Total messages imported: " + std::to_string(model.grand_total));
 }
 
+void HistoryHolds(Findings& found, const std::string& path,
+                  const std::optional<history::History>& history) {
+    std::string line = "  history            '" + Printable(path) + "': ";
+    history::Coverage coverage;
+    if (history) coverage = history->Covers();
+    if (!coverage.newest) {
+        found.Line(line + "no run recorded yet");
+    } else {
+        found.Line(line + std::to_string(coverage.runs) + " runs recorded, the newest on " +
+                   history::DateText(*coverage.newest));
+    }
+}
+
+// An import log the history has recorded: a run records it again only as a repeat.
+void SeenByTheHistory(Findings& found, const history::History& history, const LogDigest& log,
+                      const std::string& path) {
+    std::optional<std::string> stamp = history.StampOfLog(log.Size(), log.Hash());
+    if (!stamp) return;
+    found.Warn("the import log '" + Printable(path) + "' is one the history '" +
+                   Printable(history.Path()) + "' has recorded already, in the run of " + *stamp +
+                   ": a run writes the reports but counts it in the history only as a repeat",
+               "nothing, if this is a second run over the same import; otherwise check that "
+               "line 3 of the run parameters names the log of the last import");
+}
+
 // The phases of a run that can be taken without a change, each in its section.
 void Inspect(const RunOptions& options, Findings& found) {
     EnterSection(Section::RunParameters);
@@ -336,6 +364,12 @@ void Inspect(const RunOptions& options, Findings& found) {
     bbs::ConferenceConfiguration config =
         bbs::LoadConferenceConfiguration(params.conference_directory);
     tally::TallyNames names(config);
+    std::optional<history::History> history;
+    if (options.history) {
+        EnterSection(Section::History);
+        history = history::History::CheckToRecord(*options.history,
+                                                  {.retention_days = options.retention_days});
+    }
     ReadTheBbsFiles(found, params, system_name, config);
     LongNamesCutAlike(found, config, names);
     SharedStarts(found, config.networks, names);
@@ -350,8 +384,12 @@ void Inspect(const RunOptions& options, Findings& found) {
 
     tally::ImportTally tally(config, names, tally::TallyDisk::None);
     LogBytes log;
-    tally::UnlistedMail unlisted = tally::ReadImportLog(
-        params.import_log, tally, config, [&](std::string_view block) { log.See(block); });
+    LogDigest digest;
+    tally::UnlistedMail unlisted =
+        tally::ReadImportLog(params.import_log, tally, config, [&](std::string_view block) {
+            log.See(block);
+            if (history) digest.See(block);
+        });
     found.Line("  import log         '" + Printable(platform::ResolveDosName(params.import_log)) +
                "': " + std::to_string(unlisted.detail_lines) + " detail lines, " +
                std::to_string(unlisted.messages) + " messages");
@@ -385,6 +423,13 @@ void Inspect(const RunOptions& options, Findings& found) {
     report::ReportModel model = report::BuildReportModel(input, config.networks);
     EnterSection(Section::ColourReport);
     report::ReportFile::Check(params.report_base, ".ANS", "colour report");
+    if (options.history) {
+        EnterSection(Section::History);
+        HistoryHolds(found, *options.history, history);
+        if (history) {
+            SeenByTheHistory(found, *history, digest, platform::ResolveDosName(params.import_log));
+        }
+    }
     Boxes(found, config.networks, names, sorted, model);
 }
 

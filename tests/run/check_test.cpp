@@ -83,8 +83,8 @@ std::string Today() {
 struct Board {
     std::vector<test::Conference> conferences = {{"Chat", "Net"}, {"Main", "Local", false}};
     std::vector<std::string> lines = {test::DetailLine("Chat", 3), test::DetailLine("Main", 2)};
-    std::string mconf_tail;                  // bytes after the whole records
-    std::string log_end = "";                // appended to the log as it stands
+    std::string mconf_tail;             // bytes after the whole records
+    std::string log_end = "";           // appended to the log as it stands
     std::string header_date = Today();  // in the log's "Started" line
     std::string conference_directory = "bbs/";
 
@@ -209,6 +209,70 @@ TEST(Check, ExitsWithTheSectionARunWouldStopIn) {
         EXPECT_TRUE(Holds(r.out, "A run would stop in section " + std::to_string(c.status) + ": "))
             << c.name << ":\n"
             << r.out;
+        EXPECT_EQ(Everything(dir.Path()), before) << c.name;
+    }
+}
+
+TEST(Check, WithAHistoryTellsOfALogRecordedAlreadyAndChecksItAsARunWould) {
+    ScratchDirectory dir;
+    Board().Write();
+    {
+        const auto before = Everything(dir.Path());
+        auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Holds(r.out, "  history            'mail.db': no run recorded yet\n")) << r.out;
+        EXPECT_EQ(Everything(dir.Path()), before) << "the history is not created";
+    }
+    ASSERT_EQ(RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path()).status, 0);
+    {
+        const auto before = Everything(dir.Path());
+        auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Holds(r.out, "'mail.db': 1 runs recorded, the newest on ")) << r.out;
+        EXPECT_TRUE(Holds(r.out,
+                          "the import log 'bbs/IMPORT.LOG' is one the history 'mail.db' "
+                          "has recorded already, in the run of "))
+            << r.out;
+        EXPECT_EQ(Everything(dir.Path()), before) << "the history unchanged";
+    }
+    {
+        // A new import: nothing to warn of.
+        Board board;
+        board.lines.push_back(test::DetailLine("Chat", 1));
+        board.Write();
+        auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(Holds(r.out, "Warnings:")) << r.out;
+    }
+
+    struct Case {
+        const char* name;
+        void (*arrange)();
+        int uid;
+        const char* cause;
+    } cases[] = {
+        {"a directory", [] { fs::create_directory("other.db"); }, -1, "it is a directory"},
+        {"not a database", [] { WriteBytes("other.db", std::string(4096, 'x')); }, -1, "other.db"},
+        {"a history this user may not write",
+         [] {
+             fs::copy_file("mail.db", "other.db");
+             fs::permissions("other.db", fs::perms(0644));
+         },
+         65534, "cannot write history 'other.db': Permission denied"},
+    };
+    for (const Case& c : cases) {
+        if (c.uid >= 0 && ::geteuid() != 0) continue;
+        fs::remove_all("other.db");
+        c.arrange();
+        if (c.uid >= 0) {
+            fs::permissions(dir.Path(), fs::perms(0777));
+            for (const char* d : {"bbs", "gen"}) fs::permissions(d, fs::perms(0777));
+        }
+        const auto before = Everything(dir.Path());
+        auto r = RunMarfin({"--check", "--history", "other.db", "run.cfg"}, dir.Path(), {}, c.uid);
+        EXPECT_EQ(r.status, 28) << c.name << ": " << r.err;
+        EXPECT_TRUE(Holds(r.err, c.cause)) << c.name << ": " << r.err;
+        EXPECT_TRUE(Holds(r.out, "A run would stop in section 28: ")) << c.name << ":\n" << r.out;
         EXPECT_EQ(Everything(dir.Path()), before) << c.name;
     }
 }

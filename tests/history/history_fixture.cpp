@@ -10,6 +10,26 @@ namespace marfin::test {
 
 using history::RunRecord;
 
+RunRecord RunOfMail(const std::string& stamp, const std::vector<Mail>& mail,
+                    const std::vector<std::string>& networks) {
+    static std::uint32_t log = 0;
+    RunRecord run;
+    run.stamp = stamp;
+    run.system_name = "Mail BBS";
+    run.log_size = ++log;
+    for (const std::string& network : networks) {
+        history::NetworkTotals totals{network, 5, 0, 0};
+        for (const Mail& m : mail) {
+            if (m.network != network) continue;
+            totals.receiving += m.messages > 0;
+            totals.messages += m.messages;
+        }
+        run.networks.push_back(totals);
+    }
+    for (const Mail& m : mail) run.conferences.push_back({m.number, m.name, m.network, m.messages});
+    return run;
+}
+
 RunRecord SampleRun(const std::string& stamp, std::uint32_t seed) {
     RunRecord run;
     run.stamp = stamp;

@@ -13,6 +13,19 @@ namespace marfin::test {
 
 history::RunRecord SampleRun(const std::string& stamp, std::uint32_t seed);
 
+// A run as its totals box and boxes show it: per network, its conferences (number, name,
+// messages); the totals are their sums, every network given is in the box, and each run
+// reads an import log of its own.
+struct Mail {
+    std::string network;
+    std::int64_t number;
+    std::string name;
+    std::int64_t messages;
+};
+history::RunRecord RunOfMail(const std::string& stamp, const std::vector<Mail>& mail,
+                             const std::vector<std::string>& networks = {"Local", "ByteNet",
+                                                                         "PineNet"});
+
 // The messages of the run's conferences, all networks together.
 std::int64_t ConferenceMessages(const history::RunRecord& run);
 

@@ -22,26 +22,11 @@ using history::History;
 using history::RunRecord;
 using history::Statement;
 
-struct Mail {
-    std::string network;
-    std::int64_t number;
-    std::string name;
-    std::int64_t messages;
-};
+using test::Mail;
 
+// Runs of one network's mail.
 RunRecord RunOn(const std::string& stamp, const std::vector<Mail>& mail) {
-    static std::uint64_t log = 0;
-    RunRecord run;
-    run.stamp = stamp;
-    run.system_name = "Months BBS";
-    run.log_size = ++log;
-    std::int64_t total = 0;
-    for (const Mail& m : mail) {
-        run.conferences.push_back({m.number, m.name, m.network, m.messages});
-        total += m.messages;
-    }
-    run.networks = {{"ByteNet", 5, 1, total}};
-    return run;
+    return test::RunOfMail(stamp, mail, {"ByteNet"});
 }
 
 // The rows of a query of one text column.

@@ -9,6 +9,7 @@
 
 #include "history/calendar.h"
 #include "history/history.h"
+#include "history/history_fixture.h"
 #include "support/files.h"
 
 namespace marfin {
@@ -21,32 +22,10 @@ using history::RunRecord;
 
 Date D(const char* text) { return *history::ParseDate(text); }
 
-// A run as its totals box and boxes show it: per network, its conferences (number, name,
-// messages); the totals are their sums, every network is in the box.
-struct Mail {
-    std::string network;
-    std::int64_t number;
-    std::string name;
-    std::int64_t messages;
-};
+using test::Mail;
 
 RunRecord RunOn(const std::string& stamp, const std::vector<Mail>& mail) {
-    static std::uint32_t log = 0;
-    RunRecord run;
-    run.stamp = stamp;
-    run.system_name = "Query BBS";
-    run.log_size = ++log;
-    for (const char* network : {"Local", "ByteNet", "PineNet"}) {
-        history::NetworkTotals totals{network, 5, 0, 0};
-        for (const Mail& m : mail) {
-            if (m.network != network) continue;
-            totals.receiving += m.messages > 0;
-            totals.messages += m.messages;
-        }
-        run.networks.push_back(totals);
-    }
-    for (const Mail& m : mail) run.conferences.push_back({m.number, m.name, m.network, m.messages});
-    return run;
+    return test::RunOfMail(stamp, mail);
 }
 
 std::vector<std::int64_t> Series(const history::DailyMail& daily, const std::string& network) {

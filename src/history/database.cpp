@@ -93,6 +93,7 @@ std::string Database::Reason(int result) const {
 }
 
 void Database::Fail(int result) const {
+    last_failure_ = result;
     std::string reason = Reason(result);
     throw Error(Section::History, Cause(action_, path_, reason));
 }

@@ -36,6 +36,8 @@ public:
     // Throws the Error for a failed SQLite call: a stop signal noted by the file layer is
     // thrown as it is; otherwise the cause names the file and why.
     [[noreturn]] void Fail(int result) const;
+    // The SQLite result code of the last call that failed (SQLITE_OK while none has).
+    int LastFailure() const { return last_failure_; }
     // Throws the Error for what the file holds: the current action, the file, the reason.
     [[noreturn]] void Refuse(std::string_view reason) const;
 
@@ -46,6 +48,7 @@ private:
     std::string path_;
     std::string action_ = "cannot open history";
     std::chrono::milliseconds busy_timeout_{0};
+    mutable int last_failure_ = SQLITE_OK;
     sqlite3* db_ = nullptr;
 };
 

@@ -161,19 +161,26 @@ History History::Open(const std::string& path, const HistoryOptions& options) {
     return History(std::move(database), options, false);
 }
 
-std::optional<History> History::CheckToRecord(const std::string& path,
-                                              const HistoryOptions& options) {
-    if (!CheckBeforeOpening(path, options)) return std::nullopt;
+CheckedHistory History::CheckToRecord(const std::string& path, const HistoryOptions& options) {
+    CheckedHistory checked;
+    if (!CheckBeforeOpening(path, options)) return checked;
     auto database = std::make_unique<Database>(path, SQLITE_OPEN_READONLY);
     database->SetBusyTimeout(options.busy_timeout);
     int version = 0;
-    {
+    try {
         ReadTransaction read(*database);
         version = VersionOf(*database);
+    } catch (const Error&) {
+        // A journal left hot by a recording that was cut short: a run rolls it back when
+        // it opens the history, so it stops no run, but the file cannot be read before.
+        if (database->LastFailure() != SQLITE_READONLY_ROLLBACK) throw;
+        checked.cut_short = true;
     }
     CheckWritable(path);
-    if (version < SchemaVersion()) return std::nullopt;
-    return History(std::move(database), options, true);
+    if (!checked.cut_short && version == SchemaVersion()) {
+        checked.history.emplace(History(std::move(database), options, true));
+    }
+    return checked;
 }
 
 History History::OpenToRead(const std::string& path, const HistoryOptions& options) {

@@ -39,6 +39,8 @@ struct Coverage {
     std::int64_t repeats = 0;
 };
 
+struct CheckedHistory;
+
 class History {
 public:
     // Opens the history at path, creating it (with its schema) when it is missing or an
@@ -53,10 +55,9 @@ public:
     // left its rollback journal, which only a writer can roll back.
     static History OpenToRead(const std::string& path, const HistoryOptions& options = {});
     // The checks Open makes, with nothing created, changed or locked for writing (marfin
-    // --check). Returns the history to look in when the file holds one of this schema
-    // version; nothing when a run would create it or bring its schema up to date first.
-    static std::optional<History> CheckToRecord(const std::string& path,
-                                                const HistoryOptions& options = {});
+    // --check), as a CheckedHistory.
+    static CheckedHistory CheckToRecord(const std::string& path,
+                                        const HistoryOptions& options = {});
     History(History&&) noexcept;
     History& operator=(History&&) noexcept;
     ~History();
@@ -96,6 +97,14 @@ private:
     std::unique_ptr<Database> database_;
     HistoryOptions options_;
     bool read_only_ = false;
+};
+
+// What marfin --check finds of a history: the history to look in when the file holds one
+// of this schema version; nothing when a run would create it, bring its schema up to date
+// or first roll back a recording that was cut short (cut_short), before it reads it.
+struct CheckedHistory {
+    std::optional<History> history;
+    bool cut_short = false;
 };
 
 }  // namespace marfin::history

@@ -330,10 +330,20 @@ void Boxes(Findings& found, const bbs::NetworkTable& networks, const tally::Tall
 }
 
 void HistoryHolds(Findings& found, const std::string& path,
-                  const std::optional<history::History>& history) {
+                  const history::CheckedHistory& checked) {
     std::string line = "  history            '" + Printable(path) + "': ";
+    if (checked.cut_short) {
+        found.Line(line + "a recording was cut short, and left its rollback journal");
+        found.Warn("the history '" + Printable(path) +
+                       "' holds a recording that was cut short (a crash or a power cut?): "
+                       "whether it has recorded this import already cannot be seen before its "
+                       "journal is rolled back",
+                   "nothing: the next run rolls the history back to what it was before that "
+                   "recording, then records");
+        return;
+    }
     history::Coverage coverage;
-    if (history) coverage = history->Covers();
+    if (checked.history) coverage = checked.history->Covers();
     if (!coverage.newest) {
         found.Line(line + "no run recorded yet");
     } else {
@@ -364,7 +374,7 @@ void Inspect(const RunOptions& options, Findings& found) {
     bbs::ConferenceConfiguration config =
         bbs::LoadConferenceConfiguration(params.conference_directory);
     tally::TallyNames names(config);
-    std::optional<history::History> history;
+    history::CheckedHistory history;
     if (options.history) {
         EnterSection(Section::History);
         history = history::History::CheckToRecord(*options.history,
@@ -388,7 +398,7 @@ void Inspect(const RunOptions& options, Findings& found) {
     tally::UnlistedMail unlisted =
         tally::ReadImportLog(params.import_log, tally, config, [&](std::string_view block) {
             log.See(block);
-            if (history) digest.See(block);
+            if (history.history) digest.See(block);
         });
     found.Line("  import log         '" + Printable(platform::ResolveDosName(params.import_log)) +
                "': " + std::to_string(unlisted.detail_lines) + " detail lines, " +
@@ -426,8 +436,9 @@ void Inspect(const RunOptions& options, Findings& found) {
     if (options.history) {
         EnterSection(Section::History);
         HistoryHolds(found, *options.history, history);
-        if (history) {
-            SeenByTheHistory(found, *history, digest, platform::ResolveDosName(params.import_log));
+        if (history.history) {
+            SeenByTheHistory(found, *history.history, digest,
+                             platform::ResolveDosName(params.import_log));
         }
     }
     Boxes(found, config.networks, names, sorted, model);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "history/database.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -234,6 +235,29 @@ TEST(Check, WithAHistoryTellsOfALogRecordedAlreadyAndChecksItAsARunWould) {
                           "has recorded already, in the run of "))
             << r.out;
         EXPECT_EQ(Everything(dir.Path()), before) << "the history unchanged";
+    }
+    {
+        // A recording cut short leaves a hot journal, which only a writer may roll back: the
+        // check cannot read the history, but a run would not stop on it.
+        {
+            history::Database writer("mail.db", SQLITE_OPEN_READWRITE);
+            // Enough pages for a cache of one to spill: the journal is synced, so hot.
+            writer.Execute(
+                "PRAGMA cache_size = 1; BEGIN IMMEDIATE; CREATE TABLE filler (x); "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                "INSERT INTO filler SELECT randomblob(1000) FROM n;");
+            fs::copy_file("mail.db", "cut.db");
+            fs::copy_file("mail.db-journal", "cut.db-journal");
+            writer.Execute("ROLLBACK");
+        }
+        const auto before = Everything(dir.Path());
+        auto r = RunMarfin({"--check", "--history", "cut.db", "run.cfg"}, dir.Path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Holds(r.out, "'cut.db' holds a recording that was cut short")) << r.out;
+        EXPECT_EQ(Everything(dir.Path()), before);
+        EXPECT_EQ(RunMarfin({"--history", "cut.db", "run.cfg"}, dir.Path()).status, 0);
+        EXPECT_FALSE(fs::exists("cut.db-journal")) << "the run rolled it back";
+        fs::remove("cut.db");
     }
     {
         // A new import: nothing to warn of.

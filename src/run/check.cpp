@@ -347,8 +347,8 @@ void HistoryHolds(Findings& found, const std::string& path,
     if (!coverage.newest) {
         found.Line(line + "no run recorded yet");
     } else {
-        found.Line(line + std::to_string(coverage.runs) + " runs recorded, the newest on " +
-                   history::DateText(*coverage.newest));
+        found.Line(line + std::to_string(coverage.runs) + (coverage.runs == 1 ? " run" : " runs") +
+                   " recorded, the newest on " + history::DateText(*coverage.newest));
     }
 }
 

@@ -229,7 +229,7 @@ TEST(Check, WithAHistoryTellsOfALogRecordedAlreadyAndChecksItAsARunWould) {
         const auto before = Everything(dir.Path());
         auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(Holds(r.out, "'mail.db': 1 runs recorded, the newest on ")) << r.out;
+        EXPECT_TRUE(Holds(r.out, "'mail.db': 1 run recorded, the newest on ")) << r.out;
         EXPECT_TRUE(Holds(r.out,
                           "the import log 'bbs/IMPORT.LOG' is one the history 'mail.db' "
                           "has recorded already, in the run of "))

@@ -61,9 +61,6 @@ File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
         case OpenMode::Write:
             flags |= O_WRONLY | O_CREAT | O_NOFOLLOW;
             break;
-        case OpenMode::Replace:
-            flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
-            break;
     }
     int fd;
     if (mode == OpenMode::ReadWrite) {
@@ -128,11 +125,12 @@ std::size_t File::Read(char* into, std::size_t size) {
 
 void File::WriteBytes(std::optional<std::uint64_t> offset, std::string_view bytes) {
     int fault = InjectedFault(FileOp::Write, path_);
+    // A short write: half the bytes reach the file, then the error.
     if (fault & kShortWrite) {
-        WriteBytes(offset, bytes.substr(0, bytes.size() / 2));  // asks the seam again: clear by now
-        Fail("cannot write", fault & ~kShortWrite);
+        bytes = bytes.substr(0, bytes.size() / 2);
+    } else if (fault) {
+        Fail("cannot write", fault);
     }
-    if (fault) Fail("cannot write", fault);
     while (!bytes.empty()) {
         ssize_t n = offset ? ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(*offset))
                            : ::write(fd_, bytes.data(), bytes.size());
@@ -146,6 +144,7 @@ void File::WriteBytes(std::optional<std::uint64_t> offset, std::string_view byte
         bytes.remove_prefix(static_cast<std::size_t>(n));
         if (offset) *offset += static_cast<std::uint64_t>(n);
     }
+    if (fault) Fail("cannot write", fault & ~kShortWrite);
 }
 
 void File::WriteAt(std::uint64_t offset, std::string_view bytes) { WriteBytes(offset, bytes); }

@@ -50,7 +50,6 @@ enum class OpenMode {
     Read,       // existing regular file, read only
     ReadWrite,  // read and write; a missing file is created empty
     Write,      // write only; a missing file is created empty, an existing one kept
-    Replace,    // write only; created, or emptied when it exists
 };
 
 // An open file. What the cause line calls it ("tally file") is given at open and named

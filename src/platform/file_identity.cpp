@@ -22,10 +22,9 @@ std::vector<GuardedFile>& GuardedList() {
 
 }  // namespace
 
-std::optional<FileIdentity> IdentityOf(const std::string& path, std::uint64_t* links) {
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
     std::optional<struct stat> st = StatusOf(path, Links::Follow);
     if (!st) return std::nullopt;
-    if (links) *links = static_cast<std::uint64_t>(st->st_nlink);
     return FileIdentity{static_cast<std::uint64_t>(st->st_dev),
                         static_cast<std::uint64_t>(st->st_ino)};
 }
@@ -53,12 +52,15 @@ bool AnyoneMayWriteAndSticky(const struct stat& dir) {
 std::string RefusalOf(const Link& link, const std::optional<struct stat>& found) {
     uid_t run_user = ::geteuid();
     if (link.owner == run_user) return {};
-    std::string whose = UserName(link.owner) + "'s link to '" + Printable(link.names) + "'";
+    // The owner's name is looked up only for a refusal.
+    auto whose = [&link] {
+        return UserName(link.owner) + "'s link to '" + Printable(link.names) + "'";
+    };
     std::string directory = DirectoryOf(link.path);
     std::optional<struct stat> dir = StatusOf(directory, Links::Follow);
     if (dir && AnyoneMayWriteAndSticky(*dir) && dir->st_uid != link.owner) {
         return Cause("cannot follow symbolic link", link.path,
-                     whose + ", in the sticky directory '" + Printable(directory) +
+                     whose() + ", in the sticky directory '" + Printable(directory) +
                          "' that anyone may write to, of " + UserName(dir->st_uid) +
                          "; a link there is followed only when it is the run's user's or "
                          "the directory owner's");
@@ -67,13 +69,13 @@ std::string RefusalOf(const Link& link, const std::optional<struct stat>& found)
     if (link.owner == 0) return {};
     if (!found) {
         return Cause("cannot follow symbolic link", link.path,
-                     whose +
+                     whose() +
                          ", where no file is; another user's link is never followed "
                          "to create a file");
     }
     if (found->st_uid != link.owner) {
         return Cause("cannot follow symbolic link", link.path,
-                     whose + ", a file of " + UserName(found->st_uid) +
+                     whose() + ", a file of " + UserName(found->st_uid) +
                          "; another user's link is followed only to that user's own file");
     }
     return {};

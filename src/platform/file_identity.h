@@ -20,8 +20,8 @@ struct FileIdentity {
 };
 
 // The identity of the file path reaches, symbolic links followed; nothing when no file
-// is there. links, when given, receives the file's number of hard links.
-std::optional<FileIdentity> IdentityOf(const std::string& path, std::uint64_t* links = nullptr);
+// is there.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // The directory part of a path ("." for a bare file name).
 std::string DirectoryOf(const std::string& path);

@@ -128,10 +128,13 @@ FileReplacement::FileReplacement(std::string name, ReplacementRules rules, Inspe
     RefuseWhatMayNotBeReplaced();
 }
 
+bool FileReplacement::RewritesInPlace() const {
+    return rules_.rewrite_in_place && old_ && S_ISREG(old_->st_mode) && old_->st_nlink > 1;
+}
+
 void FileReplacement::Check(std::string name, ReplacementRules rules) {
     FileReplacement replacement(std::move(name), std::move(rules), InspectOnly{});
-    const struct stat* old = replacement.old_ ? &*replacement.old_ : nullptr;
-    if (replacement.rules_.rewrite_in_place && old && S_ISREG(old->st_mode) && old->st_nlink > 1) {
+    if (replacement.RewritesInPlace()) {
         // Rewritten in place: the file itself must be writable.
         if (int e = AccessFor(replacement.path_, W_OK)) replacement.FailPrepare(e, "cannot write ");
         return;
@@ -145,8 +148,8 @@ void FileReplacement::Check(std::string name, ReplacementRules rules) {
 
 FileReplacement::FileReplacement(std::string name, ReplacementRules rules)
     : FileReplacement(std::move(name), std::move(rules), InspectOnly{}) {
-    if (rules_.rewrite_in_place && old_ && S_ISREG(old_->st_mode) && old_->st_nlink > 1) {
-        way_ = Way::InPlace;  // every hard link keeps the new text
+    if (RewritesInPlace()) {
+        way_ = Way::InPlace;
         file_.emplace(OpenInPlace(0));
         return;
     }

@@ -73,6 +73,9 @@ private:
     [[noreturn]] void FailToMakeNewFile(int errno_value) const;
     [[noreturn]] void FailNoTemporaryName(const std::string& taken) const;
     void RefuseWhatMayNotBeReplaced() const;
+    // A regular file with other hard links, where the rules allow it, is rewritten in
+    // place, so that every name keeps the new text.
+    bool RewritesInPlace() const;
     void OpenNewFile();
     void OpenNamedFile();
     File OpenInPlace(int rename_error);

@@ -32,9 +32,6 @@ TEST(FileIdentity, TwoNamesForOneFileAreOneFile) {
         EXPECT_EQ(IdentityOf(c.name) == IdentityOf("MCONF.DAT"), c.same) << c.name;
     }
     EXPECT_FALSE(IdentityOf("missing.DAT"));
-    std::uint64_t links = 0;
-    ASSERT_TRUE(IdentityOf("MCONF.DAT", &links));
-    EXPECT_EQ(links, 2u);
     EXPECT_EQ(DirectoryOf("bbs/MCONF.DAT"), "bbs");
     EXPECT_EQ(DirectoryOf("MCONF.DAT"), ".");
     EXPECT_EQ(DirectoryOf("/MCONF.DAT"), "/");

@@ -45,4 +45,10 @@ const char* const kGlyphs[256] = {
 
 std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
+std::string Cp437Text(std::string_view cp437) {
+    std::string text;
+    for (char byte : cp437) text += Cp437Glyph(static_cast<unsigned char>(byte));
+    return text;
+}
+
 }  // namespace marfin

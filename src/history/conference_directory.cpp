@@ -7,14 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/fixed_field.h"
 #include "history/conference_keys.h"
 
 namespace marfin::history {
-
-std::string_view WithoutTrailingBlanks(std::string_view name) {
-    std::size_t end = name.find_last_not_of(' ');
-    return name.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
 
 namespace {
 
@@ -141,7 +137,7 @@ ConferenceFigures ConferenceDirectory::FiguresOf(const RunRecord& run, const std
             network = &c.network;
             network_id = Network(c.network);
         }
-        wanted.Find(c.number, network_id, WithoutTrailingBlanks(c.name)).messages += c.messages;
+        wanted.Find(c.number, network_id, TrimTrailingBlanks(c.name)).messages += c.messages;
     }
     if (wanted.Entries().empty()) return {};
 

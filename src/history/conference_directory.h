@@ -33,10 +33,6 @@ private:
     std::unordered_map<std::string, std::int64_t> networks_;
 };
 
-// A name as the history stores it (conferences', unknown and shared names): without its
-// trailing blanks.
-std::string_view WithoutTrailingBlanks(std::string_view name);
-
 // The largest conference id (0 for none): the figures read back name ids up to it.
 std::int64_t LargestConferenceId(Database& database);
 

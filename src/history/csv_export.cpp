@@ -17,8 +17,7 @@ namespace marfin::history {
 namespace {
 
 std::string Field(std::string_view cp437) {
-    std::string text;
-    for (char byte : cp437) text += Cp437Glyph(static_cast<unsigned char>(byte));
+    std::string text = Cp437Text(cp437);
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (char c : text) {

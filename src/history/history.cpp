@@ -2,7 +2,6 @@
 // created or brought up to date in the same transaction.
 #include "history/history.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "history/schema.h"
 #include "history/sqlite_vfs.h"
 #include "platform/file.h"
+#include "platform/file_identity.h"
 
 namespace marfin::history {
 
@@ -38,13 +38,6 @@ std::optional<struct stat> Look(const std::string& path) {
     Fail("cannot look at history", path, std::strerror(errno));
 }
 
-// Whether this user (its effective ids, as the kernel checks them) may do `mode` to path:
-// 0 or the errno value that says why not.
-int Denied(const std::string& path, int mode) {
-    if (int e = platform::InjectedFault(FileOp::Probe, path)) return e;
-    return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
-}
-
 // The directory the file is in, links resolved: SQLite writes the journal beside the
 // file a link points to.
 std::string DirectoryOf(const std::string& path, bool exists) {
@@ -55,11 +48,7 @@ std::string DirectoryOf(const std::string& path, bool exists) {
             std::free(real);
         }
     }
-    // Without std::filesystem, whose code would make every marfin start slower.
-    std::size_t slash = file.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    std::size_t end = file.find_last_not_of('/', slash);
-    return end == std::string::npos ? "/" : file.substr(0, end + 1);
+    return platform::DirectoryOf(file);
 }
 
 // What the name is: a regular file (its status), or nothing.
@@ -74,7 +63,7 @@ std::optional<struct stat> LookForFile(const std::string& path) {
 std::optional<struct stat> CheckKind(const std::string& path) {
     std::optional<struct stat> status = LookForFile(path);
     if (!status) {
-        if (int e = Denied(DirectoryOf(path, false), W_OK | X_OK)) {
+        if (int e = platform::AccessFor(DirectoryOf(path, false), W_OK | X_OK)) {
             Fail("cannot create history", path, std::strerror(e));
         }
     }
@@ -84,8 +73,9 @@ std::optional<struct stat> CheckKind(const std::string& path) {
 // An existing history this user may read and write, in a directory where SQLite can make
 // the rollback journal.
 void CheckWritable(const std::string& path) {
-    if (int e = Denied(path, R_OK | W_OK)) Fail("cannot write history", path, std::strerror(e));
-    if (int e = Denied(DirectoryOf(path, true), W_OK | X_OK)) {
+    if (int e = platform::AccessFor(path, R_OK | W_OK))
+        Fail("cannot write history", path, std::strerror(e));
+    if (int e = platform::AccessFor(DirectoryOf(path, true), W_OK | X_OK)) {
         Fail("cannot create the rollback journal", path + "-journal",
              std::string(std::strerror(e)) +
                  " (SQLite writes it beside the history while a run is recorded, so the "
@@ -216,16 +206,6 @@ Coverage History::Covers() const {
         coverage.repeats = statement.Int(3);
     }
     return coverage;
-}
-
-std::optional<std::string> History::StampOfLog(std::uint64_t log_size,
-                                               const LogHash& log_hash) const {
-    database_->SetAction("cannot read history");
-    ReadTransaction transaction(*database_);
-    Statement find(*database_, "SELECT stamp FROM runs WHERE log_size = ?1 AND log_hash = ?2");
-    find.Bind(1, static_cast<std::int64_t>(log_size)).BindBlob(2, log_hash);
-    if (!find.Step()) return std::nullopt;
-    return find.Text(0);
 }
 
 }  // namespace marfin::history

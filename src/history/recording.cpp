@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/error.h"
+#include "common/fixed_field.h"
 #include "history/conference_directory.h"
 #include "history/conference_figures.h"
 #include "history/database.h"
@@ -24,10 +25,8 @@ namespace {
 constexpr char kAction[] = "cannot record the run in history";
 
 // A record the caller built wrongly is refused before the file is touched.
-void Validate(const RunRecord& run, const std::string& path) {
-    auto refuse = [&path](const std::string& reason) {
-        throw Error(Section::History, Cause(kAction, path, reason));
-    };
+void Validate(const RunRecord& run, const Database& database) {
+    auto refuse = [&database](const std::string& reason) { database.Refuse(reason); };
     if (!StampDate(run.stamp)) {
         refuse("its date stamp '" + Printable(run.stamp) +
                "' is not a date and time such as 2026-12-23 14:05");
@@ -55,9 +54,7 @@ void InsertTotals(Database& database, ConferenceDirectory& names, std::int64_t r
     for (const NetworkTotals& n : record.networks) {
         std::int64_t id = names.Network(n.name);
         if (!seen.insert(id).second) {
-            throw Error(Section::History,
-                        Cause(kAction, database.Path(),
-                              "network '" + Printable(n.name) + "' is twice in the totals box"));
+            database.Refuse("network '" + Printable(n.name) + "' is twice in the totals box");
         }
         insert.Bind(1, run).Bind(2, id).Bind(3, ++position).Bind(4, n.conferences);
         insert.Bind(5, n.receiving).Bind(6, n.messages).Run();
@@ -92,7 +89,7 @@ std::string NewestStamp(Database& database) {
 void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& record) {
     std::map<std::string, std::int64_t> unknown;
     for (const UnknownName& u : record.unknown_names) {
-        unknown[std::string(WithoutTrailingBlanks(u.name))] += u.messages;
+        unknown[std::string(TrimTrailingBlanks(u.name))] += u.messages;
     }
     Statement name(database,
                    "INSERT INTO run_unknown_names (run_id, name, messages) VALUES (?1, ?2, ?3)");
@@ -116,7 +113,7 @@ void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& recor
     std::map<std::pair<std::string, std::string>, std::int64_t> shared;
     for (const SharedName& s : record.shared_names) {
         for (const NetworkMessages& n : s.networks) {
-            shared[{std::string(WithoutTrailingBlanks(s.name)), n.network}] += n.messages;
+            shared[{std::string(TrimTrailingBlanks(s.name)), n.network}] += n.messages;
         }
     }
     Statement share(database,
@@ -127,12 +124,19 @@ void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& recor
     }
 }
 
-// The run that read this import log already, if any.
-std::optional<std::int64_t> RecordedRun(Database& database, const RunRecord& record) {
-    Statement find(database, "SELECT run_id FROM runs WHERE log_size = ?1 AND log_hash = ?2");
-    find.Bind(1, static_cast<std::int64_t>(record.log_size)).BindBlob(2, record.log_hash);
+struct RunOfLog {
+    std::int64_t run_id;
+    std::string stamp;
+};
+
+// The run that read an import log of this size and hash already, if any.
+std::optional<RunOfLog> RecordedRun(Database& database, std::uint64_t log_size,
+                                    const LogHash& log_hash) {
+    Statement find(database,
+                   "SELECT run_id, stamp FROM runs WHERE log_size = ?1 AND log_hash = ?2");
+    find.Bind(1, static_cast<std::int64_t>(log_size)).BindBlob(2, log_hash);
     if (!find.Step()) return std::nullopt;
-    return find.Int(0);
+    return RunOfLog{find.Int(0), find.Text(1)};
 }
 
 // The file is still this program's history (a sysop may have put another in its place).
@@ -152,18 +156,15 @@ void CheckStillHistory(Database& database) {
 Recorded History::Record(const RunRecord& run) {
     ClearSeamFailure();
     Database& database = *database_;
-    if (read_only_) {
-        throw Error(Section::History,
-                    Cause(kAction, database.Path(), "it was opened for reading only"));
-    }
-    Validate(run, database.Path());
     database.SetAction(kAction);
+    if (read_only_) database.Refuse("it was opened for reading only");
+    Validate(run, database);
     Transaction transaction(database);
     CheckStillHistory(database);
-    if (std::optional<std::int64_t> earlier = RecordedRun(database, run)) {
+    if (std::optional<RunOfLog> earlier = RecordedRun(database, run.log_size, run.log_hash)) {
         Statement repeat(
             database, "UPDATE runs SET repeats = repeats + 1, last_repeat = ?2 WHERE run_id = ?1");
-        repeat.Bind(1, *earlier).Bind(2, run.stamp).Run();
+        repeat.Bind(1, earlier->run_id).Bind(2, run.stamp).Run();
         transaction.Commit();
         return Recorded::Repeat;
     }
@@ -185,6 +186,15 @@ Recorded History::Record(const RunRecord& run) {
     FoldPastRetention(database, options_.retention_days, lines);
     transaction.Commit();
     return Recorded::New;
+}
+
+std::optional<std::string> History::StampOfLog(std::uint64_t log_size,
+                                               const LogHash& log_hash) const {
+    database_->SetAction("cannot read history");
+    ReadTransaction transaction(*database_);
+    std::optional<RunOfLog> run = RecordedRun(*database_, log_size, log_hash);
+    if (!run) return std::nullopt;
+    return run->stamp;
 }
 
 }  // namespace marfin::history

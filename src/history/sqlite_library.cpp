@@ -3,7 +3,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -50,14 +49,8 @@ SqliteLibrary Load() {
 }  // namespace
 
 const SqliteLibrary& Sqlite() {
-    static std::mutex mutex;
-    static SqliteLibrary library;
-    static bool loaded = false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!loaded) {
-        library = Load();
-        loaded = true;
-    }
+    // Loaded once, by the first caller; a load that throws is tried again by the next.
+    static const SqliteLibrary library = Load();
     return library;
 }
 

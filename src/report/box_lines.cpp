@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/error.h"
 #include "common/number.h"
 #include "common/version.h"
 
@@ -78,11 +79,23 @@ void Box::TextLine(DisplayText& text, std::string_view inside, Colour colour,
     Close(text);
 }
 
-void Figure(DisplayText& text, std::int64_t value, columns::Column column, Colour colour) {
-    std::string digits = DecimalText(value);
-    text.Blanks(digits.size() < column.width ? column.width - digits.size() : 0);
-    text << colour << digits;
+void CheckFigureWidth(std::int64_t value, std::size_t width, const std::string& what,
+                      std::string_view where) {
+    if (!FitsWidth(value, width)) {
+        throw Error(what + " " + DecimalText(value) + " is wider than its " +
+                    std::to_string(width) + "-character column in " + std::string(where));
+    }
+}
+
+void RightAligned(DisplayText& text, std::string_view value, columns::Column column,
+                  Colour colour) {
+    text.Blanks(value.size() < column.width ? column.width - value.size() : 0);
+    text << colour << value;
     text.Blanks(column.blanks_after);
+}
+
+void Figure(DisplayText& text, std::int64_t value, columns::Column column, Colour colour) {
+    RightAligned(text, DecimalText(value), column, colour);
 }
 
 void BlankLine(DisplayText& text, std::size_t width) {

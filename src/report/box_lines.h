@@ -99,8 +99,15 @@ struct Box {
                   std::optional<Colour> lead = {}) const;
 };
 
-// A figure right-aligned in its column, with its colour and the blanks after it. The
-// figure must fit: the model that holds it has checked its width.
+// Stops the run, naming what and where ("the totals box"), when value is wider than its
+// column of width characters.
+void CheckFigureWidth(std::int64_t value, std::size_t width, const std::string& what,
+                      std::string_view where);
+
+// A text right-aligned in its column, with its colour and the blanks after it. The text
+// must fit: the model that holds it has checked its width.
+void RightAligned(DisplayText& text, std::string_view value, columns::Column column, Colour colour);
+// A figure the same way.
 void Figure(DisplayText& text, std::int64_t value, columns::Column column, Colour colour);
 
 // The blanks of a line with no box: before each box and before the pause code.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/error.h"
+#include "common/fixed_field.h"
 #include "common/number.h"
 #include "report/report_columns.h"
 #include "tally/tally_record.h"
@@ -19,7 +20,8 @@ using columns::Column;
 
 // The totals box: the network's name, this period's messages, the previous period's, and
 // the change as a difference and a percent.
-constexpr std::size_t kNameLead = 1, kName = 20;
+using columns::kName;
+using columns::kNameLead;
 constexpr Column kCurrent{13, 2}, kPrevious{13, 2}, kDifference{11, 1}, kPercent{10, 2};
 static_assert(kNameLead + kName + kCurrent.width + kCurrent.blanks_after + kPrevious.width +
                   kPrevious.blanks_after + kDifference.width + kDifference.blanks_after +
@@ -37,10 +39,7 @@ constexpr char kShades[] = {'\xB0', '\xB1', '\xB2', '\xDB'};  // a quarter of a 
 constexpr std::string_view kNoRun = "no run";
 
 void CheckWidth(std::int64_t value, std::size_t width, const std::string& what) {
-    if (!FitsWidth(value, width)) {
-        throw Error(what + " " + DecimalText(value) + " is wider than its " +
-                    std::to_string(width) + "-character column in the bulletin");
-    }
+    CheckFigureWidth(value, width, what, "the bulletin");
 }
 
 void CheckText(std::string_view value, std::size_t width, const std::string& what) {
@@ -70,18 +69,6 @@ void CheckFigures(const PeriodBulletin& b) {
     }
 }
 
-// Text right-aligned in its column (which it fits), with its colour and the blanks after it.
-void Field(DisplayText& text, std::string_view value, Column column, Colour colour) {
-    text.Blanks(column.width - value.size()) << colour << value;
-    text.Blanks(column.blanks_after);
-}
-
-std::string Padded(std::string_view text, std::size_t width) {
-    std::string padded(text.substr(0, width));
-    padded.resize(width, ' ');
-    return padded;
-}
-
 void TitleLines(DisplayText& text, const PeriodBulletin& b) {
     std::string label =
         std::string(" QWK Insertion Statistics of the ") + (b.monthly ? "Month " : "Week ");
@@ -101,7 +88,7 @@ void ConferenceCell(DisplayText& text, const BulletinConference& c) {
     std::size_t count_width = std::max(count.size(), tally::kCountWidth);
     std::size_t name_width = tally::kNameWidth + tally::kCountWidth - count_width;
     text.Blanks(tally::kNumberWidth - number.size())
-        << number << ' ' << Colour::White << Padded(c.name, name_width) << ' ' << Colour::Cyan;
+        << number << ' ' << Colour::White << Fit(c.name, name_width) << ' ' << Colour::Cyan;
     text.Blanks(count_width - count.size()) << count;
 }
 
@@ -118,23 +105,23 @@ void NetworkBoxes(DisplayText& text, const PeriodBulletin& b) {
 }
 
 std::string TotalsHeading(bool monthly) {
-    std::string heading = Padded(" Network", kNameLead + kName);
+    std::string heading = Fit(" Network", kNameLead + kName);
     for (auto [title, column] : {std::pair{monthly ? "This Month" : "This Week", kCurrent},
                                  std::pair{monthly ? "Last Month" : "Last Week", kPrevious},
                                  std::pair{"Change", kDifference}}) {
-        heading += Padded("", column.width - std::string_view(title).size()) + title +
-                   Padded("", column.blanks_after);
+        heading += Fit("", column.width - std::string_view(title).size()) + title +
+                   Fit("", column.blanks_after);
     }
-    return Padded(heading, col::kBoxInner);
+    return Fit(heading, col::kBoxInner);
 }
 
 void TotalsRow(DisplayText& text, const Box& box, const BulletinNetwork& n, std::string_view name) {
     box.Open(text);
-    text.Blanks(kNameLead) << Colour::White << Padded(name, kName);
+    text.Blanks(kNameLead) << Colour::White << Fit(name, kName);
     Figure(text, n.current, kCurrent, Colour::Cyan);
     Figure(text, n.previous, kPrevious, Colour::White);
-    Field(text, n.difference, kDifference, Colour::Green);
-    Field(text, n.percent, kPercent, Colour::Green);
+    RightAligned(text, n.difference, kDifference, Colour::Green);
+    RightAligned(text, n.percent, kPercent, Colour::Green);
     box.Close(text);
 }
 
@@ -160,7 +147,7 @@ void DaysBox(DisplayText& text, const PeriodBulletin& b) {
         using Kind = BulletinDay::Kind;
         box.Open(text);
         text.Blanks(kNameLead) << (day.kind == Kind::Later ? Colour::DarkGrey : Colour::White)
-                               << Padded(day.label, kDayLabel);
+                               << Fit(day.label, kDayLabel);
         text.Blanks(kAfterLabel);
         if (day.kind == Kind::Ran) {
             std::string bar = ShadeBar(day.messages, most);

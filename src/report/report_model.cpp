@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/number.h"
 #include "common/record_file.h"
+#include "report/box_lines.h"
 #include "report/report_columns.h"
 #include "tally/tally_record.h"
 
@@ -19,10 +20,7 @@ const std::string* NetworkRecords(const ReportInput& input, std::size_t i) {
 
 // Checks that value fits a column of width characters in the totals box.
 void CheckWidth(std::int64_t value, std::size_t width, const std::string& what) {
-    if (!FitsWidth(value, width)) {
-        throw Error(what + " " + DecimalText(value) + " is wider than its " +
-                    std::to_string(width) + "-character column in the totals box");
-    }
+    CheckFigureWidth(value, width, what, "the totals box");
 }
 
 struct BoxFigures {

@@ -40,13 +40,7 @@ namespace {
 
 // A name from the BBS's files as a Linux terminal shows it: each code page 437 byte as
 // its glyph, so that no byte acts on the terminal.
-std::string Shown(std::string_view cp437) {
-    std::string text;
-    for (char c : cp437) text += Cp437Glyph(static_cast<unsigned char>(c));
-    return text;
-}
-
-std::string Quoted(std::string_view cp437) { return "'" + Shown(cp437) + "'"; }
+std::string Quoted(std::string_view cp437) { return "'" + Cp437Text(cp437) + "'"; }
 
 struct Warning {
     std::string what;
@@ -322,8 +316,8 @@ void Boxes(Findings& found, const bbs::NetworkTable& networks, const tally::Tall
             std::string_view record(records.data() + r * tally::kTallyRecordLength,
                                     tally::kTallyRecordLength);
             found.Line("    " + std::string(record.substr(0, tally::kNumberWidth)) + " " +
-                       Shown(record.substr(tally::kNameOffset, tally::kNameWidth)) + " " +
-                       Shown(record.substr(tally::kCountOffset, tally::kCountWidth)));
+                       Cp437Text(record.substr(tally::kNameOffset, tally::kNameWidth)) + " " +
+                       Cp437Text(record.substr(tally::kCountOffset, tally::kCountWidth)));
         }
     }
     found.Line("  Total messages imported: " + std::to_string(model.grand_total));

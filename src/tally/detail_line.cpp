@@ -33,8 +33,9 @@ std::int64_t PlainCount(std::string_view field) {
 // compared with blanks sixteen bytes at a time where the processor allows.
 std::string_view ConferenceName(std::string_view line) {
 #if defined(__SSE2__)
-    if (line.size() >= 57) {
-        const char* p = line.data() + 16;
+    static_assert(kNameColumns == 25 + 16);  // three loads of 16 bytes, the last at 25
+    if (line.size() >= kNameColumn + kNameColumns) {
+        const char* p = line.data() + kNameColumn;
         const __m128i blanks = _mm_set1_epi8(' ');
         auto other = [&](std::size_t at) {
             __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
@@ -46,13 +47,13 @@ std::string_view ConferenceName(std::string_view line) {
         return {p, mask == 0 ? 0 : static_cast<std::size_t>(64 - __builtin_clzll(mask))};
     }
 #endif
-    return TrimTrailingBlanks(Columns(line, 16, 41));
+    return TrimTrailingBlanks(Columns(line, kNameColumn, kNameColumns));
 }
 
 }  // namespace
 
 DetailLine ParseDetailLine(std::string_view line) {
-    std::string_view count = Columns(line, 57, 6);
+    std::string_view count = Columns(line, kCountColumn, kCountColumns);
     std::int64_t plain = PlainCount(count);
     return {ConferenceName(line), plain >= 0 ? plain : ParseCount(count)};
 }

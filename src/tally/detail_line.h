@@ -13,8 +13,12 @@ struct DetailLine {
     std::int64_t message_count;
 };
 
-// Only the first 63 columns of a detail line are ever read.
-constexpr std::size_t kDetailColumns = 63;
+// Where the fields lie (from 0), and how wide they are: only the first 63 columns of a
+// detail line are ever read.
+constexpr std::size_t kNameColumn = 16, kNameColumns = 41;
+constexpr std::size_t kCountColumn = 57, kCountColumns = 6;
+constexpr std::size_t kDetailColumns = kCountColumn + kCountColumns;
+static_assert(kNameColumn + kNameColumns == kCountColumn && kDetailColumns == 63);
 
 // The line's fields; the name is a view into the line.
 DetailLine ParseDetailLine(std::string_view line);

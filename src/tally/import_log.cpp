@@ -19,7 +19,6 @@ namespace {
 // been tallied, under the section they leave in force.
 void ReadDetailLines(DosTextReader& reader, ImportTally& tally) {
     constexpr std::size_t kBatch = 16;
-    constexpr std::size_t kNameColumns = 41;
     char names[kBatch][kNameColumns];  // the names, kept past the reader's next read
     DetailLine batch[kBatch];
     for (;;) {

@@ -121,19 +121,21 @@ SortedTallyFiles RunTallySortCycle(const bbs::NetworkTable& networks, const Tall
     // The conversion pass: nothing of it is left to fail in memory, but its sections
     // stand as the passes set them.
     EnterSection(Section::SortConversion);
+    bool any_file = false;
     for (const auto& file : file_of) {
         if (file) EnterSection(Section::SortCommands);
+        any_file = any_file || file;
     }
     EnterSection(Section::SortRestore);
     SortedTallyFiles sorted(networks.size());
-    // The directory is read once, at the first network with a tally file, for the work
-    // files an earlier run may have left.
-    std::optional<std::optional<platform::DirectoryListing>> listing;
+    // The directory is read once, when there is a tally file, for the work files an
+    // earlier run may have left.
+    std::optional<platform::DirectoryListing> listing;
+    if (any_file) listing = platform::ListDirectory(".");
     for (std::size_t i = 0; i < networks.size(); ++i) {
         if (!file_of[i]) continue;
-        if (!listing) listing.emplace(platform::ListDirectory("."));
         std::string records = SortTallyRecords(tally.Records(*file_of[i]));
-        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), *listing);
+        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), listing);
         tally.WriteOut(*file_of[i], records);
         EnterSection(Section::SortRename);
         sorted[i] = std::move(records);

@@ -99,7 +99,6 @@ ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const Tally
         file_of_network_[i] = static_cast<std::int32_t>(at->second);
     }
     FindSharedNames(config);
-    read_.incomplete_record_bytes = config.incomplete_record_bytes;
 }
 
 void ImportTally::FindSharedNames(const bbs::ConferenceConfiguration& config) {

@@ -43,8 +43,6 @@ struct UnlistedMail {
     std::int64_t further_unknown_messages = 0;    // names past the first kListedNames
     std::vector<UnshownTallyFile> unshown_files;  // in order of first occurrence in MCONF.DAT
     std::vector<SharedName> shared_names;         // in order of first occurrence in the log
-    // The bytes after MCONF.DAT's last whole record, which no conference is read from.
-    std::uint64_t incomplete_record_bytes = 0;
 };
 
 }  // namespace marfin::tally

@@ -152,9 +152,11 @@ TEST(UnlistedMail, NamesSharedByTheBoxesOfSeveralNetworks) {
 }
 
 TEST(UnlistedMail, TheIncompleteLastRecordOfTheConfiguration) {
-    EXPECT_EQ(
-        Tallied(test::ConferenceFile({{"Chat", "Net"}}) + "12345", {}).incomplete_record_bytes, 5u);
-    EXPECT_EQ(Tallied(test::ConferenceFile({{"Chat", "Net"}}), {}).incomplete_record_bytes, 0u);
+    // The configuration tells of it (--check warns), and the import leaves its bytes unread.
+    const std::string image = test::ConferenceFile({{"Chat", "Net"}});
+    EXPECT_EQ(test::Configuration(image + "12345").incomplete_record_bytes, 5u);
+    EXPECT_EQ(test::Configuration(image).incomplete_record_bytes, 0u);
+    EXPECT_TRUE(Tallied(image + "12345", {{"Chat", 2}}).unknown_names.empty());
 }
 
 // The example BBS: of its 1,326 messages, 221 go to local conferences with an empty
@@ -171,7 +173,7 @@ TEST(UnlistedMail, OfTheExampleBbs) {
     EXPECT_EQ(mail.unknown_names, (std::vector<UnknownName>{{"", 0}, {"Lost Conference", 56}}));
     EXPECT_EQ(mail.unshown_files, (std::vector<UnshownTallyFile>{{".DAT", {""}, 221}}));
     EXPECT_TRUE(mail.shared_names.empty());
-    EXPECT_EQ(mail.incomplete_record_bytes, 0u);
+    EXPECT_EQ(config.incomplete_record_bytes, 0u);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace marfin::report {
 void WriteColourReport(const std::string& report_base, const ReportModel& model) {
     EnterSection(Section::ColourReport);
     ReportFile file(report_base, ".ANS", "colour report");
-    PassNetworkBoxSections(model.boxes.size(), Section::ColourBoxHead, Section::ColourBoxBody);
+    EnterBoxSections(model, {Section::ColourBoxHead, Section::ColourBoxBody});
     file.Commit(RenderReport(model, ColourSequenceTable()));
 }
 

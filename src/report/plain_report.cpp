@@ -11,9 +11,8 @@ ReportModel WritePlainReport(const ReportInput& input, const bbs::NetworkTable& 
     ReportFile file(input.report_base, ".BBS", "plain report");
     // Laid out once the file is ready: a figure too wide for its column stops the run in
     // the section of the boxes' bodies, or of the report when no network has a box.
-    PassNetworkBoxSections(NetworkBoxCount(input, networks), Section::PlainBoxHead,
-                           Section::PlainBoxBody);
-    ReportModel model = BuildReportModel(input, networks);
+    ReportModel model =
+        BuildReportModel(input, networks, {Section::PlainBoxHead, Section::PlainBoxBody});
     file.Commit(RenderReport(model, PlainPalette()));
     return model;
 }

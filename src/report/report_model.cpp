@@ -56,7 +56,14 @@ TotalsRow BuildTotalsRow(const bbs::NetworkEntry& entry, const BoxFigures& figur
 
 }  // namespace
 
-ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& networks) {
+void EnterBoxSections(const ReportModel& model, BoxSections sections) {
+    if (model.boxes.empty()) return;
+    EnterSection(sections.head);
+    EnterSection(sections.body);
+}
+
+ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& networks,
+                             BoxSections sections) {
     ReportModel model{input.system_name, DateText(input.stamp), {}, {}, 0};
     std::vector<BoxFigures> figures(networks.size());
     for (std::size_t i = 0; i < networks.size(); ++i) {
@@ -65,6 +72,7 @@ ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& 
             model.grand_total += figures[i].messages;
         }
     }
+    EnterBoxSections(model, sections);
     // A network whose tally file holds no whole record has a box but no totals row.
     for (std::size_t i = 0; i < networks.size(); ++i) {
         if (figures[i].records == 0) continue;
@@ -73,19 +81,6 @@ ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& 
     }
     CheckWidth(model.grand_total, columns::kGrandTotal.width, "the grand total of messages");
     return model;
-}
-
-std::size_t NetworkBoxCount(const ReportInput& input, const bbs::NetworkTable& networks) {
-    std::size_t boxes = 0;
-    for (std::size_t i = 0; i < networks.size(); ++i) boxes += NetworkRecords(input, i) ? 1 : 0;
-    return boxes;
-}
-
-void PassNetworkBoxSections(std::size_t boxes, Section head, Section body) {
-    for (std::size_t i = 0; i < boxes; ++i) {
-        EnterSection(head);
-        EnterSection(body);
-    }
 }
 
 }  // namespace marfin::report

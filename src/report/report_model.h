@@ -54,16 +54,20 @@ struct ReportModel {
     std::int64_t grand_total = 0;
 };
 
-// The model of the reports. A figure wider than its column throws Error, in the section
-// in force, naming the figure.
-ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& networks);
-
-// How many networks have a tally file, and so a box.
-std::size_t NetworkBoxCount(const ReportInput& input, const bbs::NetworkTable& networks);
-
 // The sections a report passes over its network boxes: for each box the section of its
 // head, then that of its body, which stays in force through the totals box, the footer
 // and the writing of the file. The records are in memory: nothing fails in a head.
-void PassNetworkBoxSections(std::size_t boxes, Section head, Section body);
+struct BoxSections {
+    Section head, body;
+};
+
+// Passes the box sections of a report whose model has a box; with none, the report's
+// own section stays in force.
+void EnterBoxSections(const ReportModel& model, BoxSections sections);
+
+// The model of the reports, its boxes passed under sections. A figure wider than its
+// column throws Error, in the section then in force, naming the figure.
+ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& networks,
+                             BoxSections sections);
 
 }  // namespace marfin::report

@@ -422,9 +422,8 @@ void Inspect(const RunOptions& options, Findings& found) {
     report::DateStamp stamp = report::DateStep(platform::SystemDate());
     report::TimeStep(stamp, platform::SystemTime());
     report::ReportInput input{params.report_base, system_name, stamp, sorted};
-    report::PassNetworkBoxSections(report::NetworkBoxCount(input, config.networks),
-                                   Section::PlainBoxHead, Section::PlainBoxBody);
-    report::ReportModel model = report::BuildReportModel(input, config.networks);
+    report::ReportModel model = report::BuildReportModel(
+        input, config.networks, {Section::PlainBoxHead, Section::PlainBoxBody});
     EnterSection(Section::ColourReport);
     report::ReportFile::Check(params.report_base, ".ANS", "colour report");
     if (options.history) {

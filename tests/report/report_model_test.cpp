@@ -34,7 +34,8 @@ void Build(Built& b, const std::vector<Network>& networks, std::string system = 
     }
     DateStamp stamp = DateStep("03-04-1996");
     TimeStep(stamp, "14:05:00");
-    b.model = BuildReportModel({"NEWMAIL", std::move(system), stamp, b.tallies}, b.table);
+    b.model = BuildReportModel({"NEWMAIL", std::move(system), stamp, b.tallies}, b.table,
+                               {Section::PlainBoxHead, Section::PlainBoxBody});
 }
 
 std::string Records(int first, int count, int messages) {
@@ -71,7 +72,6 @@ TEST(ReportModel, HoldsTheBoxesTheirRowsAndTheTotalsOnce) {
     EXPECT_EQ(m.totals[0].receiving_mail, 3);
     EXPECT_EQ(m.totals[0].messages_imported, 24);
     EXPECT_EQ(m.grand_total, 24);
-    EXPECT_EQ(NetworkBoxCount({"NEWMAIL", "", {}, b.tallies}, b.table), 2u);
 }
 
 TEST(ReportModel, RendersThePlainAndTheColourReportFromOneModel) {

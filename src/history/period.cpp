@@ -34,7 +34,7 @@ PeriodReport History::Period(PeriodKind kind, Date as_of) const {
         return n;
     };
     for (const WindowRun& run : RunsIn(database, report.previous)) {
-        for (const NetworkLine& line : TotalsOf(database, run.id)) {
+        for (const NetworkLine& line : run.totals) {
             network(line.network_id).messages.previous += line.messages;
             report.messages.previous += line.messages;
             order.Saw(line.network_id, run.stamp, line.position);
@@ -44,7 +44,7 @@ PeriodReport History::Period(PeriodKind kind, Date as_of) const {
     for (const WindowRun& run : runs) {
         auto day = static_cast<std::size_t>(run.Index(report.current));
         ++report.runs[day];
-        for (const NetworkLine& line : TotalsOf(database, run.id)) {
+        for (const NetworkLine& line : run.totals) {
             PeriodNetwork& n = network(line.network_id);
             n.messages.current += line.messages;
             n.daily[day] += line.messages;

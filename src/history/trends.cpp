@@ -41,7 +41,7 @@ DailyMail History::MailPerDay(Date as_of) const {
     for (const WindowRun& run : RunsIn(database, mail.days)) {
         int day = run.Index(mail.days);
         ++mail.runs[static_cast<std::size_t>(day)];
-        for (const NetworkLine& line : TotalsOf(database, run.id)) {
+        for (const NetworkLine& line : run.totals) {
             std::vector<std::int64_t>& messages = series[line.network_id];
             messages.resize(30);
             messages[static_cast<std::size_t>(day)] += line.messages;
@@ -66,7 +66,7 @@ WeekAndMonth History::CompareWeekAndMonth(Date as_of) const {
     std::map<std::int64_t, NetworkChange> changes;
     NetworkOrder order;
     for (const WindowRun& run : RunsIn(database, span)) {
-        for (const NetworkLine& line : TotalsOf(database, run.id)) {
+        for (const NetworkLine& line : run.totals) {
             NetworkChange& change = changes[line.network_id];
             if (compared.this_week.Contains(run.day)) change.week.current += line.messages;
             if (compared.last_week.Contains(run.day)) change.week.previous += line.messages;
@@ -95,7 +95,7 @@ std::vector<SilentFeed> History::SilentFeeds(Date as_of) const {
     std::map<std::int64_t, std::vector<Seen>> runs_of;
     NetworkOrder order;
     for (const WindowRun& run : RunsIn(database, LastDays(as_of, 30))) {
-        for (const NetworkLine& line : TotalsOf(database, run.id)) {
+        for (const NetworkLine& line : run.totals) {
             runs_of[line.network_id].push_back({run.day, line.messages});
             order.Saw(line.network_id, run.stamp, line.position);
         }

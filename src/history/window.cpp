@@ -26,16 +26,14 @@ std::vector<WindowRun> RunsIn(Database& database, const Days& days) {
         run.day = *day;
         runs.push_back(std::move(run));
     }
-    return runs;
-}
-
-std::vector<NetworkLine> TotalsOf(Database& database, std::int64_t run) {
-    Statement select(database,
+    Statement totals(database,
                      "SELECT network_id, position, messages FROM run_networks WHERE run_id = ?1");
-    select.Bind(1, run);
-    std::vector<NetworkLine> lines;
-    while (select.Step()) lines.push_back({select.Int(0), select.Int(1), select.Int(2)});
-    return lines;
+    for (WindowRun& run : runs) {
+        totals.Reset();
+        totals.Bind(1, run.id);
+        while (totals.Step()) run.totals.push_back({totals.Int(0), totals.Int(1), totals.Int(2)});
+    }
+    return runs;
 }
 
 std::unordered_map<std::int64_t, std::string> NetworkNames(Database& database) {

@@ -13,23 +13,24 @@
 
 namespace marfin::history {
 
-struct WindowRun {
-    std::int64_t id = 0;
-    std::string stamp;
-    Date day;
-    int Index(const Days& days) const { return static_cast<int>((day - days.first).count()); }
-};
-
-// The runs dated in days, by stamp (one index scan: the window's runs only).
-std::vector<WindowRun> RunsIn(Database& database, const Days& days);
-
-// One run's totals box.
+// A line of a run's totals box.
 struct NetworkLine {
     std::int64_t network_id = 0;
     std::int64_t position = 0;
     std::int64_t messages = 0;
 };
-std::vector<NetworkLine> TotalsOf(Database& database, std::int64_t run);
+
+struct WindowRun {
+    std::int64_t id = 0;
+    std::string stamp;
+    Date day;
+    std::vector<NetworkLine> totals;  // its totals box
+    int Index(const Days& days) const { return static_cast<int>((day - days.first).count()); }
+};
+
+// The runs dated in days, by stamp, with their totals boxes (one index scan: the
+// window's runs only, and one statement for their totals).
+std::vector<WindowRun> RunsIn(Database& database, const Days& days);
 
 // Network names by id: the whole networks table (a name per network ever met).
 std::unordered_map<std::int64_t, std::string> NetworkNames(Database& database);

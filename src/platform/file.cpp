@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -180,17 +181,19 @@ void File::Close() {
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Fail("cannot close", errno);
 }
 
-std::string File::ReadToEnd() {
+std::string File::ReadToEnd(std::size_t most) {
     // One read of the length seen at open, plus one byte to see the end; a file that
     // has grown since is read on in blocks.
-    std::string content(static_cast<std::size_t>(size_at_open_) + 1, '\0');
+    const std::size_t limit = most + 1;
+    std::string content(static_cast<std::size_t>(std::min<std::uint64_t>(size_at_open_ + 1, limit)),
+                        '\0');
     std::size_t have = 0;
     for (;;) {
         std::size_t wanted = content.size() - have;
         std::size_t n = Read(content.data() + have, wanted);
         have += n;
-        if (n < wanted) break;  // a regular file reads short only at its end
-        content.resize(content.size() * 2 + 4096);
+        if (n < wanted || have == limit) break;  // a regular file reads short only at its end
+        content.resize(std::min(content.size() * 2 + 4096, limit));
     }
     content.resize(have);
     return content;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,8 +73,9 @@ public:
     // so that writing them cannot run out of room; false where the file system cannot.
     bool Reserve(std::uint64_t length);
     std::uint64_t SizeAtOpen() const { return size_at_open_; }
-    // Everything from the current position to the end of the file.
-    std::string ReadToEnd();
+    // Everything from the current position to the end of the file; of a file longer than
+    // most bytes, only its first most + 1 (the caller sees it is too long).
+    std::string ReadToEnd(std::size_t most = std::numeric_limits<std::size_t>::max() - 1);
     void Sync();
     void Close();  // reports a failing close
     int Descriptor() const { return fd_; }

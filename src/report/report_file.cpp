@@ -8,12 +8,9 @@ namespace marfin::report {
 
 namespace {
 
-platform::ReplacementRules ReportRules(const std::string& report_base, std::string_view role) {
-    return DisplayFileRules(role, RunParameterNote(4, "report base", report_base, false));
-}
-
-}  // namespace
-
+// A display file's rules for its replacement, for the reports and the bulletins alike:
+// role is what the cause line calls the file ("plain report"), note what causes add where
+// it cannot be prepared (the run parameter its name came from).
 platform::ReplacementRules DisplayFileRules(std::string_view role, std::string note) {
     platform::ReplacementRules rules;
     rules.role = role;
@@ -24,10 +21,21 @@ platform::ReplacementRules DisplayFileRules(std::string_view role, std::string n
     return rules;
 }
 
+platform::ReplacementRules ReportRules(const std::string& report_base, std::string_view role) {
+    return DisplayFileRules(role, RunParameterNote(4, "report base", report_base, false));
+}
+
+}  // namespace
+
 ReportFile::ReportFile(const std::string& report_base, std::string_view extension,
                        std::string_view role)
     : file_(platform::ResolveDosName(report_base + std::string(extension)),
             ReportRules(report_base, role)) {}
+
+ReportFile::ReportFile(const std::string& base, std::string_view extension, std::string_view role,
+                       std::string note)
+    : file_(platform::ResolveDosName(base + std::string(extension)),
+            DisplayFileRules(role, std::move(note))) {}
 
 void ReportFile::Check(const std::string& report_base, std::string_view extension,
                        std::string_view role) {

@@ -11,16 +11,15 @@
 
 namespace marfin::report {
 
-// A display file's rules for its replacement, for the reports and the bulletins alike:
-// role is what the cause line calls the file ("plain report"), note what causes add where
-// it cannot be prepared (the run parameter its name came from).
-platform::ReplacementRules DisplayFileRules(std::string_view role, std::string note);
-
 class ReportFile {
 public:
     // Prepares the file for report_base + extension (a name as the sysop wrote it); role
     // is what the cause line calls the report ("plain report").
     ReportFile(const std::string& report_base, std::string_view extension, std::string_view role);
+    // The same for a display file whose name came from elsewhere (the bulletins): note is
+    // what causes add where it cannot be prepared.
+    ReportFile(const std::string& base, std::string_view extension, std::string_view role,
+               std::string note);
 
     // What preparing the file would find, changing nothing (marfin --check): throws the
     // Error the constructor would throw.

@@ -22,16 +22,20 @@ report::DateStamp StampOf(history::Date day) {
 
 std::string Signed(std::int64_t value) { return (value > 0 ? "+" : "") + DecimalText(value); }
 
-}  // namespace
-
-std::string DayText(history::Date day) {
-    report::DateStamp stamp = StampOf(day);
+std::string DayText(const report::DateStamp& stamp) {
     auto month = static_cast<std::size_t>(ParseCount(stamp.MonthText));
     return stamp.WeekdayName + " " + std::string(report::kMonthNames[month - 1]) + " " +
            stamp.DayText;
 }
 
-std::string DayAndYearText(history::Date day) { return DayText(day) + "," + StampOf(day).YearText; }
+}  // namespace
+
+std::string DayText(history::Date day) { return DayText(StampOf(day)); }
+
+std::string DayAndYearText(history::Date day) {
+    report::DateStamp stamp = StampOf(day);
+    return DayText(stamp) + "," + stamp.YearText;
+}
 
 ChangeText TextOf(const history::Change& change) {
     ChangeText text{Signed(change.Difference()), ""};

@@ -138,9 +138,10 @@ std::vector<ChartBand> ChartBands(const history::DailyMail& daily) {
     std::vector<std::size_t> busiest(networks.size());
     std::iota(busiest.begin(), busiest.end(), std::size_t{0});
     std::size_t own = networks.size() <= kOwnColours ? networks.size() : kOwnColours - 1;
-    std::stable_sort(busiest.begin(), busiest.end(), [&networks](std::size_t a, std::size_t b) {
-        return Sum(networks[a].messages) > Sum(networks[b].messages);
-    });
+    std::vector<std::int64_t> sums;
+    for (const auto& network : networks) sums.push_back(Sum(network.messages));
+    std::stable_sort(busiest.begin(), busiest.end(),
+                     [&sums](std::size_t a, std::size_t b) { return sums[a] > sums[b]; });
     std::vector<bool> keeps(networks.size(), false);
     for (std::size_t i = 0; i < own; ++i) keeps[busiest[i]] = true;
 

@@ -2,8 +2,7 @@
 // is touched, then each replaced by the display files' rules.
 #include "view/period_files.h"
 
-#include "platform/dos_name.h"
-#include "platform/replace_file.h"
+#include "report/period_bulletin.h"
 #include "report/report_file.h"
 #include "view/history_text.h"
 
@@ -17,8 +16,7 @@ report::BulletinNetwork TotalsOf(std::string name, const history::Change& messag
             change.percent};
 }
 
-}  // namespace
-
+// The bulletin of a period the history gives.
 report::PeriodBulletin BulletinOf(const history::PeriodReport& period) {
     report::PeriodBulletin bulletin;
     bulletin.monthly = period.kind == history::PeriodKind::Month;
@@ -44,21 +42,19 @@ report::PeriodBulletin BulletinOf(const history::PeriodReport& period) {
     return bulletin;
 }
 
+}  // namespace
+
 void WritePeriodBulletins(const history::History& history, history::PeriodKind kind,
                           history::Date as_of, const std::string& base) {
     report::PeriodBulletin bulletin = BulletinOf(history.Period(kind, as_of));
     std::string plain = report::RenderPeriodBulletin(bulletin, report::PlainPalette());
     std::string colour = report::RenderPeriodBulletin(bulletin, report::ColourSequenceTable());
     std::string period = bulletin.monthly ? "monthly" : "weekly";
-    platform::FileReplacement plain_file(platform::ResolveDosName(base + ".BBS"),
-                                         report::DisplayFileRules(period + " plain bulletin", ""));
-    platform::FileReplacement colour_file(
-        platform::ResolveDosName(base + ".ANS"),
-        report::DisplayFileRules(period + " colour bulletin", ""));
-    plain_file.Write(plain);
-    plain_file.Commit();
-    colour_file.Write(colour);
-    colour_file.Commit();
+    // Both are prepared before either is written.
+    report::ReportFile plain_file(base, ".BBS", period + " plain bulletin", "");
+    report::ReportFile colour_file(base, ".ANS", period + " colour bulletin", "");
+    plain_file.Commit(plain);
+    colour_file.Commit(colour);
 }
 
 }  // namespace marfin::view

@@ -5,12 +5,8 @@
 #include <string>
 
 #include "history/history.h"
-#include "report/period_bulletin.h"
 
 namespace marfin::view {
-
-// The bulletin of a period the history gives.
-report::PeriodBulletin BulletinOf(const history::PeriodReport& period);
 
 // Writes the bulletins of the week or month that holds as_of to base + ".BBS" and ".ANS"
 // (names looked up the DOS way, as the reports' are). Both files are prepared before

@@ -39,18 +39,9 @@ std::string ReadReport(const std::string& path) {
                               "to 16 MiB (a report of the largest board is under 1 MiB)"));
     };
     if (file.SizeAtOpen() > kLargestReport) refuse(std::to_string(file.SizeAtOpen()));
-    // One read of the length seen at open and a byte more; a file that grows is read on
-    // until it passes the limit.
-    std::string report(static_cast<std::size_t>(file.SizeAtOpen()) + 1, '\0');
-    std::size_t have = 0;
-    for (;;) {
-        std::size_t n = file.Read(report.data() + have, report.size() - have);
-        if (n == 0) break;
-        have += n;
-        if (have > kLargestReport) refuse("over " + std::to_string(kLargestReport));
-        if (have == report.size()) report.resize(std::min(report.size() * 2, kLargestReport + 1));
-    }
-    report.resize(have);
+    // A file that grows after it is opened is read on until it passes the limit.
+    std::string report = file.ReadToEnd(kLargestReport);
+    if (report.size() > kLargestReport) refuse("over " + std::to_string(kLargestReport));
     return report;
 }
 

@@ -22,6 +22,11 @@ namespace {
 
 using marfin::run::kConsoleFailed;
 
+int ConsoleFailed() {
+    std::fprintf(stderr, "marfin: cannot write to standard output: %s\n", std::strerror(errno));
+    return kConsoleFailed;
+}
+
 // A run started with standard input, output or error closed (by a careless daemon or
 // `2>&-`) would otherwise open its first file on that descriptor and write the console
 // or the cause line into it.
@@ -63,10 +68,7 @@ int main(int argc, char** argv) {
     }
     if (line.request == marfin::run::Request::Check) {
         int status = marfin::run::CheckRun(line.options, stdout, stderr);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fprintf(stderr, "marfin: cannot write to standard output: %s\n", std::strerror(errno));
-            return kConsoleFailed;
-        }
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) return ConsoleFailed();
         return status;
     }
     // A run is short and its tables are built once: memory freed along the way is kept
@@ -77,8 +79,8 @@ int main(int argc, char** argv) {
     marfin::platform::Console console(stdout, marfin::platform::Console::DetectMode(stdout));
     int status = marfin::run::RunSequence(line.options, console, stderr);
     if (!console.Finish()) {
-        std::fprintf(stderr, "marfin: cannot write to standard output: %s\n", std::strerror(errno));
-        if (status == 0) status = kConsoleFailed;
+        int failed = ConsoleFailed();
+        if (status == 0) status = failed;
     }
     return status;
 }

@@ -38,6 +38,15 @@ std::optional<Date> ParseDate(std::string_view text) {
     return sys_days{ymd};
 }
 
+std::optional<Date> ParseDosDate(std::string_view text) {
+    if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
+    int m = Digits(text, 0, 2), d = Digits(text, 3, 2), y = Digits(text, 6, 4);
+    if (y < 0 || m < 0 || d < 0) return std::nullopt;
+    year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+    if (!ymd.ok()) return std::nullopt;
+    return sys_days{ymd};
+}
+
 std::string MonthText(Date date) { return DateText(date).substr(0, 7); }
 
 std::optional<Date> StampDate(std::string_view stamp) {

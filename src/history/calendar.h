@@ -15,6 +15,8 @@ using Date = std::chrono::sys_days;
 // "2026-12-23" and back; nothing for a text that is not a real date of years 1000-9999.
 std::string DateText(Date date);
 std::optional<Date> ParseDate(std::string_view text);
+// A date written mm-dd-yyyy, as the clock's date and the import log's header have it.
+std::optional<Date> ParseDosDate(std::string_view text);
 
 // "2026-12": the month a date is in, as the folded rows name it.
 std::string MonthText(Date date);

@@ -85,8 +85,8 @@ struct LogBytes {
 };
 
 // A date written mm-dd-yyyy in the log's header lines, as the import's "Started" line has
-// it, as days since 1 January 1970; or nothing.
-std::optional<long> HeaderDate(std::string_view start, std::string& written) {
+// it; or nothing.
+std::optional<history::Date> HeaderDate(std::string_view start, std::string& written) {
     std::size_t lines = 0;
     for (std::size_t i = 0; i + 10 <= start.size() && lines < 6; ++i) {
         if (start[i] == '\r') ++lines;
@@ -95,7 +95,7 @@ std::optional<long> HeaderDate(std::string_view start, std::string& written) {
                     start[i + 5] == '-' && digit(6) && digit(7) && digit(8) && digit(9);
         if (!form || (i > 0 && start[i - 1] >= '0' && start[i - 1] <= '9')) continue;
         written = std::string(start.substr(i, 10));
-        return platform::DaysSinceEpoch(written);
+        return history::ParseDosDate(written);
     }
     return std::nullopt;
 }
@@ -282,11 +282,11 @@ void LogLooks(Findings& found, const LogBytes& log, const std::string& path) {
                    "run marfin once the import has finished");
     }
     std::string written;
-    std::optional<long> date = HeaderDate(log.start, written);
-    std::optional<long> today = platform::DaysSinceEpoch(platform::SystemDate());
-    if (date && today && *today - *date >= 2) {
+    std::optional<history::Date> date = HeaderDate(log.start, written);
+    std::optional<history::Date> today = history::ParseDosDate(platform::SystemDate());
+    if (date && today && (*today - *date).count() >= 2) {
         found.Warn("the import log '" + Printable(path) + "' says it was made on " + written +
-                       ", " + std::to_string(*today - *date) + " days ago",
+                       ", " + std::to_string((*today - *date).count()) + " days ago",
                    "check that line 3 of the run parameters names the log of the last import");
     }
 }

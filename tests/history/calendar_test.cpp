@@ -39,5 +39,32 @@ TEST(HistoryCalendar, StampsAndDaysOfExactlyTheirShape) {
     }
 }
 
+// The clock's date and the import log's header: mm-dd-yyyy, nothing else.
+TEST(HistoryCalendar, DosDatesOfExactlyTheirShape) {
+    struct Case {
+        const char* dos;
+        const char* day;  // the same date as the history writes it, or nullptr
+    };
+    const Case cases[] = {
+        {"12-23-2026", "2026-12-23"},
+        {"02-29-2028", "2028-02-29"},
+        {"01-01-1970", "1970-01-01"},
+        {"02-29-2100", nullptr},
+        {"13-01-2026", nullptr},
+        {"12-32-2026", nullptr},
+        {"12/23/2026", nullptr},
+        {"2026-12-23", nullptr},
+        {"1-23-2026 ", nullptr},
+        {"12-23-20x6", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::optional<history::Date> day = history::ParseDosDate(c.dos);
+        ASSERT_EQ(day.has_value(), c.day != nullptr) << c.dos;
+        if (!day) continue;
+        EXPECT_EQ(history::DateText(*day), c.day) << c.dos;
+    }
+}
+
 }  // namespace
 }  // namespace marfin

@@ -78,14 +78,36 @@ std::int64_t ConferenceMessages(const RunRecord& run) {
     return sum;
 }
 
-namespace {
-
 std::int64_t Value(history::Database& database, const std::string& sql) {
     history::Statement statement(database, sql);
     return statement.Step() ? statement.Int(0) : -1;
 }
 
-}  // namespace
+void Sql(const std::string& path, const char* sql) {
+    history::Database database(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    database.Execute(sql);
+}
+
+std::vector<std::string> Rows(const std::string& path, const std::string& sql, int columns) {
+    history::Database database(path, SQLITE_OPEN_READONLY);
+    history::Statement statement(database, sql);
+    std::vector<std::string> rows;
+    while (statement.Step()) {
+        std::string row;
+        for (int column = 0; column < columns; ++column)
+            row += (column ? "|" : "") + statement.Text(column);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string IntegrityOf(const std::string& path) {
+    history::Database database(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    history::Statement check(database, "PRAGMA integrity_check");
+    return check.Step() ? check.Text(0) : "";
+}
+
+history::Date D(const char* text) { return *history::ParseDate(text); }
 
 HistorySums SumsOf(const std::string& path) {
     history::Database database(path, SQLITE_OPEN_READONLY);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "history/calendar.h"
+#include "history/database.h"
 #include "history/run_record.h"
 
 namespace marfin::test {
@@ -44,5 +46,19 @@ HistorySums SumsOf(const std::string& path);
 
 // The same sums for the runs given (as a history of exactly those runs would hold).
 HistorySums SumsOf(const std::vector<history::RunRecord>& runs);
+
+// By hand, as a sysop with the sqlite3 shell: the first column of a query's first row (-1
+// when it has no row); statements run on a file, created when there is none; a query's
+// rows, each its first `columns` columns joined by '|'.
+std::int64_t Value(history::Database& database, const std::string& sql);
+void Sql(const std::string& path, const char* sql);
+std::vector<std::string> Rows(const std::string& path, const std::string& sql, int columns = 1);
+
+// PRAGMA integrity_check's answer ("ok"), read as the sqlite3 shell reads a file: with a
+// connection that may write, so that a journal a killed writer left is rolled back first.
+std::string IntegrityOf(const std::string& path);
+
+// A date written yyyy-mm-dd.
+history::Date D(const char* text);
 
 }  // namespace marfin::test

@@ -19,23 +19,12 @@
 namespace marfin {
 namespace {
 
-using history::Database;
 using history::History;
 using history::RunRecord;
-using history::Statement;
 
 // Rows of a query by hand, each as "a|b|c".
 std::vector<std::string> Rows(const std::string& path, const char* sql) {
-    Database database(path, SQLITE_OPEN_READONLY);
-    Statement statement(database, sql);
-    std::vector<std::string> rows;
-    while (statement.Step()) {
-        std::string row;
-        for (int column = 0; column < 3; ++column)
-            row += (column ? "|" : "") + statement.Text(column);
-        rows.push_back(row);
-    }
-    return rows;
+    return test::Rows(path, sql, 3);
 }
 
 std::vector<RunRecord> DailyRuns(int days) {

@@ -15,6 +15,7 @@
 
 #include "history/database.h"
 #include "history/history.h"
+#include "history/history_fixture.h"
 #include "support/files.h"
 
 namespace marfin {
@@ -27,7 +28,7 @@ using history::History;
 using history::RunRecord;
 using std::chrono::days;
 
-Date D(const char* text) { return *history::ParseDate(text); }
+using test::D;
 
 struct Identity {
     std::int64_t number;

@@ -20,22 +20,12 @@ namespace {
 using history::Database;
 using history::History;
 using history::RunRecord;
-using history::Statement;
 
 using test::Mail;
 
 // Runs of one network's mail.
 RunRecord RunOn(const std::string& stamp, const std::vector<Mail>& mail) {
     return test::RunOfMail(stamp, mail, {"ByteNet"});
-}
-
-// The rows of a query of one text column.
-std::vector<std::string> Rows(const std::string& sql) {
-    Database database("h.db", SQLITE_OPEN_READONLY);
-    Statement statement(database, sql);
-    std::vector<std::string> rows;
-    while (statement.Step()) rows.push_back(statement.Text(0));
-    return rows;
 }
 
 const char kMonths[] = "SELECT month || '|' || conferences FROM month_mail ORDER BY month";
@@ -49,24 +39,25 @@ TEST(HistoryMonths, AMonthIsSummedWhenARunOfALaterMonthIsRecorded) {
     history.Record(
         RunOn("2026-01-05 03:00", {{"ByteNet", 5, "Amiga", 3}, {"ByteNet", 15, "Stars", 2}}));
     history.Record(RunOn("2026-01-20 03:00", {{"ByteNet", 5, "Amiga", 4}}));
-    EXPECT_EQ(Rows(kMonths), std::vector<std::string>{});
-    EXPECT_EQ(Rows("SELECT key || '|' || value FROM store ORDER BY key"),
+    EXPECT_EQ(test::Rows("h.db", kMonths), std::vector<std::string>{});
+    EXPECT_EQ(test::Rows("h.db", "SELECT key || '|' || value FROM store ORDER BY key"),
               (std::vector<std::string>{"folded_before|2024-12", "summed_before|2026-01"}));
 
     // February's first run: January's runs summed, with each conference's latest day there.
     history.Record(RunOn("2026-02-02 03:00", {{"ByteNet", 15, "Stars", 1}}));
-    EXPECT_EQ(Rows(kMonths), std::vector<std::string>{"2026-01|[[1,7,20],[2,2,5]]"});
-    EXPECT_EQ(Rows(kLastMail),
+    EXPECT_EQ(test::Rows("h.db", kMonths), std::vector<std::string>{"2026-01|[[1,7,20],[2,2,5]]"});
+    EXPECT_EQ(test::Rows("h.db", kLastMail),
               (std::vector<std::string>{"Amiga|NULL|2026-01-05", "Stars|NULL|2026-01-05"}));
 
     // March: February's row is the latest; Amiga, which it lacks, keeps its day in last_mail.
     history.Record(RunOn("2026-03-01 03:00", {{"ByteNet", 5, "Amiga", 1}}));
-    EXPECT_EQ(Rows(kMonths),
+    EXPECT_EQ(test::Rows("h.db", kMonths),
               (std::vector<std::string>{"2026-01|[[1,7,20],[2,2,5]]", "2026-02|[[2,1,2]]"}));
-    EXPECT_EQ(Rows(kLastMail),
+    EXPECT_EQ(test::Rows("h.db", kLastMail),
               (std::vector<std::string>{"Amiga|2026-01-20|2026-01-05", "Stars|NULL|2026-01-05"}));
-    EXPECT_EQ(Rows("SELECT month || '|' || conference_id || '|' || messages "
-                   "FROM month_conferences"),
+    EXPECT_EQ(test::Rows("h.db",
+                         "SELECT month || '|' || conference_id || '|' || messages "
+                         "FROM month_conferences"),
               (std::vector<std::string>{"2026-01|1|7", "2026-01|2|2", "2026-02|2|1"}));
 }
 
@@ -79,16 +70,16 @@ TEST(HistoryMonths, ARunRecordedLateIsAddedToItsMonthsSums) {
     // Into January, before the latest row (February), with a conference new to the history.
     history.Record(
         RunOn("2026-01-25 03:00", {{"ByteNet", 5, "Amiga", 10}, {"ByteNet", 7, "BBS", 1}}));
-    EXPECT_EQ(Rows(kMonths),
+    EXPECT_EQ(test::Rows("h.db", kMonths),
               (std::vector<std::string>{"2026-01|[[1,13,25],[3,1,25]]", "2026-02|[[2,1,2]]"}));
-    EXPECT_EQ(Rows(kLastMail),
+    EXPECT_EQ(test::Rows("h.db", kLastMail),
               (std::vector<std::string>{"Amiga|2026-01-25|2026-01-05", "Stars|NULL|2026-02-02",
                                         "BBS|2026-01-25|2026-01-25"}));
     // Into February, the latest row, dated before Stars' first mail.
     history.Record(RunOn("2026-02-01 03:00", {{"ByteNet", 15, "Stars", 4}}));
-    EXPECT_EQ(Rows(kMonths),
+    EXPECT_EQ(test::Rows("h.db", kMonths),
               (std::vector<std::string>{"2026-01|[[1,13,25],[3,1,25]]", "2026-02|[[2,5,2]]"}));
-    EXPECT_EQ(Rows(kLastMail)[1], "Stars|NULL|2026-02-01");
+    EXPECT_EQ(test::Rows("h.db", kLastMail)[1], "Stars|NULL|2026-02-01");
     history::PeriodReport january =
         history.Period(history::PeriodKind::Month, *history::ParseDate("2026-01-31"));
     ASSERT_EQ(january.networks.size(), 1u);
@@ -97,15 +88,10 @@ TEST(HistoryMonths, ARunRecordedLateIsAddedToItsMonthsSums) {
     EXPECT_EQ(january.networks[0].conferences[0].messages, 13);
 }
 
+// The first column of a query's first row in h.db.
 std::int64_t Count(const char* sql) {
     Database database("h.db", SQLITE_OPEN_READONLY);
-    Statement statement(database, sql);
-    return statement.Step() ? statement.Int(0) : -1;
-}
-
-void Sql(const char* sql) {
-    Database database("h.db", SQLITE_OPEN_READWRITE);
-    database.Execute(sql);
+    return test::Value(database, sql);
 }
 
 // A recording reads the conferences' keys from one copy; any change to the table by hand
@@ -119,21 +105,22 @@ TEST(HistoryMonths, TheCopyOfTheConferencesKeysFollowsTheTable) {
     history.Record(amiga("2026-01-01 03:00", "Amiga"));
     EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 1);
 
-    Sql("UPDATE conferences SET name = 'Amiga Users' WHERE number = 5");
+    test::Sql("h.db", "UPDATE conferences SET name = 'Amiga Users' WHERE number = 5");
     EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 0);
     history.Record(amiga("2026-01-02 03:00", "Amiga Users"));  // the name as changed: known
     history.Record(amiga("2026-01-03 03:00", "Amiga"));        // the old name: a new row
     EXPECT_EQ(Count("SELECT count(*) FROM conferences"), 3);
     EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 1);
 
-    Sql("INSERT INTO conferences (number, name, network_id, first_mail) "
-        "VALUES (9, 'By Hand', 1, '2026-01-01')");
+    test::Sql("h.db",
+              "INSERT INTO conferences (number, name, network_id, first_mail) "
+              "VALUES (9, 'By Hand', 1, '2026-01-01')");
     EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 0);
     history.Record(RunOn("2026-01-04 03:00", {{"ByteNet", 9, "By Hand", 2}}));
     EXPECT_EQ(Count("SELECT count(*) FROM conferences"), 4);
 
     // A copy that is not whole is read past: the table is read, and the copy written anew.
-    Sql("UPDATE conference_keys SET keys = x'01020304FF'");
+    test::Sql("h.db", "UPDATE conference_keys SET keys = x'01020304FF'");
     history.Record(amiga("2026-01-05 03:00", "Amiga"));
     EXPECT_EQ(Count("SELECT count(*) FROM conferences"), 4);
     EXPECT_GT(Count("SELECT length(keys) FROM conference_keys"), 5);
@@ -145,9 +132,10 @@ TEST(HistoryMonths, TheCopyOfTheConferencesKeysFollowsTheTable) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"BBS 4", "Amiga 2", "Amiga Users 2", "By Hand 2"}));
 
-    Sql("UPDATE conferences SET first_mail = '2025-12-31'");  // not what the copy holds
+    test::Sql("h.db",
+              "UPDATE conferences SET first_mail = '2025-12-31'");  // not what the copy holds
     EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 1);
-    Sql("DELETE FROM conferences WHERE number = 9");
+    test::Sql("h.db", "DELETE FROM conferences WHERE number = 9");
     EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 0);
 }
 
@@ -195,7 +183,7 @@ TEST(HistoryMonths, FiguresSpoiledByHandAreRefused) {
                 history.Record(RunOn(stamp, {{"ByteNet", 5, "A", 2}}));
             }
         }
-        Sql(c.spoil);
+        test::Sql("h.db", c.spoil);
         std::string before = test::ReadBytes("h.db");
         History history = History::Open("h.db");
         try {

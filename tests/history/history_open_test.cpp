@@ -30,34 +30,16 @@ using history::Database;
 using history::History;
 using history::Statement;
 using test::ReadBytes;
+using test::Sql;
+using test::Value;
 using test::WriteBytes;
 
 constexpr int kNobody = 65534;
-
-std::int64_t Value(Database& database, const char* sql) {
-    Statement statement(database, sql);
-    return statement.Step() ? statement.Int(0) : -1;
-}
 
 // A history with one run recorded, its permission bits open to everyone.
 void MakeHistory(const std::string& path) {
     History::Open(path).Record(test::SampleRun("2026-12-23 14:05", 1));
     fs::permissions(path, fs::perms(0666));
-}
-
-void Sql(const std::string& path, const char* sql) {
-    Database database(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    database.Execute(sql);
-}
-
-// Everything in the directory (a directory's own files too), for "nothing changed".
-std::string Snapshot(const fs::path& dir) {
-    std::string all;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        all += entry.path().string() +
-               (entry.is_regular_file() ? ":" + ReadBytes(entry.path()) : "/") + "\n";
-    }
-    return all;
 }
 
 TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
@@ -130,7 +112,7 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
         test::ScratchDirectory dir;
         fs::permissions(dir.Path(), fs::perms(0777));
         c.arrange();
-        std::string before = Snapshot(dir.Path());
+        const auto before = test::Snapshot(dir.Path());
         // After the snapshot: a process that closes any descriptor of a file loses its
         // locks on it, so the file is not read while the lock is held.
         if (c.locked) {
@@ -143,7 +125,7 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
         EXPECT_EQ(r.status, 28) << c.name;
         EXPECT_EQ(r.err, "history_record: " + c.cause + "\n") << c.name;
         holder.reset();
-        EXPECT_EQ(Snapshot(dir.Path()), before) << c.name << ": the refused file changed";
+        EXPECT_EQ(test::Snapshot(dir.Path()), before) << c.name << ": the refused file changed";
     }
 }
 
@@ -193,13 +175,13 @@ TEST(HistoryOpen, ToReadOnly) {
         test::ScratchDirectory dir;
         fs::permissions(dir.Path(), fs::perms(0755));
         c.arrange();
-        std::string before = Snapshot(dir.Path());
+        const auto before = test::Snapshot(dir.Path());
         auto r = test::RunProgram(HISTORY_RECORD_BINARY, {"--read", "h.db"}, dir.Path(), {},
                                   ::geteuid() == 0 ? kNobody : -1);
         EXPECT_EQ(r.status, c.err.empty() ? 0 : 28) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(r.err, c.err.empty() ? "" : "history_record: " + c.err + "\n") << c.name;
-        EXPECT_EQ(Snapshot(dir.Path()), before) << c.name << ": the file changed";
+        EXPECT_EQ(test::Snapshot(dir.Path()), before) << c.name << ": the file changed";
     }
 }
 

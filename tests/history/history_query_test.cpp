@@ -20,7 +20,7 @@ using history::DateText;
 using history::History;
 using history::RunRecord;
 
-Date D(const char* text) { return *history::ParseDate(text); }
+using test::D;
 
 using test::Mail;
 

@@ -6,14 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "common/error.h"
+#include "support/bbs_fixture.h"
 
 namespace marfin::report {
 namespace {
 
 using Kind = BulletinDay::Kind;
+using test::ReportLines;
+using test::WithoutColour;
 
 PeriodBulletin Sample() {
     PeriodBulletin b;
@@ -36,28 +37,12 @@ PeriodBulletin Sample() {
     return b;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find("\r\n", at);
-        EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
-        if (end == std::string::npos) break;
-        lines.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
-
-std::string WithoutColour(const std::string& text) {
-    return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
-}
-
 TEST(PeriodBulletin, IsTheReportsBoxStyleInBothPalettes) {
     std::string plain = RenderPeriodBulletin(Sample(), PlainPalette());
     std::string colour = RenderPeriodBulletin(Sample(), ColourSequenceTable());
     EXPECT_EQ(WithoutColour(colour), plain);
     EXPECT_NE(colour, plain);
-    std::vector<std::string> lines = Lines(plain);
+    std::vector<std::string> lines = ReportLines(plain);
     ASSERT_GT(lines.size(), 20u);
     EXPECT_EQ(lines.front(), "@MOREON@@BREAKON@@CLS@");
     EXPECT_EQ(lines.back(), "@PAUSE@");
@@ -75,7 +60,7 @@ TEST(PeriodBulletin, IsTheReportsBoxStyleInBothPalettes) {
 }
 
 TEST(PeriodBulletin, EachKindOfDayHasItsLine) {
-    std::vector<std::string> lines = Lines(RenderPeriodBulletin(Sample(), PlainPalette()));
+    std::vector<std::string> lines = ReportLines(RenderPeriodBulletin(Sample(), PlainPalette()));
     auto line_of = [&lines](const std::string& day) {
         for (const std::string& line : lines) {
             if (line.rfind("\xB3 " + day, 0) == 0) return line;

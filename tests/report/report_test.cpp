@@ -16,6 +16,7 @@ namespace {
 
 using test::ReadBytes;
 using test::ReportBytes;
+using test::ReportLines;
 using test::ScratchDirectory;
 using test::WriteBytes;
 
@@ -139,17 +140,6 @@ TEST(Reports, WorkedExampleComesOutByteForByte) {
     EXPECT_EQ(r.totals[0].messages_imported, 24);
 }
 
-std::vector<std::string> Lines(const std::string& report) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-        lines.push_back(report.substr(start, end - start));
-    }
-    EXPECT_EQ(start, report.size()) << "the report must end with CR LF";
-    return lines;
-}
-
 TEST(Reports, TitleBoxIsLaidOutFromTheSystemNameLength) {
     struct Case {
         std::string name;
@@ -160,7 +150,7 @@ TEST(Reports, TitleBoxIsLaidOutFromTheSystemNameLength) {
                  {std::string(40, 'N'), 1, 21, 21}};
     for (const Case& c : cases) {
         ScratchDirectory dir;
-        auto lines = Lines(Write(c.name, Table({{"Local", 1}})).plain);
+        auto lines = ReportLines(Write(c.name, Table({{"Local", 1}})).plain);
         std::size_t inner = c.name.size() + 32;
         EXPECT_EQ(lines[2],
                   std::string(c.margin, ' ') + "\xDA" + std::string(inner, '\xC4') + "\xBF");
@@ -184,7 +174,7 @@ TEST(Reports, BodyRowsPairTheFirstHalfWithTheSecond) {
             records += test::TallyRecordBytes(i, "Conf " + std::to_string(i), i);
         WriteBytes("Net.DAT", records);
         Reports r = Write("X", Table({{"Net", 9}}));
-        auto lines = Lines(r.plain);
+        auto lines = ReportLines(r.plain);
         std::vector<std::pair<int, int>> rows;
         for (std::size_t k = 10; lines[k][0] == '\xB3'; ++k) {
             int left = std::stoi(lines[k].substr(2, 4));
@@ -204,7 +194,7 @@ TEST(Reports, BodyRowsPairTheFirstHalfWithTheSecond) {
 TEST(Reports, EmptyReportHasTheTotalsBoxAlone) {
     ScratchDirectory dir;
     Reports r = Write("Cedar Hollow", Table({{"Local", 4}}));
-    auto lines = Lines(r.plain);
+    auto lines = ReportLines(r.plain);
     ASSERT_EQ(lines.size(), 17u);  // lines 1-7, 14-17 and 19-24
     EXPECT_EQ(lines[6], std::string(78, ' '));
     EXPECT_EQ(lines[7],
@@ -213,7 +203,7 @@ TEST(Reports, EmptyReportHasTheTotalsBoxAlone) {
     EXPECT_EQ(lines[12],
               ReportBytes(
                   "│···········································Total·messages·imported:······0·│"));
-    auto colour = Lines(r.colour);
+    auto colour = ReportLines(r.colour);
     EXPECT_EQ(
         colour[12],
         ReportBytes("│{Yellow}···········································Total·messages·imported:"
@@ -230,7 +220,7 @@ TEST(Reports, TotalsRowCutsALongNameAndFitsSixDigitTotals) {
     WriteBytes("An Inter.DAT", records);
     Reports r = Write("X", Table({{name.c_str(), 101}}));
     EXPECT_EQ(r.grand_total, 999999);
-    auto lines = Lines(r.plain);
+    auto lines = ReportLines(r.plain);
     std::string row = ReportBytes(
         "│·An·International·Net············101···················101··········999999·│");
     EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end());

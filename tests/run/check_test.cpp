@@ -1,16 +1,15 @@
 // marfin --check: what the boxes will hold and every warning with its fix, the section a
 // run would stop in as its exit status, and not a byte changed anywhere.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "history/database.h"
+#include "platform/clock.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -25,20 +24,10 @@ using test::RunMarfin;
 using test::ScratchDirectory;
 using test::WriteBytes;
 
-// Every file and directory below dir with its bytes, mode and modification time: what a
-// check must leave exactly as it found it.
-std::map<std::string, std::string> Everything(const fs::path& dir) {
-    std::map<std::string, std::string> all;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        struct stat st {};
-        ::lstat(entry.path().c_str(), &st);
-        std::string what = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) +
-                           "." + std::to_string(st.st_mtim.tv_nsec);
-        if (entry.is_regular_file()) what += " " + ReadBytes(entry.path());
-        all[fs::relative(entry.path(), dir).string()] = what;
-    }
-    return all;
-}
+// A check must leave every file and directory exactly as it found it: its bytes, mode and
+// modification time.
+using test::Snapshot;
+using enum test::SnapshotDetail;
 
 bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -49,7 +38,7 @@ TEST(Check, TheExampleBbsNamesTheMailNoBoxShowsAndChangesNothing) {
     fs::copy(test::SourcePath("example"), ".", fs::copy_options::recursive);
     // The tally files of an earlier run, which a run would remove first.
     WriteBytes("ByteNet.DAT", test::TallyRecordBytes(5, "Amiga Users", 99));
-    const auto before = Everything(dir.Path());
+    const auto before = Snapshot(dir.Path(), kModeAndTime);
     auto r = RunMarfin({"--check", "MARFIN.CFG"}, dir.Path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -67,26 +56,17 @@ TEST(Check, TheExampleBbsNamesTheMailNoBoxShowsAndChangesNothing) {
         << r.out;
     EXPECT_TRUE(Holds(r.out, "  Total messages imported: 1049\n")) << r.out;
     EXPECT_TRUE(Holds(r.out, "\nA run would complete.\n")) << r.out;
-    EXPECT_EQ(Everything(dir.Path()), before) << "not a byte changed, no lock file made";
-}
-
-// Today as the import's "Started" line writes a date, mm-dd-yyyy.
-std::string Today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-    return text;
+    EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before)
+        << "not a byte changed, no lock file made";
 }
 
 // A board of a few conferences in bbs/, reports in gen/, the run parameters in run.cfg.
 struct Board {
     std::vector<test::Conference> conferences = {{"Chat", "Net"}, {"Main", "Local", false}};
     std::vector<std::string> lines = {test::DetailLine("Chat", 3), test::DetailLine("Main", 2)};
-    std::string mconf_tail;             // bytes after the whole records
-    std::string log_end = "";           // appended to the log as it stands
-    std::string header_date = Today();  // in the log's "Started" line
+    std::string mconf_tail;                            // bytes after the whole records
+    std::string log_end = "";                          // appended to the log as it stands
+    std::string header_date = platform::SystemDate();  // in the log's "Started" line
     std::string conference_directory = "bbs/";
 
     void Write() const {
@@ -157,12 +137,12 @@ TEST(Check, WarnsOfWhatARunWouldNotShowOrShowTwice) {
         Board board;
         c.arrange(board);
         board.Write();
-        const auto before = Everything(dir.Path());
+        const auto before = Snapshot(dir.Path(), kModeAndTime);
         auto r = RunMarfin({"--check", "run.cfg"}, dir.Path());
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_TRUE(Holds(r.out, c.warning)) << c.name << ":\n" << r.out;
         EXPECT_TRUE(Holds(r.out, "    Fix: ")) << c.name;
-        EXPECT_EQ(Everything(dir.Path()), before) << c.name;
+        EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before) << c.name;
     }
 }
 
@@ -203,14 +183,14 @@ TEST(Check, ExitsWithTheSectionARunWouldStopIn) {
             for (const char* d : {"bbs", "gen"}) fs::permissions(d, fs::perms(0777));
         }
         c.arrange();
-        const auto before = Everything(dir.Path());
+        const auto before = Snapshot(dir.Path(), kModeAndTime);
         auto r = RunMarfin({"--check", "run.cfg"}, dir.Path(), {}, c.uid);
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         EXPECT_TRUE(Holds(r.err, c.cause)) << c.name << ": " << r.err;
         EXPECT_TRUE(Holds(r.out, "A run would stop in section " + std::to_string(c.status) + ": "))
             << c.name << ":\n"
             << r.out;
-        EXPECT_EQ(Everything(dir.Path()), before) << c.name;
+        EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before) << c.name;
     }
 }
 
@@ -218,15 +198,15 @@ TEST(Check, WithAHistoryTellsOfALogRecordedAlreadyAndChecksItAsARunWould) {
     ScratchDirectory dir;
     Board().Write();
     {
-        const auto before = Everything(dir.Path());
+        const auto before = Snapshot(dir.Path(), kModeAndTime);
         auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(Holds(r.out, "  history            'mail.db': no run recorded yet\n")) << r.out;
-        EXPECT_EQ(Everything(dir.Path()), before) << "the history is not created";
+        EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before) << "the history is not created";
     }
     ASSERT_EQ(RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path()).status, 0);
     {
-        const auto before = Everything(dir.Path());
+        const auto before = Snapshot(dir.Path(), kModeAndTime);
         auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(Holds(r.out, "'mail.db': 1 run recorded, the newest on ")) << r.out;
@@ -234,7 +214,7 @@ TEST(Check, WithAHistoryTellsOfALogRecordedAlreadyAndChecksItAsARunWould) {
                           "the import log 'bbs/IMPORT.LOG' is one the history 'mail.db' "
                           "has recorded already, in the run of "))
             << r.out;
-        EXPECT_EQ(Everything(dir.Path()), before) << "the history unchanged";
+        EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before) << "the history unchanged";
     }
     {
         // A recording cut short leaves a hot journal, which only a writer may roll back: the
@@ -250,11 +230,11 @@ TEST(Check, WithAHistoryTellsOfALogRecordedAlreadyAndChecksItAsARunWould) {
             fs::copy_file("mail.db-journal", "cut.db-journal");
             writer.Execute("ROLLBACK");
         }
-        const auto before = Everything(dir.Path());
+        const auto before = Snapshot(dir.Path(), kModeAndTime);
         auto r = RunMarfin({"--check", "--history", "cut.db", "run.cfg"}, dir.Path());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(Holds(r.out, "'cut.db' holds a recording that was cut short")) << r.out;
-        EXPECT_EQ(Everything(dir.Path()), before);
+        EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before);
         EXPECT_EQ(RunMarfin({"--history", "cut.db", "run.cfg"}, dir.Path()).status, 0);
         EXPECT_FALSE(fs::exists("cut.db-journal")) << "the run rolled it back";
         fs::remove("cut.db");
@@ -292,12 +272,12 @@ TEST(Check, WithAHistoryTellsOfALogRecordedAlreadyAndChecksItAsARunWould) {
             fs::permissions(dir.Path(), fs::perms(0777));
             for (const char* d : {"bbs", "gen"}) fs::permissions(d, fs::perms(0777));
         }
-        const auto before = Everything(dir.Path());
+        const auto before = Snapshot(dir.Path(), kModeAndTime);
         auto r = RunMarfin({"--check", "--history", "other.db", "run.cfg"}, dir.Path(), {}, c.uid);
         EXPECT_EQ(r.status, 28) << c.name << ": " << r.err;
         EXPECT_TRUE(Holds(r.err, c.cause)) << c.name << ": " << r.err;
         EXPECT_TRUE(Holds(r.out, "A run would stop in section 28: ")) << c.name << ":\n" << r.out;
-        EXPECT_EQ(Everything(dir.Path()), before) << c.name;
+        EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before) << c.name;
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "common/error.h"
 #include "history/history.h"
+#include "history/history_fixture.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "run/run_sequence.h"
@@ -46,15 +47,6 @@ void Board() {
                                 test::DetailLine("Nobody", 1)}));
     fs::create_directories("gen");
     WriteBytes("run.cfg", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL"));
-}
-
-// Every file below the current directory with its bytes.
-std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> all;
-    for (const auto& entry : fs::recursive_directory_iterator(".")) {
-        all[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "/";
-    }
-    return all;
 }
 
 std::int64_t MessagesOf(const history::History& history, const std::string& network) {
@@ -140,15 +132,12 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
         {"a directory", [] { fs::create_directory("mail.db"); }, -1, "history 'mail.db'"},
         {"garbage", [] { WriteBytes("mail.db", std::string(5000, 'x')); }, -1, "history 'mail.db'"},
         {"another SQLite database",
-         [] {
-             ASSERT_EQ(
-                 std::system("sqlite3 mail.db 'CREATE TABLE t (x); INSERT INTO t VALUES (1);'"), 0);
-         },
-         -1, "but not a marfin history"},
+         [] { test::Sql("mail.db", "CREATE TABLE t (x); INSERT INTO t VALUES (1);"); }, -1,
+         "but not a marfin history"},
         {"a newer schema",
          [] {
              history::History::Open("mail.db");
-             ASSERT_EQ(std::system("sqlite3 mail.db 'PRAGMA user_version = 99'"), 0);
+             test::Sql("mail.db", "PRAGMA user_version = 99");
          },
          -1, "history 'mail.db'"},
         {"a history this user may not write",
@@ -168,11 +157,11 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
         WriteBytes("Net.DAT", test::TallyRecordBytes(1, "Chat", 99));  // the last run's
         fs::permissions("Net.DAT", fs::perms(0666));
         c.arrange();
-        const auto before = Files();
+        const auto before = test::Snapshot(".");
         auto r = RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path(), {}, c.uid);
         EXPECT_EQ(r.status, 28) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.name << ": " << r.err;
-        EXPECT_EQ(Files(), before) << c.name << ": something changed";
+        EXPECT_EQ(test::Snapshot("."), before) << c.name << ": something changed";
     }
 }
 
@@ -234,8 +223,7 @@ TEST(HistoryRun, AFailingRecordingLeavesTheCompleteRunAndTheHistoryAsItWas) {
         EXPECT_EQ(ReadBytes("Net.DAT"), net) << where;
         history::History history = history::History::Open("mail.db");
         EXPECT_EQ(history.Covers().runs, 1) << where << ": the run is not in the history";
-        EXPECT_EQ(std::system("sqlite3 mail.db 'PRAGMA integrity_check' | grep -qx ok"), 0)
-            << where;
+        EXPECT_EQ(test::IntegrityOf("mail.db"), "ok") << where;
     }
     EXPECT_GT(faults, 3);
     (void)clean;
@@ -279,9 +267,7 @@ TEST(HistoryRun, AKillWhileRecordingLeavesTheHistoryWholeOrWithoutTheRun) {
             std::string where = "killed " + std::string(after ? "after" : "before") + " call " +
                                 std::to_string(call);
             if (fs::exists(dir / "mail.db")) {
-                std::string check = "cd '" + dir.string() +
-                                    "' && sqlite3 mail.db 'PRAGMA integrity_check' | grep -qx ok";
-                EXPECT_EQ(std::system(check.c_str()), 0) << where;
+                EXPECT_EQ(test::IntegrityOf((dir / "mail.db").string()), "ok") << where;
             }
             auto next = RunMarfin(args, dir);
             EXPECT_EQ(next.status, 0) << where << ": " << next.err;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -37,15 +36,14 @@ using test::WriteBytes;
 const std::string kRunParameters =
     test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL");
 
-void SmallBbs(std::size_t extra_lines = 0) {
+void SmallBbs() {
     WriteBytes("bbs/MCONF.DAT",
                test::ConferenceFile(
                    {{"Chat", "Net"}, {"Main", "", false}, {"News", "Net"}, {"Boats", "Harbor"}}));
     WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Small BBS"));
-    std::vector<std::string> lines = {test::DetailLine("Chat", 3), test::DetailLine("Boats", 2),
-                                      test::DetailLine("Main", 1), test::DetailLine("News", 4)};
-    for (std::size_t i = 0; i < extra_lines; ++i) lines.push_back(test::DetailLine("Chat", 0));
-    WriteBytes("bbs/IMPORT.LOG", test::ImportLog(lines));
+    WriteBytes("bbs/IMPORT.LOG",
+               test::ImportLog({test::DetailLine("Chat", 3), test::DetailLine("Boats", 2),
+                                test::DetailLine("Main", 1), test::DetailLine("News", 4)}));
     fs::create_directories("gen");
     WriteBytes("run.cfg", kRunParameters);
 }

@@ -1,6 +1,7 @@
 // Scratch directories and raw file access for tests.
 #include "support/files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,25 @@ std::string Listing(const std::filesystem::path& dir) {
     std::string out;
     for (const auto& name : names) out += (out.empty() ? "" : " ") + name;
     return out;
+}
+
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir,
+                                            SnapshotDetail detail) {
+    std::map<std::string, std::string> all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        std::string what;
+        if (detail == SnapshotDetail::kModeAndTime) {
+            struct stat st {};
+            if (::lstat(entry.path().c_str(), &st) != 0) {
+                throw std::runtime_error("cannot lstat " + entry.path().string());
+            }
+            what = std::to_string(st.st_mode) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                   std::to_string(st.st_mtim.tv_nsec) + " ";
+        }
+        what += entry.is_regular_file() ? "file " + ReadBytes(entry.path()) : "not a file";
+        all[entry.path().lexically_relative(dir).string()] = what;
+    }
+    return all;
 }
 
 std::string FirstDifference(std::string_view expected, std::string_view actual) {

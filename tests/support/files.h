@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,13 @@ bool Exists(const std::filesystem::path& path);
 
 // The sorted names of the files in a directory, subdirectories as "name/".
 std::string Listing(const std::filesystem::path& dir);
+
+// Every file and directory below dir by its path relative to dir, for "nothing changed": a
+// regular file with its bytes, anything else as not one; with kModeAndTime also each one's
+// mode and modification time (not followed through a symbolic link).
+enum class SnapshotDetail { kBytes, kModeAndTime };
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir,
+                                            SnapshotDetail detail = SnapshotDetail::kBytes);
 
 // An expected cause with "{here}" standing for what a cause line adds to a relative name
 // that is not found: the current directory it was looked for from.

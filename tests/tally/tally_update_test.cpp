@@ -26,21 +26,11 @@ public:
         : config_(test::Configuration(image)), names_(config_), tally_(config_, names_) {}
 
     // Tallies one line; returns the section left in force (or the failing section).
-    int Line(std::string_view name, std::int64_t count) {
-        EnterSection(Section::LogHeaderEnd);  // the tally enters 9 itself
-        DetailLine line{name, count};
-        try {
-            tally_.Add(std::span<const DetailLine>(&line, 1));
-        } catch (const Error& e) {
-            failure_ = e.what();
-            return Number(e.InSection());
-        }
-        return Number(CurrentSection());
-    }
+    int Line(std::string_view name, std::int64_t count) { return Lines({{name, count}}); }
     // Tallies the lines in one call; returns the section left in force (or the failing
     // section).
     int Lines(const std::vector<DetailLine>& lines) {
-        EnterSection(Section::LogHeaderEnd);
+        EnterSection(Section::LogHeaderEnd);  // the tally enters 9 itself
         try {
             tally_.Add(lines);
         } catch (const Error& e) {

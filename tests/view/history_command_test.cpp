@@ -18,6 +18,7 @@
 #include "history/history.h"
 #include "platform/file.h"
 #include "sample_history.h"
+#include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/process.h"
@@ -43,16 +44,6 @@ std::string PageAsOf(const std::string& history_path, Date as_of) {
     history::History history = history::History::OpenToRead(history_path);
     PageHistory shown = ReadPageHistory(history, as_of);
     return RenderWebPage(kReport, "N", &shown);
-}
-
-// Every file below dir with its bytes, for "nothing changed".
-std::string Snapshot(const fs::path& dir) {
-    std::string all;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        all += entry.path().string() +
-               (entry.is_regular_file() ? ":" + test::ReadBytes(entry.path()) : "/") + "\n";
-    }
-    return all;
 }
 
 TEST(HistoryCommand, ThePageIsAsOfTheNewestRunOrTheDateGiven) {
@@ -136,14 +127,14 @@ TEST(HistoryCommand, AHistoryThatCannotBeReadGivesOneCauseLineAndChangesNothing)
             test::WriteBytes("www/index.html", "old page");
             test::WriteBytes("www/WEEK.BBS", "old bulletin");
             c.arrange();
-            std::string before = Snapshot(dir.Path());
+            const auto before = test::Snapshot(dir.Path());
             std::vector<std::string> args = form;
             args.insert(args.end(), c.args.begin(), c.args.end());
             test::ProcessResult r = RunView(args);
             EXPECT_EQ(r.status, 1) << c.name << " " << form[0];
             EXPECT_EQ(r.err, "marfin-view: " + c.cause + "\n") << c.name << " " << form[0];
             EXPECT_EQ(r.out, "") << c.name;
-            EXPECT_EQ(Snapshot(dir.Path()), before) << c.name << " " << form[0];
+            EXPECT_EQ(test::Snapshot(dir.Path()), before) << c.name << " " << form[0];
         }
     }
 }
@@ -162,7 +153,7 @@ TEST(HistoryCommand, AHistoryThatMayOnlyBeReadIsReadAndLeftAsItWas) {
     test::WriteBytes("N.ANS", kReport);
     fs::create_directory("out");
     ASSERT_EQ(::chown("out", kNobody, kNobody), 0);
-    std::string before = Snapshot("ro");
+    const auto before = test::Snapshot("ro");
     const std::vector<std::string> runs[] = {
         {"--html", "N.ANS", "--history", "ro/h.db"},
         {"--history", "ro/h.db", "--period", "month", "-o", "out/MONTH"},
@@ -172,7 +163,7 @@ TEST(HistoryCommand, AHistoryThatMayOnlyBeReadIsReadAndLeftAsItWas) {
         test::ProcessResult r = RunView(args, kNobody);
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(Snapshot("ro"), before) << args[0];
+        EXPECT_EQ(test::Snapshot("ro"), before) << args[0];
     }
     EXPECT_EQ(test::Listing("out"), "MONTH.ANS MONTH.BBS");
 }
@@ -291,11 +282,6 @@ TEST(HistoryCommand, TheFiguresOfARunThatMarfinRecorded) {
     EXPECT_EQ(CsvSums(csv.out), totals);
 }
 
-// The visible text of a display file: its colour sequences taken out.
-std::string Visible(const std::string& bulletin) {
-    return std::regex_replace(bulletin, std::regex("\x1b\\[[0-9;]*m"), "");
-}
-
 TEST(HistoryCommand, TheWeeksAndTheMonthsBulletins) {
     struct Case {
         const char* period;
@@ -312,7 +298,7 @@ TEST(HistoryCommand, TheWeeksAndTheMonthsBulletins) {
         std::string plain = test::ReadBytes("B.BBS"), colour = test::ReadBytes("B.ANS");
         test::ExpectGolden(std::string(c.golden) + ".BBS", plain);
         test::ExpectGolden(std::string(c.golden) + ".ANS", colour);
-        EXPECT_EQ(Visible(colour), plain);
+        EXPECT_EQ(test::WithoutColour(colour), plain);
         std::istringstream lines(plain);
         for (std::string line; std::getline(lines, line);) {
             EXPECT_EQ(line.back(), '\r');
@@ -344,13 +330,13 @@ TEST(HistoryCommand, BulletinsAreReplacedAsTheReportsAre) {
     // prepared before either is written.
     test::WriteBytes("gen/week.bbs", "old plain");
     fs::permissions("gen/WEEK.ANS", fs::perms(0444));
-    std::string before = Snapshot("gen");
+    const auto before = test::Snapshot("gen");
     r = RunView({"--history", "h.db", "--period", "week", "-o", "gen/WEEK"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "marfin-view: cannot replace weekly colour bulletin 'gen/WEEK.ANS': it is "
               "write-protected (no write permission for anyone)\n");
-    EXPECT_EQ(Snapshot("gen"), before);
+    EXPECT_EQ(test::Snapshot("gen"), before);
 }
 
 // Each file operation of a page with history, of the bulletins and of the CSV export,

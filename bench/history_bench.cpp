@@ -35,14 +35,9 @@ namespace {
 
 using Conference = marfin::bench::BoardConference;
 
-// The conferences of a synthetic BBS of that shape.
-std::vector<Conference> ConferencesOf(const fs::path& dir, const marfin::bench::BbsShape& shape) {
-    marfin::bench::BbsShape only_configuration = shape;
-    only_configuration.lines = 0;
-    marfin::bench::WriteSyntheticBbs(dir, only_configuration);
-    std::vector<Conference> conferences = marfin::bench::ConferencesOf(dir / "bbs/MCONF.DAT");
-    fs::remove_all(dir);
-    return conferences;
+// The conferences of a synthetic BBS of that shape, as marfin records them.
+std::vector<Conference> ConferencesOf(const marfin::bench::BbsShape& shape) {
+    return marfin::bench::BoardConferences(marfin::bench::SyntheticConferences(shape));
 }
 
 double Seconds(const std::function<void()>& work) {
@@ -255,7 +250,7 @@ int main(int argc, char** argv) {
     Date first = *marfin::history::ParseDate("2026-01-01");
 
     marfin::bench::BbsShape large;  // 9,999 conferences, 100 networks
-    std::vector<Conference> large_board = ConferencesOf(root / "large-bbs", large);
+    std::vector<Conference> large_board = ConferencesOf(large);
     fs::path year = root / "year-large.db", sixty_days = root / "sixty-days-large.db";
     // The last 60 days of the same year, for the page's memory.
     InChild([&] { RecordDays(sixty_days, large_board, first + std::chrono::days{305}, 60); });
@@ -271,7 +266,7 @@ int main(int argc, char** argv) {
     std::printf("record_large_run_seconds: %.4f\n", large_runs.record_seconds);
 
     marfin::bench::BbsShape typical{300, 6, 2000, 3};
-    std::vector<Conference> typical_board = ConferencesOf(root / "typical-bbs", typical);
+    std::vector<Conference> typical_board = ConferencesOf(typical);
     fs::path ten_years = root / "ten-years-typical.db";
     Recorded typical_runs = RecordDays(ten_years, typical_board, first, 3652);
     bound("history_ten_years_typical_mib", Mib(ten_years), 16, "");

@@ -27,6 +27,7 @@
 
 namespace fs = std::filesystem;
 using marfin::bench::MedianOf;
+using marfin::bench::MedianRatio;
 using marfin::history::Date;
 using marfin::history::History;
 using marfin::history::RunRecord;
@@ -35,14 +36,9 @@ namespace {
 
 using Conference = marfin::bench::BoardConference;
 
-// The conferences of a synthetic BBS of that shape.
-std::vector<Conference> ConferencesOf(const fs::path& dir, const marfin::bench::BbsShape& shape) {
-    marfin::bench::BbsShape only_configuration = shape;
-    only_configuration.lines = 0;
-    marfin::bench::WriteSyntheticBbs(dir, only_configuration);
-    std::vector<Conference> conferences = marfin::bench::ConferencesOf(dir / "bbs/MCONF.DAT");
-    fs::remove_all(dir);
-    return conferences;
+// The conferences of a synthetic BBS of that shape, as marfin records them.
+std::vector<Conference> ConferencesOf(const marfin::bench::BbsShape& shape) {
+    return marfin::bench::BoardConferences(marfin::bench::SyntheticConferences(shape));
 }
 
 double Seconds(const std::function<void()>& work) {
@@ -68,10 +64,9 @@ Recorded RecordDays(const fs::path& path, const std::vector<Conference>& confere
 
 bool pass = true;
 
-void Bound(const char* name, double value, double limit) {
-    bool ok = value <= limit;
-    std::printf("%s: %.3f%s\n", name, value, ok ? "" : "   (misses its bound)");
-    pass = pass && ok;
+// A figure whose bound is at most limit.
+void AtMost(const std::string& name, double value, double limit) {
+    if (!marfin::bench::Bound(name, value, value <= limit)) pass = false;
 }
 
 // Each query as of as_of: the median of 7 answers, in milliseconds, against limit.
@@ -94,8 +89,7 @@ void QueryFigures(const History& history, Date as_of, const std::string& suffix,
     for (const Query& query : queries) {
         std::vector<double> times;
         for (int i = 0; i < 7; ++i) times.push_back(Seconds(query.run));
-        Bound(("query_" + std::string(query.name) + suffix + "_ms").c_str(), 1000 * MedianOf(times),
-              limit);
+        AtMost("query_" + std::string(query.name) + suffix + "_ms", 1000 * MedianOf(times), limit);
     }
 }
 
@@ -143,10 +137,9 @@ void RecordingFigures(const fs::path& path, const std::vector<Conference>& confe
             recordings.push_back(open + record);
         }
     }
-    Bound(("open_" + name + "_ms").c_str(), 1000 * MedianOf(opens), 2);
-    Bound(("open_and_record_" + name + "_ms").c_str(), 1000 * MedianOf(recordings), limit_ms);
-    Bound(("open_and_record_" + name + "_summing_a_month_ms").c_str(), 1000 * first_of_month,
-          2 * limit_ms);
+    AtMost("open_" + name + "_ms", 1000 * MedianOf(opens), 2);
+    AtMost("open_and_record_" + name + "_ms", 1000 * MedianOf(recordings), limit_ms);
+    AtMost("open_and_record_" + name + "_summing_a_month_ms", 1000 * first_of_month, 2 * limit_ms);
 }
 
 // Runs work in a child process and waits for it, so that the benchmark's own memory stays
@@ -186,17 +179,14 @@ void PageFigures(const fs::path& root, const fs::path& year, const fs::path& six
     };
     marfin::bench::Rounds r = marfin::bench::Paired(
         {{run, board}, {page(year, "year.html"), root}, {page(sixty_days, "sixty.html"), root}}, 7);
-    std::vector<double> over;
-    for (std::size_t i = 0; i < r.seconds[0].size(); ++i)
-        over.push_back(r.seconds[1][i] / r.seconds[0][i]);
     std::printf("whole_run_seconds: %.4f\n", MedianOf(r.seconds[0]));
     std::printf("history_page_seconds: %.4f (a year of the large board)\n", MedianOf(r.seconds[1]));
     std::printf("history_page_60_days_seconds: %.4f\n", MedianOf(r.seconds[2]));
-    Bound("history_page_over_run", MedianOf(over), 2);
+    AtMost("history_page_over_run", MedianRatio(r.seconds[1], r.seconds[0]), 2);
     double year_mib = static_cast<double>(r.peak_kib[1]) / 1024;
     double sixty_mib = static_cast<double>(r.peak_kib[2]) / 1024;
     std::printf("history_page_60_days_peak_mib: %.1f\n", sixty_mib);
-    Bound("history_page_year_peak_mib", year_mib, sixty_mib * 1.1 + 1);
+    AtMost("history_page_year_peak_mib", year_mib, sixty_mib * 1.1 + 1);
 }
 
 // A run of marfin on the large board recording into a year of the board's daily runs (the
@@ -222,11 +212,8 @@ void MarfinRecordingFigures(const fs::path& root, const std::vector<Conference>&
         {{after_a_line(marfin + " --history '" + history.string() + "' run.cfg"), board},
          {after_a_line(marfin + " run.cfg"), board}},
         7);
-    std::vector<double> over;
-    for (std::size_t i = 0; i < r.seconds[0].size(); ++i)
-        over.push_back(r.seconds[0][i] / r.seconds[1][i]);
     std::printf("run_recording_into_a_year_seconds: %.4f\n", MedianOf(r.seconds[0]));
-    Bound("history_year_over_run", MedianOf(over), 1.2);
+    AtMost("history_year_over_run", MedianRatio(r.seconds[0], r.seconds[1]), 1.2);
     fs::remove_all(board);
 }
 
@@ -249,13 +236,10 @@ int main(int argc, char** argv) {
     fs::path root =
         fs::temp_directory_path() / ("marfin-history-bench-" + std::to_string(::getpid()));
     fs::create_directories(root);
-    auto bound = [](const char* name, double value, double limit, const char*) {
-        Bound(name, value, limit);
-    };
     Date first = *marfin::history::ParseDate("2026-01-01");
 
     marfin::bench::BbsShape large;  // 9,999 conferences, 100 networks
-    std::vector<Conference> large_board = ConferencesOf(root / "large-bbs", large);
+    std::vector<Conference> large_board = ConferencesOf(large);
     fs::path year = root / "year-large.db", sixty_days = root / "sixty-days-large.db";
     // The last 60 days of the same year, for the page's memory.
     InChild([&] { RecordDays(sixty_days, large_board, first + std::chrono::days{305}, 60); });
@@ -267,14 +251,14 @@ int main(int argc, char** argv) {
     }
     Recorded large_runs = RecordDays(year, large_board, first, 365);
     std::printf("large_board: %zu conferences, 365 daily runs\n", large_board.size());
-    bound("history_year_large_mib", Mib(year), 64, "");
+    AtMost("history_year_large_mib", Mib(year), 64);
     std::printf("record_large_run_seconds: %.4f\n", large_runs.record_seconds);
 
     marfin::bench::BbsShape typical{300, 6, 2000, 3};
-    std::vector<Conference> typical_board = ConferencesOf(root / "typical-bbs", typical);
+    std::vector<Conference> typical_board = ConferencesOf(typical);
     fs::path ten_years = root / "ten-years-typical.db";
     Recorded typical_runs = RecordDays(ten_years, typical_board, first, 3652);
-    bound("history_ten_years_typical_mib", Mib(ten_years), 16, "");
+    AtMost("history_ten_years_typical_mib", Mib(ten_years), 16);
     std::printf("record_typical_run_seconds: %.4f\n", typical_runs.record_seconds);
     std::printf("record_typical_run_with_a_month_folded_seconds: %.4f\n",
                 typical_runs.slowest_seconds);

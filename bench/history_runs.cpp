@@ -1,28 +1,25 @@
-// The conference records read with the BBS's own decoder; the runs made from them.
+// The conference records decoded as marfin's loader decodes them; the runs made from them.
 #include "history_runs.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <map>
 
-#include "bbs/conference_record.h"
+#include "bbs/conference_config.h"
+#include "common/fixed_field.h"
+#include "tally/tally_record.h"
 
 namespace marfin::bench {
 
-std::vector<BoardConference> ConferencesOf(const std::filesystem::path& mconf) {
-    std::ifstream in(mconf, std::ios::binary);
-    std::string image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<BoardConference> conferences;
-    for (std::size_t n = 1; n * bbs::kConferenceRecordLength <= image.size(); ++n) {
-        bbs::ConferenceRecord record = bbs::DecodeConferenceRecord(std::string_view(image).substr(
-            (n - 1) * bbs::kConferenceRecordLength, bbs::kConferenceRecordLength));
-        std::string name = record.ConferenceName.value_or("").substr(0, 25);
-        name.resize(25, ' ');
-        std::string network = record.NetworkedFlag ? record.NetworkName.value_or("") : "Local";
-        conferences.push_back({static_cast<std::int64_t>(n), name, network});
+std::vector<BoardConference> BoardConferences(const std::vector<test::Conference>& conferences) {
+    bbs::ConferenceConfiguration config = test::Configuration(test::ConferenceFile(conferences));
+    std::vector<BoardConference> board;
+    for (std::size_t n = 1; n <= config.ConferenceRecordCount; ++n) {
+        const bbs::ConferenceRecord& record = config.records[n - 1];
+        board.push_back({static_cast<std::int64_t>(n),
+                         Fit(record.ConferenceName.value_or(""), tally::kNameWidth),
+                         std::string(bbs::ConferenceNetworkName(record, n))});
     }
-    return conferences;
+    return board;
 }
 
 history::RunRecord DailyRun(const std::vector<BoardConference>& conferences, history::Date day,

@@ -1,5 +1,5 @@
 // Daily runs of a synthetic BBS as the mail history keeps them, for the benchmarks: the
-// conferences as its MCONF.DAT names them, and a day's run in which every one has mail.
+// conferences as a run of marfin names them, and a day's run in which every one has mail.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "history/calendar.h"
 #include "history/history.h"
+#include "support/bbs_fixture.h"
 
 namespace marfin::bench {
 
@@ -19,8 +20,8 @@ struct BoardConference {
     std::string network;
 };
 
-// The conferences of the MCONF.DAT at path, as a run of marfin records them.
-std::vector<BoardConference> ConferencesOf(const std::filesystem::path& mconf);
+// The conferences of an MCONF.DAT that holds these, as a run of marfin records them.
+std::vector<BoardConference> BoardConferences(const std::vector<test::Conference>& conferences);
 
 // One day's run (03:00): every conference with 1 to 30 messages, the totals box to match,
 // and a little mail that no box shows; log stands for the import log's size and hash.

@@ -20,9 +20,11 @@
 
 namespace fs = std::filesystem;
 using marfin::bench::BbsShape;
+using marfin::bench::Bound;
 using marfin::bench::Checked;
 using marfin::bench::ExpectedTotals;
 using marfin::bench::MedianOf;
+using marfin::bench::MedianRatio;
 using marfin::bench::Paired;
 using marfin::bench::Rounds;
 
@@ -122,14 +124,8 @@ int main(int argc, char** argv) {
     fs::path root = fs::temp_directory_path() / ("marfin-bench-" + std::to_string(::getpid()));
     std::vector<std::string> marfin = {MARFIN_BINARY, "run.cfg"};
     bool pass = true;
-    auto bound = [&pass](const char* name, double value, bool ok, const char* unit) {
-        std::printf("%s: %.3f%s%s\n", name, value, unit, ok ? "" : "   (misses its bound)");
-        pass = pass && ok;
-    };
-    auto ratios = [](const std::vector<double>& a, const std::vector<double>& b) {
-        std::vector<double> r;
-        for (std::size_t i = 0; i < a.size(); ++i) r.push_back(a[i] / b[i]);
-        return MedianOf(r);
+    auto bound = [&pass](const char* name, double value, bool within) {
+        if (!Bound(name, value, within)) pass = false;
     };
 
     ExpectedTotals expected, expected_tally;
@@ -158,11 +154,11 @@ int main(int argc, char** argv) {
     std::printf("tally_files_run_seconds: %.4f\n", MedianOf(t10k));
     std::printf("empty_log_run_seconds: %.4f\n", MedianOf(t6));
     std::printf("wc_l_seconds: %.4f\n", MedianOf(twc));
-    double run_over = ratios(t500k, twc), tally_over = ratios(t10k, twc),
-           empty_over = ratios(t6, twc);
-    bound("run_over_wc_l", run_over, run_over <= 6, "");
-    bound("tally_files_over_wc_l", tally_over, tally_over <= 2.5, "");
-    bound("empty_log_over_wc_l", empty_over, empty_over <= 1, "");
+    double run_over = MedianRatio(t500k, twc), tally_over = MedianRatio(t10k, twc),
+           empty_over = MedianRatio(t6, twc);
+    bound("run_over_wc_l", run_over, run_over <= 6);
+    bound("tally_files_over_wc_l", tally_over, tally_over <= 2.5);
+    bound("empty_log_over_wc_l", empty_over, empty_over <= 1);
     std::vector<double> per_line;
     for (std::size_t i = 0; i < t500k.size(); ++i) {
         double slope = (t500k[i] - t100k[i]) / double(base.lines - lines_100k.lines);
@@ -171,7 +167,7 @@ int main(int argc, char** argv) {
     double per_line_over = MedianOf(per_line);
     std::printf("detail_line_nanoseconds: %.1f\n",
                 1e9 * (MedianOf(t500k) - MedianOf(t100k)) / double(base.lines - lines_100k.lines));
-    bound("per_line_over_wc_l", per_line_over, per_line_over <= 3, "");
+    bound("per_line_over_wc_l", per_line_over, per_line_over <= 3);
 
     BbsShape huge = base;
     huge.lines = 4000000;
@@ -179,8 +175,8 @@ int main(int argc, char** argv) {
     Rounds h = Paired({{marfin, huge_dir}}, std::min(runs, 3));
     double peak_500k = static_cast<double>(r.peak_kib[0]) / 1024.0;
     double peak_4m = static_cast<double>(h.peak_kib[0]) / 1024.0;
-    bound("peak_rss_500k_lines_mib", peak_500k, peak_500k < 32, "");
-    bound("peak_rss_4m_lines_mib", peak_4m, peak_4m < 32 && peak_4m <= peak_500k * 1.1, "");
+    bound("peak_rss_500k_lines_mib", peak_500k, peak_500k < 32);
+    bound("peak_rss_4m_lines_mib", peak_4m, peak_4m < 32 && peak_4m <= peak_500k * 1.1);
     // The mail history below holds the 4,000,000-line run of the board, in which every
     // conference had mail, as a day before the measured one.
     fs::path history_template = root / "history-template.db";
@@ -199,9 +195,9 @@ int main(int argc, char** argv) {
         {{after_copy("history.db", "'" + marfin_path + "' --history history.db run.cfg"), big},
          {after_copy("unused.db", "'" + marfin_path + "' run.cfg"), big}},
         runs);
-    double history_over = ratios(hr.seconds[0], hr.seconds[1]);
+    double history_over = MedianRatio(hr.seconds[0], hr.seconds[1]);
     std::printf("history_run_seconds: %.4f\n", MedianOf(hr.seconds[0]));
-    bound("history_over_run", history_over, history_over <= 1.2, "");
+    bound("history_over_run", history_over, history_over <= 1.2);
     bool history_verified = Verify(big, expected);
 
     long calls = SystemCalls(marfin, tally);

@@ -46,6 +46,17 @@ double MedianOf(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size(); ++i) ratios.push_back(a[i] / b[i]);
+    return MedianOf(ratios);
+}
+
+bool Bound(const std::string& name, double value, bool within) {
+    std::printf("%s: %.3f%s\n", name.c_str(), value, within ? "" : "   (misses its bound)");
+    return within;
+}
+
 Measure Checked(const std::vector<std::string>& argv, const fs::path& dir) {
     Measure m = RunOnce(argv, dir);
     if (m.status != 0) {

@@ -23,6 +23,13 @@ Measure Checked(const std::vector<std::string>& argv, const std::filesystem::pat
 
 double MedianOf(std::vector<double> values);
 
+// The median of the ratios a[i] / b[i] of the rounds of two commands timed in pairs.
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b);
+
+// Prints a figure that has a bound as "name: value" (three decimals), marked "(misses its
+// bound)" when it is not within; returns within.
+bool Bound(const std::string& name, double value, bool within);
+
 // Runs the commands in turn, runs times over (one warm-up round first); each round's
 // seconds go to the caller, which makes its figure from them.
 struct Command {

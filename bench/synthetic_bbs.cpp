@@ -1,6 +1,7 @@
 // Generating the synthetic BBS.
 #include "synthetic_bbs.h"
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -15,27 +16,13 @@ std::string NetworkName(int k) {
     return "Net" + std::to_string(k);
 }
 
-// A ConferenceRecord of MCONF.DAT: 256 bytes with NetworkedFlag at offset 2 and the
-// NUL-ended ConferenceName and NetworkName fields at offsets 20 and 61.
-std::string ConferenceRecord(bool networked, const std::string& name, const std::string& network) {
-    std::string record(256, '\0');
-    record[2] = networked ? 1 : 0;
-    name.copy(&record[20], 40);
-    network.copy(&record[61], 40);
-    return record;
-}
-
 void Write(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace
-
-ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShape& shape) {
-    std::filesystem::create_directories(dir / "bbs");
-    std::filesystem::create_directories(dir / "gen");
-    std::mt19937 random(shape.seed);
+// The conferences, drawn from random as the first of the generator's numbers.
+std::vector<test::Conference> Conferences(const BbsShape& shape, std::mt19937& random) {
     static const char* topics[] = {"Chat",
                                    "Programming",
                                    "Sysops",
@@ -44,21 +31,29 @@ ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShap
                                    "Announcements",
                                    "Ham Radio And Electronics",
                                    "News"};
-
-    std::vector<std::string> names;
-    std::vector<int> network_of;
-    std::string mconf;
+    std::vector<test::Conference> conferences;
     for (int i = 0; i < shape.conferences; ++i) {
         std::string name = "Conf " + std::to_string(i) + " " + topics[random() % 8];
         int k = static_cast<int>(random() % static_cast<unsigned>(shape.networks));
-        names.push_back(name);
-        network_of.push_back(k);
-        mconf += ConferenceRecord(k != 0, name, NetworkName(k));
+        conferences.push_back({name, NetworkName(k), k != 0});
     }
-    Write(dir / "bbs/MCONF.DAT", mconf);
-    std::string sysdat(256, '\0');
-    sysdat.replace(0, 24, "Synthetic Benchmark BBS ");
-    Write(dir / "bbs/SYSDAT1.DAT", sysdat);
+    return conferences;
+}
+
+}  // namespace
+
+std::vector<test::Conference> SyntheticConferences(const BbsShape& shape) {
+    std::mt19937 random(shape.seed);
+    return Conferences(shape, random);
+}
+
+ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShape& shape) {
+    std::filesystem::create_directories(dir / "bbs");
+    std::filesystem::create_directories(dir / "gen");
+    std::mt19937 random(shape.seed);
+    std::vector<test::Conference> conferences = Conferences(shape, random);
+    Write(dir / "bbs/MCONF.DAT", test::ConferenceFile(conferences));
+    Write(dir / "bbs/SYSDAT1.DAT", test::SystemFile("Synthetic Benchmark BBS "));
 
     ExpectedTotals expected;
     std::string log = "QWK import\r\nsynthetic\r\n\r\n\r\nConference\r\n----------\r\n";
@@ -80,8 +75,9 @@ ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShap
             int c = shape.each_conference_once
                         ? static_cast<int>(line % shape.conferences)
                         : static_cast<int>(random() % static_cast<unsigned>(shape.conferences));
-            name = names[static_cast<std::size_t>(c)];
-            expected.per_network[NetworkName(network_of[static_cast<std::size_t>(c)])] += count;
+            const test::Conference& conference = conferences[static_cast<std::size_t>(c)];
+            name = conference.name;
+            expected.per_network[conference.network] += count;
             expected.grand_total += count;
         }
         std::snprintf(count_text, sizeof count_text, "%6d", count);
@@ -92,7 +88,8 @@ ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShap
         log += "\r\n";
     }
     Write(dir / "bbs/IMPORT.LOG", log);
-    Write(dir / "run.cfg", "bbs/\r\nbbs/\r\nbbs/IMPORT.LOG\r\ngen/NEWMAIL\r\n");
+    Write(dir / "run.cfg",
+          test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL"));
     return expected;
 }
 

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "support/bbs_fixture.h"
 
 namespace marfin::bench {
 
@@ -22,6 +25,10 @@ struct ExpectedTotals {
     std::map<std::string, std::int64_t> per_network;  // by NetworkTable name
     std::int64_t grand_total = 0;
 };
+
+// The conferences of a BBS of that shape, in the order of its MCONF.DAT; a conference in no
+// network has "Local" in its NetworkName field, so that network is its NetworkTable name.
+std::vector<test::Conference> SyntheticConferences(const BbsShape& shape);
 
 // Writes bbs/MCONF.DAT, bbs/SYSDAT1.DAT, bbs/IMPORT.LOG, gen/ and run.cfg under dir.
 ExpectedTotals WriteSyntheticBbs(const std::filesystem::path& dir, const BbsShape& shape);

@@ -8,6 +8,7 @@
 
 #include "common/error.h"
 #include "support/bbs_fixture.h"
+#include "support/golden.h"
 
 namespace marfin::report {
 namespace {

@@ -9,6 +9,7 @@
 #include "report/colour_report.h"
 #include "report/plain_report.h"
 #include "support/bbs_fixture.h"
+#include "support/golden.h"
 #include "support/files.h"
 
 namespace marfin::report {

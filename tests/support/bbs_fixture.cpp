@@ -1,8 +1,6 @@
 // Building BBS fixtures.
 #include "support/bbs_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -83,17 +81,6 @@ std::string ReportBytes(std::string_view text) {
         if (!replaced) out += text[i++];
     }
     return out;
-}
-
-std::vector<std::string> ReportLines(const std::string& report) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-        lines.push_back(report.substr(start, end - start));
-    }
-    EXPECT_EQ(start, report.size()) << "the report must end with CR LF";
-    return lines;
 }
 
 std::string WithoutColour(std::string_view ansi) {

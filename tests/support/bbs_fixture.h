@@ -48,9 +48,6 @@ std::string ReportBytes(std::string_view text);
 // The visible text: every colour sequence of the table removed.
 std::string WithoutColour(std::string_view ansi);
 
-// A report's lines without their CR LF; a failure of the test when the last line has none.
-std::vector<std::string> ReportLines(const std::string& report);
-
 // The four lines of a run parameters file.
 std::string RunParametersFile(std::string_view conference_directory,
                               std::string_view system_directory, std::string_view import_log,

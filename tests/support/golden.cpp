@@ -40,6 +40,17 @@ void ExpectGeneratedPart(const std::string& relative_path, std::string_view begi
         << FirstDifference(generated, part);
 }
 
+std::vector<std::string> ReportLines(const std::string& report) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        lines.push_back(report.substr(start, end - start));
+    }
+    EXPECT_EQ(start, report.size()) << "the report must end with CR LF";
+    return lines;
+}
+
 void ExpectGolden(const std::string& relative_path, std::string_view actual) {
     std::string path = SourcePath("tests/data/" + relative_path);
     if (Updating()) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marfin::test {
 
@@ -11,6 +12,9 @@ namespace marfin::test {
 void ExpectGolden(const std::string& relative_path, std::string_view actual);
 
 std::string SourcePath(const std::string& relative_path);  // in the source tree
+
+// A report's lines without their CR LF; a failure of the test when the last line has none.
+std::vector<std::string> ReportLines(const std::string& report);
 
 // A part of a source file that is made from data (the manual's section list, say): the
 // lines between the line holding begin and the line holding end must be generated, byte

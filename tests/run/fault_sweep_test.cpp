@@ -6,17 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <ostream>
 #include <set>
 #include <vector>
 
 #include "common/error.h"
-#include "platform/console.h"
 #include "platform/file.h"
-#include "run/run_sequence.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
+#include "support/marfin_in_process.h"
 
 namespace marfin {
 namespace {
@@ -52,15 +50,9 @@ std::string BbsFiles() {
            ReadBytes("run.cfg");
 }
 
-int RunInProcess() {
-    std::FILE* console_out = std::tmpfile();
-    std::FILE* errors = std::tmpfile();
-    platform::Console console(console_out, platform::Console::Mode::Lines);
-    int status = run::RunSequence("run.cfg", console, errors);
-    console.Finish();
-    std::fclose(console_out);
-    std::fclose(errors);
-    return status;
+// A run of the board in the scratch directory, under hook.
+int RunInProcess(platform::FaultHook hook = nullptr) {
+    return test::RunMarfinHere({"run.cfg"}, std::move(hook)).status;
 }
 
 struct Reports {
@@ -80,13 +72,7 @@ Reports CleanRun() {
     return CurrentReports();
 }
 
-// One kind of fault: the operation it strikes, the errno value the seam gives (with
-// platform::kShortWrite: half the bytes are written first), and its name.
-struct Injection {
-    FileOp op;
-    int fault;
-    const char* name;
-};
+using test::Injection;
 
 const Injection kInjections[] = {
     {FileOp::Open, EIO, "open"},     {FileOp::Read, EIO, "read"},
@@ -187,14 +173,12 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
             const std::string bbs = BbsFiles();
             int seen = 0, section_at_fault = -1;
             std::string path_at_fault;
-            platform::SetFaultHook([&](FileOp what, std::string_view path) {
+            int status = RunInProcess([&](FileOp what, std::string_view path) {
                 if (what != op || ++seen != k) return 0;
                 section_at_fault = Number(CurrentSection());
                 path_at_fault = path;
                 return injection.fault;
             });
-            int status = RunInProcess();
-            platform::SetFaultHook(nullptr);
             std::string where =
                 std::string(injection.name) + " #" + std::to_string(k) + " (" + path_at_fault + ")";
             if (section_at_fault < 0) {  // the run had fewer such operations: done

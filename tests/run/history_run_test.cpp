@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,11 +16,10 @@
 #include "common/error.h"
 #include "history/history.h"
 #include "history/history_fixture.h"
-#include "platform/console.h"
 #include "platform/file.h"
-#include "run/run_sequence.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
+#include "support/marfin_in_process.h"
 #include "support/process.h"
 #include "support/traced_process.h"
 
@@ -165,15 +163,8 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
     }
 }
 
-int RunInProcess(const run::RunOptions& options) {
-    std::FILE* console_out = std::tmpfile();
-    std::FILE* errors = std::tmpfile();
-    platform::Console console(console_out, platform::Console::Mode::Lines);
-    int status = run::RunSequence(options, console, errors);
-    console.Finish();
-    std::fclose(console_out);
-    std::fclose(errors);
-    return status;
+int RunInProcess(const run::RunOptions& options, platform::FaultHook hook = nullptr) {
+    return test::RunMarfinHere(options, std::move(hook)).status;
 }
 
 // A fault at every file operation of the recording, the one after the colour report: the
@@ -198,7 +189,7 @@ TEST(HistoryRun, AFailingRecordingLeavesTheCompleteRunAndTheHistoryAsItWas) {
         const std::string history_before = ReadBytes("mail.db");
         int seen = 0;
         bool fired = false, recording = false;
-        platform::SetFaultHook([&](platform::FileOp op, std::string_view path) {
+        int status = RunInProcess(options, [&](platform::FileOp op, std::string_view path) {
             // The recording is the history's part after the colour report.
             Section now = CurrentSection();
             if (now == Section::ColourReport || now == Section::ColourBoxBody) recording = true;
@@ -210,8 +201,6 @@ TEST(HistoryRun, AFailingRecordingLeavesTheCompleteRunAndTheHistoryAsItWas) {
             fired = true;
             return EIO;
         });
-        int status = RunInProcess(options);
-        platform::SetFaultHook(nullptr);
         if (!fired) {
             EXPECT_EQ(status, 0);
             break;

@@ -10,17 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 
 #include "common/error.h"
-#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/stop_signal.h"
-#include "run/run_sequence.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
+#include "support/marfin_in_process.h"
 #include "support/traced_process.h"
 #include "synthetic_bbs.h"
 
@@ -156,29 +154,18 @@ struct StoppedRun {
 };
 
 StoppedRun RunRaisingSignalAt(int k, bool& raised) {
-    std::FILE* console_out = std::tmpfile();
-    std::FILE* errors = std::tmpfile();
-    platform::Console console(console_out, platform::Console::Mode::Lines);
     int seen = 0;
     raised = false;
     platform::CatchStopSignals();
-    platform::SetFaultHook([&](platform::FileOp, std::string_view) {
+    test::MarfinRun run = test::RunMarfinHere({"run.cfg"}, [&](platform::FileOp, std::string_view) {
         if (++seen == k) {
             raised = true;
             ::raise(SIGINT);
         }
         return 0;
     });
-    int status = run::RunSequence("run.cfg", console, errors);
-    platform::SetFaultHook(nullptr);
     ::signal(SIGINT, SIG_DFL);
-    console.Finish();
-    std::string text(4096, '\0');
-    std::rewind(errors);
-    text.resize(std::fread(text.data(), 1, text.size(), errors));
-    std::fclose(console_out);
-    std::fclose(errors);
-    return {status, text};
+    return {run.status, run.err};
 }
 
 TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {

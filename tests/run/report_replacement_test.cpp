@@ -9,16 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 
 #include "common/error.h"
-#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
-#include "run/run_sequence.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
+#include "support/marfin_in_process.h"
 #include "support/process.h"
 
 namespace marfin {
@@ -351,21 +349,11 @@ TEST(ReportReplacement, EveryLinkOfAChainIsChecked) {
 // longer meets it, with and without room set aside by the file system. Whatever fails,
 // the run stops in the section in force, both names of each report show the old report
 // or the complete new one, no other file appears, and the next run recovers.
-struct Injection {
-    FileOp op;
-    int fault;
-    const char* name;
-};
+using test::Injection;
 
-int RunInProcess() {
-    std::FILE* console_out = std::tmpfile();
-    std::FILE* errors = std::tmpfile();
-    platform::Console console(console_out, platform::Console::Mode::Lines);
-    int status = run::RunSequence("run.cfg", console, errors);
-    console.Finish();
-    std::fclose(console_out);
-    std::fclose(errors);
-    return status;
+// A run of the board in the scratch directory, under hook.
+int RunInProcess(platform::FaultHook hook = nullptr) {
+    return test::RunMarfinHere({"run.cfg"}, std::move(hook)).status;
 }
 
 TEST(ReportReplacement, ARewriteInPlaceKeepsTheOldReportWhateverFails) {
@@ -414,14 +402,12 @@ TEST(ReportReplacement, ARewriteInPlaceKeepsTheOldReportWhateverFails) {
                 write_board();
                 ino_t plain_inode = Stat("gen/NEWMAIL.BBS").st_ino;
                 int seen = 0, section_at_fault = -1;
-                platform::SetFaultHook([&](FileOp op, std::string_view path) {
+                int status = RunInProcess([&](FileOp op, std::string_view path) {
                     if (op == FileOp::Reserve && !reservation) return EOPNOTSUPP;
                     if (op != injection.op || path.rfind("gen", 0) != 0 || ++seen != k) return 0;
                     section_at_fault = Number(CurrentSection());
                     return injection.fault;
                 });
-                int status = RunInProcess();
-                platform::SetFaultHook(nullptr);
                 std::string where = std::string(injection.name) + " #" + std::to_string(k) +
                                     (reservation ? "" : ", no room set aside");
                 if (section_at_fault < 0) {

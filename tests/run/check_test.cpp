@@ -194,7 +194,7 @@ TEST(Check, ExitsWithTheSectionARunWouldStopIn) {
     }
 }
 
-TEST(Check, WithAHistoryTellsOfALogRecordedAlreadyAndChecksItAsARunWould) {
+TEST(Check, WithAHistoryTellsWhatItHoldsAndOfALogRecordedAlready) {
     ScratchDirectory dir;
     Board().Write();
     {
@@ -247,37 +247,6 @@ TEST(Check, WithAHistoryTellsOfALogRecordedAlreadyAndChecksItAsARunWould) {
         auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(Holds(r.out, "Warnings:")) << r.out;
-    }
-
-    struct Case {
-        const char* name;
-        void (*arrange)();
-        int uid;
-        const char* cause;
-    } cases[] = {
-        {"a directory", [] { fs::create_directory("other.db"); }, -1, "it is a directory"},
-        {"not a database", [] { WriteBytes("other.db", std::string(4096, 'x')); }, -1, "other.db"},
-        {"a history this user may not write",
-         [] {
-             fs::copy_file("mail.db", "other.db");
-             fs::permissions("other.db", fs::perms(0644));
-         },
-         65534, "cannot write history 'other.db': Permission denied"},
-    };
-    for (const Case& c : cases) {
-        if (c.uid >= 0 && ::geteuid() != 0) continue;
-        fs::remove_all("other.db");
-        c.arrange();
-        if (c.uid >= 0) {
-            fs::permissions(dir.Path(), fs::perms(0777));
-            for (const char* d : {"bbs", "gen"}) fs::permissions(d, fs::perms(0777));
-        }
-        const auto before = Snapshot(dir.Path(), kModeAndTime);
-        auto r = RunMarfin({"--check", "--history", "other.db", "run.cfg"}, dir.Path(), {}, c.uid);
-        EXPECT_EQ(r.status, 28) << c.name << ": " << r.err;
-        EXPECT_TRUE(Holds(r.err, c.cause)) << c.name << ": " << r.err;
-        EXPECT_TRUE(Holds(r.out, "A run would stop in section 28: ")) << c.name << ":\n" << r.out;
-        EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before) << c.name;
     }
 }
 

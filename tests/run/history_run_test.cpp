@@ -120,6 +120,7 @@ TEST(HistoryRun, AFeedThatStopsIsSeenAsSilent) {
     EXPECT_EQ(silent, (std::vector<std::string>{"Net", "Other"}));
 }
 
+// marfin --check finds each of them as the run does, changing nothing either.
 TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
     struct Case {
         const char* name;
@@ -127,7 +128,8 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
         int uid;
         const char* cause;
     } cases[] = {
-        {"a directory", [] { fs::create_directory("mail.db"); }, -1, "history 'mail.db'"},
+        {"a directory", [] { fs::create_directory("mail.db"); }, -1,
+         "history 'mail.db': it is a directory"},
         {"garbage", [] { WriteBytes("mail.db", std::string(5000, 'x')); }, -1, "history 'mail.db'"},
         {"another SQLite database",
          [] { test::Sql("mail.db", "CREATE TABLE t (x); INSERT INTO t VALUES (1);"); }, -1,
@@ -143,7 +145,7 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
              history::History::Open("mail.db");
              fs::permissions("mail.db", fs::perms(0644));
          },
-         65534, "history 'mail.db'"},
+         65534, "cannot write history 'mail.db': Permission denied"},
     };
     for (const Case& c : cases) {
         if (c.uid >= 0 && ::geteuid() != 0) continue;
@@ -160,6 +162,16 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
         EXPECT_EQ(r.status, 28) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(test::Snapshot("."), before) << c.name << ": something changed";
+        const auto checked_before = test::Snapshot(".", test::SnapshotDetail::kModeAndTime);
+        auto check =
+            RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path(), {}, c.uid);
+        EXPECT_EQ(check.status, 28) << c.name << ": " << check.err;
+        EXPECT_EQ(check.err, r.err) << c.name << ": the check's cause is the run's";
+        EXPECT_NE(check.out.find("A run would stop in section 28: "), std::string::npos)
+            << c.name << ":\n"
+            << check.out;
+        EXPECT_EQ(test::Snapshot(".", test::SnapshotDetail::kModeAndTime), checked_before)
+            << c.name << ": the check changed something";
     }
 }
 

@@ -32,7 +32,8 @@ constexpr Corners CornersOf(Edge edge) {
 Palette PlainPalette() { return {}; }
 
 Palette ColourSequenceTable() {
-    return {{"\x1b[1;30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[37m", "\x1b[1;33m"}};
+    return {
+        {"\x1b[1;30m", "\x1b[34m", "\x1b[32m", "\x1b[36m", "\x1b[37m", "\x1b[1;33m", "\x1b[31m"}};
 }
 
 void Box::Line(DisplayText& text, Edge edge, std::optional<Colour> lead) const {

@@ -17,17 +17,17 @@
 
 namespace marfin::report {
 
-// The colours of the colour sequence table.
-enum class Colour : std::uint8_t { DarkGrey, Blue, Green, Cyan, White, Yellow };
+// The colours of the colour sequence table, and the red of a bulletin's drop.
+enum class Colour : std::uint8_t { DarkGrey, Blue, Green, Cyan, White, Yellow, Red };
 
 // What each colour puts into the text.
 struct Palette {
-    std::array<std::string_view, 6> sequences;
+    std::array<std::string_view, 7> sequences;
     std::string_view operator[](Colour c) const { return sequences[static_cast<std::size_t>(c)]; }
 };
 
 Palette PlainPalette();         // nothing for every colour
-Palette ColourSequenceTable();  // ESC "[1;30m", "[34m", "[32m", "[36m", "[37m", "[1;33m"
+Palette ColourSequenceTable();  // ESC "[1;30m", "[34m", "[32m", "[36m", "[37m", "[1;33m", "[31m"
 
 // The box style's own colours: the frame, and the headings inside a box.
 constexpr Colour kFrame = Colour::Blue;

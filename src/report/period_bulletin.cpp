@@ -115,13 +115,21 @@ std::string TotalsHeading(bool monthly) {
     return Fit(heading, col::kBoxInner);
 }
 
+// The change's colour, as the web page shows it: a rise green, a drop red, no change in
+// the plain colour of the names.
+Colour ChangeColour(const BulletinNetwork& n) {
+    if (n.current > n.previous) return Colour::Green;
+    if (n.current < n.previous) return Colour::Red;
+    return Colour::White;
+}
+
 void TotalsRow(DisplayText& text, const Box& box, const BulletinNetwork& n, std::string_view name) {
     box.Open(text);
     text.Blanks(kNameLead) << Colour::White << Fit(name, kName);
     Figure(text, n.current, kCurrent, Colour::Cyan);
     Figure(text, n.previous, kPrevious, Colour::White);
-    RightAligned(text, n.difference, kDifference, Colour::Green);
-    RightAligned(text, n.percent, kPercent, Colour::Green);
+    RightAligned(text, n.difference, kDifference, ChangeColour(n));
+    RightAligned(text, n.percent, kPercent, ChangeColour(n));
     box.Close(text);
 }
 

@@ -60,6 +60,37 @@ TEST(PeriodBulletin, IsTheReportsBoxStyleInBothPalettes) {
     EXPECT_NE(plain.find("This Week      Last Week       Change"), std::string::npos);
 }
 
+// The colour bulletin's totals lines: a rise in green, a drop in red, no change (and a
+// period without mail on either side) in the names' plain colour, as the web page has them.
+TEST(PeriodBulletin, TheChangeIsGreenForARiseRedForADropAndPlainForNone) {
+    PeriodBulletin b = Sample();
+    b.networks.push_back({"SameNet", {}, 7, 7, "0", "0%"});
+    b.networks.push_back({"QuietNet", {}, 0, 0, "0", ""});
+    b.networks.push_back({"NewNet", {}, 5, 0, "+5", "new"});
+    std::string colour = RenderPeriodBulletin(b, ColourSequenceTable());
+    // The figures after each name, blanks left out: this period's, the last, the change.
+    struct Case {
+        const char* network;
+        const char* figures;
+    } cases[] = {
+        {"ByteNet", "{Cyan}23{White}20{Green}+3{Green}+15%{Blue}│"},
+        {"FidoNet", "{Cyan}0{White}14{Red}-14{Red}-100%{Blue}│"},
+        {"SameNet", "{Cyan}7{White}7{White}0{White}0%{Blue}│"},
+        {"QuietNet", "{Cyan}0{White}0{White}0{White}{Blue}│"},
+        {"NewNet", "{Cyan}5{White}0{Green}+5{Green}new{Blue}│"},
+        {"All networks", "{Cyan}23{White}34{Red}-11{Red}-32%{Blue}│"},
+    };
+    for (const Case& c : cases) {
+        std::string name = test::ReportBytes(std::string("{White}") + c.network + "·");
+        std::size_t at = colour.find(name);
+        ASSERT_NE(at, std::string::npos) << c.network;
+        at += name.size();
+        std::string figures = colour.substr(at, colour.find("\r\n", at) - at);
+        std::erase(figures, ' ');
+        EXPECT_EQ(figures, test::ReportBytes(c.figures)) << c.network;
+    }
+}
+
 TEST(PeriodBulletin, EachKindOfDayHasItsLine) {
     std::vector<std::string> lines = ReportLines(RenderPeriodBulletin(Sample(), PlainPalette()));
     auto line_of = [&lines](const std::string& day) {

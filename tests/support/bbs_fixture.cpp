@@ -66,6 +66,7 @@ std::string ReportBytes(std::string_view text) {
         {"┤", "\xB4"},     {"┬", "\xC2"},          {"┴", "\xC1"},       {"\n", "\r\n"},
         {"{DarkGrey}", "\x1b[1;30m"}, {"{Blue}", "\x1b[34m"}, {"{Green}", "\x1b[32m"},
         {"{Cyan}", "\x1b[36m"},       {"{White}", "\x1b[37m"}, {"{Yellow}", "\x1b[1;33m"},
+        {"{Red}", "\x1b[31m"},
     };
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
@@ -84,8 +85,8 @@ std::string ReportBytes(std::string_view text) {
 }
 
 std::string WithoutColour(std::string_view ansi) {
-    static const std::string_view sequences[] = {"\x1b[1;30m", "\x1b[34m", "\x1b[32m",
-                                                 "\x1b[36m",   "\x1b[37m", "\x1b[1;33m"};
+    static const std::string_view sequences[] = {"\x1b[1;30m", "\x1b[34m",   "\x1b[32m", "\x1b[36m",
+                                                 "\x1b[37m",   "\x1b[1;33m", "\x1b[31m"};
     std::string out;
     for (std::size_t i = 0; i < ansi.size();) {
         bool skipped = false;

@@ -41,8 +41,8 @@ std::string ImportLog(const std::vector<std::string>& detail_lines);
 std::string TallyRecordBytes(int number, std::string_view name, int count);
 
 // Report text as written in a test: "·" for a blank, box glyphs for their code page 437
-// codes, {DarkGrey} {Blue} {Green} {Cyan} {White} {Yellow} for the colour sequences, and
-// "\n" for CR LF.
+// codes, {DarkGrey} {Blue} {Green} {Cyan} {White} {Yellow} {Red} for the colour sequences,
+// and "\n" for CR LF.
 std::string ReportBytes(std::string_view text);
 
 // The visible text: every colour sequence of the table removed.

@@ -2,6 +2,7 @@
 #include "run/metrics.h"
 
 #include "common/cp437.h"
+#include "common/version.h"
 #include "platform/file.h"
 #include "platform/replace_file.h"
 
@@ -32,6 +33,67 @@ std::string Label(std::string_view label, std::string_view cp437) {
 }
 
 constexpr std::string_view kLastSuccess = "marfin_last_success_timestamp_seconds";
+constexpr std::string_view kLastNewImport = "marfin_last_new_import_timestamp_seconds";
+constexpr std::string_view kRepeats = "marfin_import_repeats";
+// The import log of the last complete run, in a comment line, which node_exporter and
+// Prometheus pass over: "# marfin import log: 8123 bytes, XXH3-128 " and 32 hex digits.
+constexpr std::string_view kLogComment = "# marfin import log: ";
+constexpr std::string_view kLogHash = " bytes, XXH3-128 ";
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+// A sample's line of the text, "name value", by its name, or nothing.
+std::optional<std::string_view> LineOf(std::string_view text, std::string_view start) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        std::string_view line = text.substr(at, end == std::string_view::npos ? end : end - at);
+        if (line.substr(0, start.size()) == start) return line.substr(start.size());
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Decimal digits, and nothing else, that fit 63 bits.
+std::optional<std::int64_t> Digits(std::string_view digits) {
+    if (digits.empty() || digits.size() > 18 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    return value;
+}
+
+std::optional<std::int64_t> SampleIn(std::string_view text, std::string_view name) {
+    std::optional<std::string_view> value = LineOf(text, std::string(name) + " ");
+    return value ? Digits(*value) : std::nullopt;
+}
+
+std::string LogLine(const ImportLogBytes& log) {
+    std::string line = std::string(kLogComment) + std::to_string(log.size) + std::string(kLogHash);
+    for (unsigned char byte : log.hash) {
+        line += kHexDigits[byte >> 4];
+        line += kHexDigits[byte & 0xF];
+    }
+    return line + "\n";
+}
+
+std::optional<ImportLogBytes> LogIn(std::string_view text) {
+    std::optional<std::string_view> line = LineOf(text, kLogComment);
+    if (!line) return std::nullopt;
+    std::size_t hash_at = line->find(kLogHash);
+    if (hash_at == std::string_view::npos) return std::nullopt;
+    std::optional<std::int64_t> size = Digits(line->substr(0, hash_at));
+    std::string_view hex = line->substr(hash_at + kLogHash.size());
+    ImportLogBytes log;
+    if (!size || hex.size() != 2 * log.hash.size()) return std::nullopt;
+    log.size = static_cast<std::uint64_t>(*size);
+    for (std::size_t i = 0; i < log.hash.size(); ++i) {
+        std::size_t high = kHexDigits.find(hex[2 * i]), low = kHexDigits.find(hex[2 * i + 1]);
+        if (high == std::string_view::npos || low == std::string_view::npos) return std::nullopt;
+        log.hash[i] = static_cast<unsigned char>(high << 4 | low);
+    }
+    return log;
+}
 
 }  // namespace
 
@@ -51,8 +113,25 @@ std::string LabelValue(std::string_view cp437) {
     return value;
 }
 
+MetricsMemory NextMemory(const MetricsMemory& earlier, const RunOutcome& outcome, int section,
+                         std::int64_t end_time) {
+    if (section != 0) return earlier;
+    MetricsMemory next = earlier;
+    next.last_success = end_time;
+    bool repeat =
+        outcome.recorded ? outcome.repeat : outcome.log.has_value() && outcome.log == earlier.log;
+    if (repeat) {
+        ++next.repeats;
+    } else {
+        next.last_new_import = end_time;
+        next.repeats = 0;
+    }
+    if (outcome.log) next.log = outcome.log;
+    return next;
+}
+
 std::string MetricsText(const RunOutcome& outcome, int section, std::int64_t end_time,
-                        std::optional<std::int64_t> last_success) {
+                        const MetricsMemory& memory) {
     std::string text;
     Metric(text, "marfin_last_run_timestamp_seconds",
            "When the last run of marfin ended, complete or not, in seconds since 1970.");
@@ -60,10 +139,21 @@ std::string MetricsText(const RunOutcome& outcome, int section, std::int64_t end
     Metric(text, "marfin_last_run_section",
            "The section the last run stopped in (see marfin(1)); 0 when it completed.");
     Sample(text, "marfin_last_run_section", "", section);
-    if (last_success) {
+    if (memory.last_success) {
         Metric(text, kLastSuccess, "When a run of marfin last completed, in seconds since 1970.");
-        Sample(text, kLastSuccess, "", *last_success);
+        Sample(text, kLastSuccess, "", *memory.last_success);
     }
+    if (memory.last_new_import) {
+        Metric(text, kLastNewImport,
+               "When a complete run last read an import log not read before (that the "
+               "history had not recorded, or without one, not the last complete run's), in "
+               "seconds since 1970.");
+        Sample(text, kLastNewImport, "", *memory.last_new_import);
+    }
+    Metric(text, kRepeats,
+           "The complete runs since the last new import that read the same import log again; "
+           "0 when the last one read a new log.");
+    Sample(text, kRepeats, "", memory.repeats);
     if (outcome.reports_written) {
         Metric(text, "marfin_messages",
                "The messages of the last import that the network's box shows.");
@@ -90,27 +180,19 @@ std::string MetricsText(const RunOutcome& outcome, int section, std::int64_t end
                "conferences of several networks share.");
         Sample(text, "marfin_messages_counted_again", "", MessagesCountedAgain(*outcome.unlisted));
     }
+    Metric(text, "marfin_build_info", "The version of marfin that wrote this file, as a label.");
+    Sample(text, "marfin_build_info", Label("version", kVersion), 1);
+    if (memory.log) text += LogLine(*memory.log);
     return text;
 }
 
-std::optional<std::int64_t> LastSuccessIn(std::string_view metrics_text) {
-    std::string prefix = std::string(kLastSuccess) + " ";
-    for (std::size_t at = 0; at < metrics_text.size();) {
-        std::size_t end = metrics_text.find('\n', at);
-        std::string_view line =
-            metrics_text.substr(at, end == std::string_view::npos ? end : end - at);
-        if (line.substr(0, prefix.size()) == prefix) {
-            std::int64_t value = 0;
-            std::string_view digits = line.substr(prefix.size());
-            if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-                return std::nullopt;
-            for (char c : digits) value = value * 10 + (c - '0');
-            return value;
-        }
-        if (end == std::string_view::npos) break;
-        at = end + 1;
-    }
-    return std::nullopt;
+MetricsMemory MemoryIn(std::string_view metrics_text) {
+    MetricsMemory memory;
+    memory.last_success = SampleIn(metrics_text, kLastSuccess);
+    memory.last_new_import = SampleIn(metrics_text, kLastNewImport);
+    memory.repeats = SampleIn(metrics_text, kRepeats).value_or(0);
+    memory.log = LogIn(metrics_text);
+    return memory;
 }
 
 void WriteMetricsFile(const std::string& path, std::string_view text) {

@@ -1,6 +1,7 @@
 // The Prometheus text file of --metrics, for node_exporter's textfile collector: the last
-// run's time and section, the last success's time, and per network the messages and the
-// conferences receiving mail the reports show, with the messages no box shows by cause.
+// run's time and section, the last success's and the last new import's time, and per
+// network the messages and the conferences receiving mail the reports show, with the
+// messages no box shows by cause. What one run hands the next is read back from the file.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,32 @@
 
 namespace marfin::run {
 
-// The file's text for a run that ended at end_time (seconds since 1970) in section
-// (0: complete). last_success: when a run last completed, if one ever did.
-std::string MetricsText(const RunOutcome& outcome, int section, std::int64_t end_time,
-                        std::optional<std::int64_t> last_success);
+// What the file carries from run to run: when a run last completed, when one last read an
+// import log that was new, the complete runs since then that read the same log again, and
+// that log's size and hash.
+struct MetricsMemory {
+    std::optional<std::int64_t> last_success;
+    std::optional<std::int64_t> last_new_import;
+    std::int64_t repeats = 0;
+    std::optional<ImportLogBytes> log;
+    bool operator==(const MetricsMemory&) const = default;
+};
 
-// The last success's time as an earlier file of MetricsText gives it, or nothing.
-std::optional<std::int64_t> LastSuccessIn(std::string_view metrics_text);
+// The memory a run that ended at end_time in section (0: complete) leaves, from the one
+// the earlier file held. A complete run's import is new unless the history says it is a
+// repeat, or, without a history, unless its log has the size and hash of the last
+// complete run's; a run that stopped changes nothing of it.
+MetricsMemory NextMemory(const MetricsMemory& earlier, const RunOutcome& outcome, int section,
+                         std::int64_t end_time);
+
+// The file's text for a run that ended at end_time (seconds since 1970) in section
+// (0: complete), with the memory it leaves.
+std::string MetricsText(const RunOutcome& outcome, int section, std::int64_t end_time,
+                        const MetricsMemory& memory);
+
+// The memory an earlier file of MetricsText holds; what it lacks or cannot be read is left
+// empty.
+MetricsMemory MemoryIn(std::string_view metrics_text);
 
 // A label value as the exposition format writes it between its quotes: UTF-8 (a name's
 // code page 437 bytes as their glyphs), with backslash, double quote and line feed escaped.

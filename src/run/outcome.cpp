@@ -27,11 +27,11 @@ std::string SummaryLine(const RunOutcome& outcome) {
     std::string line = "marfin: summary: ";
     if (outcome.reports_written) {
         std::int64_t conferences = 0;
-        for (const history::NetworkTotals& network : outcome.networks)
-            conferences += network.receiving;
+        for (std::size_t i = 0; i < outcome.networks_in_box; ++i)
+            conferences += outcome.networks[i].receiving;
         line += std::to_string(outcome.grand_total) + " messages shown in " +
                 std::to_string(conferences) + " conferences of " +
-                std::to_string(outcome.networks.size()) + " networks";
+                std::to_string(outcome.networks_in_box) + " networks";
         if (outcome.repeat) line += " (an import the history had recorded: counted as a repeat)";
     } else {
         line += "stopped with status " + std::to_string(outcome.status) + ", no new reports";

@@ -13,13 +13,28 @@
 
 namespace marfin::run {
 
+// What tells one import log from another: its whole size and the XXH3-128 hash of its
+// bytes, as the history records them.
+struct ImportLogBytes {
+    std::uint64_t size = 0;
+    history::LogHash hash{};
+    bool operator==(const ImportLogBytes&) const = default;
+};
+
 struct RunOutcome {
-    int status = 0;                                // the exit status
-    bool reports_written = false;                  // both reports are new
-    std::vector<history::NetworkTotals> networks;  // the totals box, once the reports are made
+    int status = 0;                // the exit status
+    bool reports_written = false;  // both reports are new
+    // The totals box's lines, then a line of no mail for every other network of the
+    // NetworkTable, once the reports are made.
+    std::vector<history::NetworkTotals> networks;
+    std::size_t networks_in_box = 0;  // the first of them, the totals box's
     std::int64_t grand_total = 0;
     std::optional<tally::UnlistedMail> unlisted;  // once the import log has been read
-    bool repeat = false;  // the history had recorded this import log already
+    // The import log's size and hash, once it has been read to its end, with --history or
+    // --metrics.
+    std::optional<ImportLogBytes> log;
+    bool recorded = false;  // a history was given, and recorded the run or counted a repeat
+    bool repeat = false;    // the history had recorded this import log already
 };
 
 // The messages that boxes show more than once: a line for a conference name that several

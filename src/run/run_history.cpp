@@ -18,12 +18,17 @@ std::string Stamp(const std::string& date, const std::string& time) {
 
 }  // namespace
 
-std::vector<history::NetworkTotals> TotalsBoxLines(const report::ReportModel& model,
-                                                   const bbs::NetworkTable& networks) {
+std::vector<history::NetworkTotals> NetworkLines(const report::ReportModel& model,
+                                                 const bbs::NetworkTable& networks) {
     std::vector<history::NetworkTotals> lines;
+    std::vector<bool> in_box(networks.size());
     for (const report::TotalsRow& row : model.totals) {
         lines.push_back(
             {networks[row.entry].Name, row.conferences, row.receiving_mail, row.messages_imported});
+        in_box[row.entry] = true;
+    }
+    for (std::size_t i = 0; i < networks.size(); ++i) {
+        if (!in_box[i]) lines.push_back({networks[i].Name, networks[i].ConferenceCount, 0, 0});
     }
     return lines;
 }
@@ -34,16 +39,7 @@ history::RunRecord MakeRunRecord(const CompleteRun& run) {
     record.system_name = run.system_name;
     record.log_size = run.log.Size();
     record.log_hash = run.log.Hash();
-    // The totals box's lines, and a line of no mail for every other network of the
-    // table: a feed that has gone silent is told by its runs without mail.
-    record.networks = TotalsBoxLines(run.model, run.networks);
-    std::vector<bool> in_box(run.networks.size());
-    for (const report::TotalsRow& row : run.model.totals) in_box[row.entry] = true;
-    for (std::size_t i = 0; i < run.networks.size(); ++i) {
-        if (!in_box[i])
-            record.networks.push_back(
-                {run.networks[i].Name, run.networks[i].ConferenceCount, 0, 0});
-    }
+    record.networks = NetworkLines(run.model, run.networks);
     for (std::size_t i = 0; i < run.networks.size(); ++i) {
         if (!run.sorted[i]) continue;
         std::string_view records = *run.sorted[i];

@@ -28,8 +28,10 @@ struct CompleteRun {
 
 history::RunRecord MakeRunRecord(const CompleteRun& run);
 
-// The lines of the totals box, the networks' names whole.
-std::vector<history::NetworkTotals> TotalsBoxLines(const report::ReportModel& model,
-                                                   const bbs::NetworkTable& networks);
+// The lines of the totals box, the networks' names whole, then a line of no mail for
+// every other network of the table: a feed that has gone silent is told by its runs
+// without mail.
+std::vector<history::NetworkTotals> NetworkLines(const report::ReportModel& model,
+                                                 const bbs::NetworkTable& networks);
 
 }  // namespace marfin::run

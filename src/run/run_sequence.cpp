@@ -32,18 +32,16 @@ namespace marfin::run {
 
 namespace {
 
-// The metrics file of a run that ended in section (0: complete); the last success's time
-// comes from the file's earlier text when this run is not one.
+// The metrics file of a run that ended in section (0: complete), with what the file's
+// earlier text hands on: the last success, the last new import and its log.
 void RecordMetrics(const std::string& path, const RunOutcome& outcome, int section) {
     std::int64_t now = std::time(nullptr);
-    std::optional<std::int64_t> last_success = now;
-    if (section != 0) {
-        last_success.reset();
-        if (platform::FileExists(path)) {
-            last_success = LastSuccessIn(platform::ReadWholeFile(path, "metrics file"));
-        }
+    MetricsMemory earlier;
+    if (platform::FileExists(path)) {
+        earlier = MemoryIn(platform::ReadWholeFile(path, "metrics file"));
     }
-    WriteMetricsFile(path, MetricsText(outcome, section, now, last_success));
+    WriteMetricsFile(
+        path, MetricsText(outcome, section, now, NextMemory(earlier, outcome, section, now)));
 }
 
 // What the trap still needs when the run fails: the tally records not yet written out,
@@ -79,10 +77,12 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);
+    // The log's size and hash tell the history, and the metrics file, an import seen before.
     LogDigest log;
     tally::LogBlockObserver observe;
-    if (history) observe = [&log](std::string_view block) { log.See(block); };
+    if (history || options.metrics) observe = [&log](std::string_view block) { log.See(block); };
     outcome.unlisted = tally::ReadImportLog(params.import_log, *open.tally, config, observe);
+    if (observe) outcome.log = ImportLogBytes{log.Size(), log.Hash()};
     tally::SortedTallyFiles sorted = tally::RunTallySortCycle(config.networks, names, *open.tally);
     open.tally.reset();
     const std::string time_text = platform::SystemTime();
@@ -97,9 +97,11 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
             history->Record(MakeRunRecord({date_text, time_text, system_name, log, config.networks,
                                            sorted, model, *outcome.unlisted})) ==
             history::Recorded::Repeat;
+        outcome.recorded = true;
     }
     platform::ThrowIfStopRequested();  // a stop that came after the last file operation
-    outcome.networks = TotalsBoxLines(model, config.networks);
+    outcome.networks = NetworkLines(model, config.networks);
+    outcome.networks_in_box = model.totals.size();
     outcome.grand_total = model.grand_total;
     outcome.reports_written = true;
     if (options.metrics) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 
+#include "common/version.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -38,19 +41,118 @@ TEST(Metrics, LabelValuesAreEscapedUtf8) {
     for (const Case& c : cases) EXPECT_EQ(run::LabelValue(c.cp437), c.label) << c.name;
 }
 
-TEST(Metrics, TheLastSuccessIsReadBackFromAnEarlierFile) {
-    std::string earlier = run::MetricsText({}, 0, 1700000000, 1700000000);
-    EXPECT_EQ(run::LastSuccessIn(earlier), 1700000000);
-    EXPECT_EQ(run::LastSuccessIn(run::MetricsText({}, 6, 1700000500, std::nullopt)), std::nullopt);
-    EXPECT_EQ(run::LastSuccessIn("marfin_last_success_timestamp_seconds 12x\n"), std::nullopt);
-    EXPECT_EQ(run::LastSuccessIn("garbage"), std::nullopt);
+run::ImportLogBytes Log(std::uint64_t size, unsigned char first_byte) {
+    run::ImportLogBytes log{size, {}};
+    log.hash[0] = first_byte;
+    log.hash[15] = 0xA5;
+    return log;
+}
+
+// What a file hands the next run is read back as it was written; a line that is damaged
+// is read as absent, never as another value.
+TEST(Metrics, WhatTheFileHandsOnIsReadBack) {
+    struct Case {
+        const char* name;
+        run::MetricsMemory memory;
+        int section;
+    } cases[] = {
+        {"nothing yet, a failed first run", {}, 6},
+        {"a success and its log", {1700000000, 1700000000, 0, Log(8123, 0x00)}, 0},
+        {"repeats since a new import", {1700000900, 1700000000, 3, Log(0, 0xFF)}, 0},
+        {"a failed run after them", {1700000900, 1700000000, 3, Log(77, 0x10)}, 20},
+        {"a repeat with no new import known", {1700000900, std::nullopt, 1, Log(5, 0x01)}, 0},
+    };
+    for (const Case& c : cases) {
+        std::string text = run::MetricsText({}, c.section, 1700001000, c.memory);
+        EXPECT_EQ(run::MemoryIn(text), c.memory) << c.name << "\n" << text;
+    }
+    struct Damaged {
+        const char* text;
+        run::MetricsMemory memory;
+    } damaged[] = {
+        {"garbage", {}},
+        {"marfin_last_success_timestamp_seconds 12x\n", {}},
+        {"marfin_last_success_timestamp_seconds 99999999999999999999\n", {}},
+        {"marfin_last_success_timestamp_seconds -5\nmarfin_import_repeats 4\n", {{}, {}, 4, {}}},
+        {"# marfin import log: 12 bytes, XXH3-128 00ff\n", {}},
+        {"# marfin import log: 12 bytes, XXH3-128 0000000000000000000000000000000g\n", {}},
+        {"# marfin import log: x bytes, XXH3-128 00000000000000000000000000000000\n", {}},
+        {"# marfin import log: 12 bytes, XXH3-128 0000000000000000000000000000000A\n", {}},
+        {"# marfin import log: 12 bytes, XXH3-128 000000000000000000000000000000a5\n",
+         {{}, {}, 0, Log(12, 0x00)}},
+    };
+    for (const Damaged& d : damaged) EXPECT_EQ(run::MemoryIn(d.text), d.memory) << d.text;
+}
+
+// When an import is new: the history says so where there is one, else the log's size and
+// hash against the last complete run's; a run that stopped hands on what it found.
+TEST(Metrics, ARepeatedImportLeavesTheLastNewImportWhereItWas) {
+    const run::MetricsMemory earlier{1000, 900, 2, Log(8123, 0x01)};
+    auto outcome = [](std::optional<run::ImportLogBytes> log, bool recorded, bool repeat) {
+        run::RunOutcome o;
+        o.log = log;
+        o.recorded = recorded;
+        o.repeat = repeat;
+        return o;
+    };
+    struct Case {
+        const char* name;
+        run::MetricsMemory earlier;
+        run::RunOutcome outcome;
+        int section;
+        run::MetricsMemory next;
+    } cases[] = {
+        {"the same log again",
+         earlier,
+         outcome(Log(8123, 0x01), false, false),
+         0,
+         {2000, 900, 3, Log(8123, 0x01)}},
+        {"another log",
+         earlier,
+         outcome(Log(8123, 0x02), false, false),
+         0,
+         {2000, 2000, 0, Log(8123, 0x02)}},
+        {"the same hash at another size",
+         earlier,
+         outcome(Log(8124, 0x01), false, false),
+         0,
+         {2000, 2000, 0, Log(8124, 0x01)}},
+        {"a first run",
+         {},
+         outcome(Log(8123, 0x01), false, false),
+         0,
+         {2000, 2000, 0, Log(8123, 0x01)}},
+        {"the history's repeat of a log the file has not seen",
+         earlier,
+         outcome(Log(8123, 0x02), true, true),
+         0,
+         {2000, 900, 3, Log(8123, 0x02)}},
+        {"the history's new import of the file's log",
+         earlier,
+         outcome(Log(8123, 0x01), true, false),
+         0,
+         {2000, 2000, 0, Log(8123, 0x01)}},
+        {"a repeat as the first run the file sees",
+         {},
+         outcome(Log(1, 0x01), true, true),
+         0,
+         {2000, std::nullopt, 1, Log(1, 0x01)}},
+        {"a run that stopped after reading another log", earlier,
+         outcome(Log(8123, 0x02), false, false), 22, earlier},
+        {"a run that stopped before the log", earlier, outcome(std::nullopt, false, false), 6,
+         earlier},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run::NextMemory(c.earlier, c.outcome, c.section, 2000), c.next) << c.name;
+    }
 }
 
 // A board whose network names need escaping, run with --metrics: complete, then stopped.
 void Board(const std::string& log) {
     WriteBytes("bbs/MCONF.DAT", test::ConferenceFile({{"Chat", "Net \"one\" \\ two"},
                                                       {"Main", "Local", false},
-                                                      {"Quiet", "", false}}));
+                                                      {"Quiet", "", false},
+                                                      {"Far", "FarNet"}}));
     WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Metrics BBS"));
     WriteBytes("bbs/IMPORT.LOG", log);
     fs::create_directories("gen");
@@ -75,6 +177,12 @@ TEST(Metrics, EveryRunReplacesTheFileAndAFailedOneKeepsTheLastSuccess) {
               std::string::npos)
         << first;
     EXPECT_NE(first.find("\nmarfin_messages{network=\"Local\"} 2\n"), std::string::npos) << first;
+    // A network of the table without mail has its series all the same: a silent feed reads 0.
+    EXPECT_NE(first.find("\nmarfin_messages{network=\"FarNet\"} 0\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("\nmarfin_conferences_receiving_mail{network=\"FarNet\"} 0\n"),
+              std::string::npos);
+    EXPECT_NE(first.find("\nmarfin_build_info{version=\"" + std::string(kVersion) + "\"} 1\n"),
+              std::string::npos);
     EXPECT_NE(first.find("\nmarfin_messages_not_shown{cause=\"no_box\"} 4\n"), std::string::npos);
     EXPECT_NE(first.find("\nmarfin_messages_not_shown{cause=\"no_conference\"} 1\n"),
               std::string::npos);
@@ -94,6 +202,61 @@ TEST(Metrics, EveryRunReplacesTheFileAndAFailedOneKeepsTheLastSuccess) {
     struct stat st {};
     ::stat("metrics/marfin.prom", &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u) << "a replaced file keeps its mode";
+}
+
+// The same log read again by a complete run: the last success moves, the last new import
+// does not, and the repeats count up; with --history the history tells a repeat, without
+// one the log's size and hash against those the file keeps.
+TEST(Metrics, TheLastNewImportMovesOnlyForALogNotReadBefore) {
+    ScratchDirectory dir;
+    const std::string log = test::ImportLog({test::DetailLine("Chat", 3)});
+    const std::string other = test::ImportLog({test::DetailLine("Chat", 4)});
+    Board(log);
+    const std::string prom = "metrics/marfin.prom";
+    // Each run starts from a file whose times are long past, so that a time that moved shows.
+    auto run = [&](const std::string& log_bytes, const std::vector<std::string>& options) {
+        WriteBytes("bbs/IMPORT.LOG", log_bytes);
+        if (fs::exists(prom)) {
+            std::string text = ReadBytes(prom);
+            for (const char* name : {"marfin_last_success_timestamp_seconds",
+                                     "marfin_last_new_import_timestamp_seconds"}) {
+                text = std::regex_replace(text, std::regex("\n" + std::string(name) + " [0-9]+\n"),
+                                          "\n" + std::string(name) + " 1000\n");
+            }
+            WriteBytes(prom, text);
+        }
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"--metrics", prom, "run.cfg"});
+        auto r = RunMarfin(args, dir.Path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string text = ReadBytes(prom);
+        return Series(text, "marfin_last_success_timestamp_seconds") + " " +
+               Series(text, "marfin_last_new_import_timestamp_seconds") + " " +
+               Series(text, "marfin_import_repeats");
+    };
+    const std::vector<std::string> none, history = {"--history", "h.db"};
+    struct Step {
+        const char* what;
+        const std::string& log;
+        const std::vector<std::string>& options;
+        const char* figures;  // "now" for a time that moved on from 1000 to this run's
+    } steps[] = {
+        {"a first run", log, none, "now now 0"},
+        {"the same log", log, none, "now 1000 1"},
+        {"the same log once more", log, none, "now 1000 2"},
+        {"another log", other, none, "now now 0"},
+        {"the history's first run with it: new to the history", other, history, "now now 0"},
+        {"the history's repeat", other, history, "now 1000 1"},
+        {"a log the file has not seen, recorded by the history before", log, history, "now now 0"},
+        {"that one again, which the history has", log, history, "now 1000 1"},
+        {"the file's own log with the history's word for it", other, history, "now 1000 2"},
+    };
+    for (const Step& step : steps) {
+        std::string figures = run(step.log, step.options);
+        std::string expected = std::regex_replace(step.figures, std::regex("now"), "[0-9]{10}");
+        EXPECT_TRUE(std::regex_match(figures, std::regex(expected)))
+            << step.what << ": " << figures;
+    }
 }
 
 TEST(Metrics, AFileThatCannotBeWrittenFailsACompleteRunInItsSection) {
@@ -124,6 +287,27 @@ TEST(Metrics, PromtoolAcceptsTheFile) {
                                       dir.Path());
         EXPECT_EQ(check.status, 0)
             << (complete ? "complete: " : "failed: ") << check.out << check.err;
+    }
+}
+
+// The example alerting rules ask only for series that a run's file has: a name changed
+// on either side would leave an alert that never fires.
+TEST(Metrics, TheExampleRulesNameOnlySeriesOfTheFile) {
+    ScratchDirectory dir;
+    Board(test::ImportLog({test::DetailLine("Chat", 3), test::DetailLine("Nobody", 1)}));
+    auto r = RunMarfin({"--metrics", "metrics/marfin.prom", "run.cfg"}, dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string file = ReadBytes("metrics/marfin.prom");
+    std::string rules = ReadBytes(test::SourcePath("packaging/prometheus/marfin.rules.yml"));
+    std::set<std::string> named;
+    std::regex series("marfin_[a-z_]+");
+    for (auto it = std::sregex_iterator(rules.begin(), rules.end(), series);
+         it != std::sregex_iterator(); ++it) {
+        named.insert(it->str());
+    }
+    EXPECT_GE(named.size(), 4u) << rules;
+    for (const std::string& name : named) {
+        EXPECT_NE(file.find("\n# TYPE " + name + " gauge\n"), std::string::npos) << name;
     }
 }
 

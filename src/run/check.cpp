@@ -84,8 +84,9 @@ struct LogBytes {
     }
 };
 
-// A date written mm-dd-yyyy in the log's header lines, as the import's "Started" line has
-// it; or nothing.
+// The first text of the form mm-dd-yyyy (not after a digit) in the log's six header
+// lines, as the import's "Started 12-23-2026 03:00:12" line has it, as a date; or nothing,
+// also when that text is no date of the calendar.
 std::optional<history::Date> HeaderDate(std::string_view start, std::string& written) {
     std::size_t lines = 0;
     for (std::size_t i = 0; i + 10 <= start.size() && lines < 6; ++i) {
@@ -283,8 +284,14 @@ void LogLooks(Findings& found, const LogBytes& log, const std::string& path) {
     }
     std::string written;
     std::optional<history::Date> date = HeaderDate(log.start, written);
+    if (!date) {
+        found.Line(
+            "  header date        none of the form mm-dd-yyyy in its 6 header lines: the "
+            "log's age is not checked");
+        return;
+    }
     std::optional<history::Date> today = history::ParseDosDate(platform::SystemDate());
-    if (date && today && (*today - *date).count() >= 2) {
+    if (today && (*today - *date).count() >= 2) {
         found.Warn("the import log '" + Printable(path) + "' says it was made on " + written +
                        ", " + std::to_string((*today - *date).count()) + " days ago",
                    "check that line 3 of the run parameters names the log of the last import");

@@ -146,6 +146,42 @@ TEST(Check, WarnsOfWhatARunWouldNotShowOrShowTwice) {
     }
 }
 
+// The log's age comes from the first date written mm-dd-yyyy in its six header lines; a
+// log without one is said to have none, so that a sysop knows its age went unchecked.
+TEST(Check, TheLogsAgeIsTheFirstDateOfItsHeaderLines) {
+    const std::string none =
+        "  header date        none of the form mm-dd-yyyy in its 6 header "
+        "lines: the log's age is not checked\n";
+    const std::string old = "' says it was made on 01-02-2003, ";
+    struct Case {
+        const char* name;
+        std::string started;  // the date in the "Started" line
+        std::string detail;   // a conference whose name is in the first detail line
+        bool dated, warned;
+    } cases[] = {
+        {"today's date", platform::SystemDate(), "Chat", true, false},
+        {"an old date", "01-02-2003", "Chat", true, true},
+        {"year first", "2003-01-02", "Chat", false, false},
+        {"one digit of the month", "1-02-2003", "Chat", false, false},
+        {"a date after a digit", "101-02-2003", "Chat", false, false},
+        {"no date of the calendar", "02-30-2003", "Chat", false, false},
+        {"a date only in the first detail line", "", "Chat 01-02-2003", false, false},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        Board board;
+        board.header_date = c.started;
+        board.conferences.push_back({c.detail, "Net"});
+        board.lines.insert(board.lines.begin(), test::DetailLine(c.detail, 1));
+        board.Write();
+        auto r = RunMarfin({"--check", "run.cfg"}, dir.Path());
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        // The line comes right after the import log's.
+        EXPECT_EQ(Holds(r.out, " messages\n" + none), !c.dated) << c.name << ":\n" << r.out;
+        EXPECT_EQ(Holds(r.out, old), c.warned) << c.name << ":\n" << r.out;
+    }
+}
+
 TEST(Check, ExitsWithTheSectionARunWouldStopIn) {
     const int nobody = 65534;
     struct Case {

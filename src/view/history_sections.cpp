@@ -17,10 +17,8 @@ namespace {
 
 using history::Days;
 
-// "Tue Nov 24 to Wed Dec 23,2026".
-std::string SpanText(const Days& days) {
-    return DayText(days.first) + " to " + DayAndYearText(days.last);
-}
+// "Nov 24 to Dec 23, 2026".
+std::string SpanText(const Days& days) { return ProseSpan(days.first, days.last); }
 
 void Name(TextOutput& out, std::string_view cp437) {
     out << "<strong>";
@@ -72,12 +70,12 @@ void SilentFeeds(const PageHistory& h, TextOutput& out) {
     if (h.silent_feeds.empty()) return;
     out << "<section id=\"silent-feeds\" class=\"warn\">\n<h2>Silent feeds</h2>\n"
            "<p>These networks had mail in the 30 days up to "
-        << DayAndYearText(h.as_of) << ", but none in their latest runs:</p>\n<ul>\n";
+        << ProseDate(h.as_of) << ", but none in their latest runs:</p>\n<ul>\n";
     for (const history::SilentFeed& feed : h.silent_feeds) {
         out << "<li>";
         Name(out, feed.network);
         out << ": no mail in its " << Counted(feed.quiet_runs, "run") << " from "
-            << SpanText(feed.quiet) << "; its last mail came on " << DayAndYearText(feed.last_mail)
+            << SpanText(feed.quiet) << "; its last mail came on " << ProseDate(feed.last_mail)
             << ".</li>\n";
     }
     out << "</ul>\n";
@@ -128,11 +126,10 @@ void ComparisonTable(const history::WeekAndMonth& compared, bool week, TextOutpu
 
 void MailOfTheMonth(const PageHistory& h, TextOutput& out) {
     out << "<section id=\"history\">\n<h2>Mail of the last 30 days</h2>\n<p>"
-        << SpanText(h.daily.days) << ", as of " << DayAndYearText(h.as_of) << ". The history holds "
+        << SpanText(h.daily.days) << ", as of " << ProseDate(h.as_of) << ". The history holds "
         << Counted(h.coverage.runs, "run");
     if (h.coverage.first && h.coverage.newest) {
-        out << ", from " << DayAndYearText(*h.coverage.first) << " to "
-            << DayAndYearText(*h.coverage.newest);
+        out << ", from " << ProseSpan(*h.coverage.first, *h.coverage.newest);
     }
     if (h.coverage.repeats > 0) {
         out << " (and " << Counted(h.coverage.repeats, "repeat")
@@ -272,8 +269,8 @@ void Dormant(const PageHistory& h, TextOutput& out) {
     if (!dormant.covered) {
         out << "Conferences without mail for 90 days show here once the history reaches back "
                "before "
-            << DayAndYearText(dormant.days.first);
-        if (h.coverage.first) out << ": it begins on " << DayAndYearText(*h.coverage.first);
+            << ProseDate(dormant.days.first);
+        if (h.coverage.first) out << ": it begins on " << ProseDate(*h.coverage.first);
         out << ".</p>\n</section>\n";
         return;
     }
@@ -289,8 +286,7 @@ void Dormant(const PageHistory& h, TextOutput& out) {
         out << "<tr>";
         ConferenceCells(out, c.number, c.name, c.network);
         out << "<td class=\"t\">"
-            << (c.last_mail ? DayAndYearText(*c.last_mail)
-                            : "before " + DayAndYearText(dormant.days.first))
+            << (c.last_mail ? ProseDate(*c.last_mail) : "before " + ProseDate(dormant.days.first))
             << "</td>";
         out << "</tr>\n";
     }

@@ -1,5 +1,5 @@
-// Dates through the reports' own date step, so that weekday and month names are theirs;
-// changes rounded to whole percents.
+// Dates through the reports' own date step and month names, so that weekday and month
+// names are theirs; changes rounded to whole percents.
 #include "view/history_text.h"
 
 #include <cmath>
@@ -28,6 +28,15 @@ std::string DayText(const report::DateStamp& stamp) {
            stamp.DayText;
 }
 
+// "Dec 3".
+std::string MonthAndDay(history::Date day) {
+    std::chrono::year_month_day ymd{day};
+    return std::string(report::kMonthNames[static_cast<unsigned>(ymd.month()) - 1]) + " " +
+           std::to_string(static_cast<unsigned>(ymd.day()));
+}
+
+std::chrono::year YearOf(history::Date day) { return std::chrono::year_month_day{day}.year(); }
+
 }  // namespace
 
 std::string DayText(history::Date day) { return DayText(StampOf(day)); }
@@ -35,6 +44,15 @@ std::string DayText(history::Date day) { return DayText(StampOf(day)); }
 std::string DayAndYearText(history::Date day) {
     report::DateStamp stamp = StampOf(day);
     return DayText(stamp) + "," + stamp.YearText;
+}
+
+std::string ProseDate(history::Date day) {
+    return MonthAndDay(day) + ", " + std::to_string(static_cast<int>(YearOf(day)));
+}
+
+std::string ProseSpan(history::Date first, history::Date last) {
+    std::string start = YearOf(first) == YearOf(last) ? MonthAndDay(first) : ProseDate(first);
+    return start + " to " + ProseDate(last);
 }
 
 ChangeText TextOf(const history::Change& change) {

@@ -57,8 +57,8 @@ TEST(HistoryPage, TheSectionsFollowTheBulletinInTheirOrder) {
 TEST(HistoryPage, TheSilentFeedsWarningIsThereOnlyWhileAFeedIsSilent) {
     // HarborLinkEU has no mail in the sample's last 4 runs, from Dec 20 on.
     std::string silent = Section(SamplePage({}, kLast), "silent-feeds");
-    EXPECT_NE(silent.find("<strong>HarborLinkEU</strong>: no mail in its 4 runs from Sun Dec 20 "
-                          "to Wed Dec 23,2026; its last mail came on Sat Dec 19,2026."),
+    EXPECT_NE(silent.find("<strong>HarborLinkEU</strong>: no mail in its 4 runs from Dec 20 to "
+                          "Dec 23, 2026; its last mail came on Dec 19, 2026."),
               std::string::npos)
         << silent;
     EXPECT_EQ(Section(SamplePage({}, kLast - std::chrono::days{5}), "silent-feeds"), "");
@@ -105,13 +105,13 @@ TEST(HistoryPage, DormantConferencesOnceTheHistoryReachesBack90Days) {
     } cases[] = {
         {60, 0,
          "<p>Conferences without mail for 90 days show here once the history reaches back "
-         "before Fri Sep 25,2026: it begins on Sun Oct 25,2026.</p>"},
+         "before Sep 25, 2026: it begins on Oct 25, 2026.</p>"},
         {120, 0,
          "<tr><td>26</td><th scope=\"row\">Harbor Archive</th><td class=\"t\">HarborLink"
-         "</td><td class=\"t\">Mon Sep 14,2026</td></tr>"},
+         "</td><td class=\"t\">Sep 14, 2026</td></tr>"},
         {120, 20,
          "<p>None: every conference with mail in the history had some in the 90 days "
-         "Sat Sep 05 to Thu Dec 03,2026.</p>"},
+         "Sep 5 to Dec 3, 2026.</p>"},
     };
     for (const Case& c : cases) {
         std::string dormant = Section(
@@ -252,17 +252,38 @@ TEST(HistoryText, AChangeIsItsDifferenceAndItsPercent) {
         EXPECT_EQ(text.difference, c.difference) << c.current << " " << c.previous;
         EXPECT_EQ(text.percent, c.percent) << c.current << " " << c.previous;
     }
+}
+
+// The bulletins write days as the reports' date line does; the page's prose as prose.
+TEST(HistoryText, DaysAsTheBulletinsAndThePagesProseWriteThem) {
+    auto day = [](const char* iso) { return *history::ParseDate(iso); };
     EXPECT_EQ(DayText(kLast), "Wed Dec 23");
-    EXPECT_EQ(DayAndYearText(*history::ParseDate("2027-01-04")), "Mon Jan 04,2027");
+    EXPECT_EQ(DayAndYearText(day("2027-01-04")), "Mon Jan 04,2027");
+    EXPECT_EQ(ProseDate(kLast), "Dec 23, 2026");
+    EXPECT_EQ(ProseDate(day("2027-01-04")), "Jan 4, 2027");
+    struct Case {
+        const char *first, *last, *prose;
+    } cases[] = {
+        {"2026-11-24", "2026-12-23", "Nov 24 to Dec 23, 2026"},
+        {"2026-12-28", "2027-01-03", "Dec 28, 2026 to Jan 3, 2027"},
+        {"2026-12-23", "2026-12-23", "Dec 23 to Dec 23, 2026"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProseSpan(day(c.first), day(c.last)), c.prose) << c.first << " " << c.last;
+    }
 }
 
 TEST(HistoryPage, ThisWeekAndMonthAgainstTheOnesBeforeWithTheChange) {
     std::string history = Section(SamplePage({}, kLast), "history");
-    EXPECT_NE(history.find("<caption>This week, Mon Dec 21 to Wed Dec 23,2026, against last week, "
-                           "Mon Dec 14 to Sun Dec 20,2026</caption>"),
+    EXPECT_NE(history.find("<p>Nov 24 to Dec 23, 2026, as of Dec 23, 2026. The history holds "
+                           "60 runs, from Oct 25 to Dec 23, 2026"),
+              std::string::npos)
+        << history;
+    EXPECT_NE(history.find("<caption>This week, Dec 21 to Dec 23, 2026, against last week, "
+                           "Dec 14 to Dec 20, 2026</caption>"),
               std::string::npos);
-    EXPECT_NE(history.find("<caption>This month, Tue Dec 01 to Wed Dec 23,2026, against last "
-                           "month, Sun Nov 01 to Mon Nov 30,2026</caption>"),
+    EXPECT_NE(history.find("<caption>This month, Dec 1 to Dec 23, 2026, against last "
+                           "month, Nov 1 to Nov 30, 2026</caption>"),
               std::string::npos);
     // The silent feed had no mail this week: all gone, in red.
     EXPECT_NE(history.find("<tr><th scope=\"row\">HarborLinkEU</th><td>0</td><td>61</td>"
@@ -296,7 +317,7 @@ TEST(HistoryPage, TheUnlistedMailByCauseEachWithItsFix) {
     }
     PageHistory shown = ReadPageHistory(history::History::OpenToRead("h.db"), kLast);
     std::string none = Section(RenderWebPage(kReport, "t", &shown), "unlisted-mail");
-    EXPECT_NE(none.find("<p>None: every message of the 30 days Tue Nov 24 to Wed Dec 23,2026 "
+    EXPECT_NE(none.find("<p>None: every message of the 30 days Nov 24 to Dec 23, 2026 "
                         "showed in its box.</p>"),
               std::string::npos)
         << none;

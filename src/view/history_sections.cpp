@@ -129,7 +129,9 @@ void MailOfTheMonth(const PageHistory& h, TextOutput& out) {
         << SpanText(h.daily.days) << ", as of " << ProseDate(h.as_of) << ". The history holds "
         << Counted(h.coverage.runs, "run");
     if (h.coverage.first && h.coverage.newest) {
-        out << ", from " << ProseSpan(*h.coverage.first, *h.coverage.newest);
+        out << (*h.coverage.first == *h.coverage.newest
+                    ? ", on " + ProseDate(*h.coverage.first)
+                    : ", from " + ProseSpan(*h.coverage.first, *h.coverage.newest));
     }
     if (h.coverage.repeats > 0) {
         out << " (and " << Counted(h.coverage.repeats, "repeat")

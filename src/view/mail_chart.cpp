@@ -194,7 +194,8 @@ void WriteMailTable(const history::DailyMail& daily, TextOutput& out) {
     std::vector<std::int64_t> totals(daily.networks.size() + 1);
     for (std::size_t day = 0; day < daily.runs.size(); ++day) {
         bool ran = daily.runs[day] > 0;
-        out << "<tr><th scope=\"row\">" << DayText(daily.days.first + std::chrono::days{day})
+        out << "<tr><th scope=\"row\" class=\"d\">"
+            << DayText(daily.days.first + std::chrono::days{day})
             << "</th><td>" << DecimalText(daily.runs[day]) << "</td>";
         std::int64_t all = 0;
         for (std::size_t n = 0; n < daily.networks.size(); ++n) {

@@ -12,7 +12,7 @@ namespace marfin::view {
 namespace {
 
 constexpr std::string_view kBulletinHash = "'sha256-R5weCdwRxDBd9mDo1k2yb1gvietAxaQkdLmRzAYiGbo='";
-constexpr std::string_view kHistoryHash = "'sha256-l0SFaMMq+VVsnGdUyw5Hi9Za8YbMs0qvZcokdRoho3s='";
+constexpr std::string_view kHistoryHash = "'sha256-CkJlxB3U4oNLTB3yZ52v2lUEx3JrMf1nyYFvv4eIfpQ='";
 
 constexpr std::string_view kPolicyStart =
     "default-src 'none'; base-uri 'none'; form-action 'none'; style-src ";
@@ -60,12 +60,16 @@ std::string BuildBulletinStyle() {
     return style;
 }
 
-// Each section is a black panel as wide as the block, framed in the bulletin's bright
-// blue, headings bright yellow as in its boxes; on a phone the text gets smaller and
-// wraps, and a table too wide for the screen scrolls inside its own frame.
+// Each section is a black panel framed in the bulletin's bright blue, headings bright
+// yellow as in its boxes. The block and the panels share one column: as wide as the
+// block, or as a table needs with the names in its cells wrapped, and never wider than the
+// screen. A table wraps those names where the column is too narrow for them on one line,
+// and one that cannot fit even so scrolls inside its own frame, with a scrollbar in the
+// frame's blue that a phone shows too. On a phone the text gets smaller.
 std::string BuildHistoryStyle() {
     return Sheet(
-        "section{box-sizing:border-box;max-width:80ch;margin:16px auto 0;padding:4px 12px 8px;"
+        "main{display:grid;grid-template-columns:minmax(0,min-content);justify-content:center}"
+        "section{box-sizing:border-box;min-width:0;margin:16px 0 0;padding:4px 12px 8px;"
         "background:{c0};color:{c7};border:1px solid {c9};font:16px/1.4 {fonts}}"
         "h2{margin:4px 0 8px;font-size:1em;color:{c14}}"
         "h3{margin:12px 0 4px;font-size:1em;font-weight:normal;color:{c11}}"
@@ -74,11 +78,16 @@ std::string BuildHistoryStyle() {
         ".warn{border-color:{c12}}.warn h2{color:{c12}}"
         ".fix{color:{c10}}"
         ".wide{overflow-x:auto}"
+        ".wide::-webkit-scrollbar{height:8px;background:{c0}}"
+        ".wide::-webkit-scrollbar-thumb{background:{c9}}"
+        "@supports not selector(::-webkit-scrollbar){.wide{scrollbar-color:{c9} {c0}}}"
         "table{width:100%;border-collapse:collapse;margin:4px 0}"
         "caption{text-align:left;padding:0 0 4px}"
         "th,td{padding:0 0 0 2ch;text-align:right;white-space:nowrap;font-weight:normal}"
+        "thead th,tbody th,.t{white-space:normal;overflow-wrap:break-word}"
+        "tbody th.d{white-space:nowrap}"
         "th:first-child,td:first-child{padding-left:0}"
-        "thead th{color:{c14};border-bottom:1px solid {c9}}"
+        "thead th{color:{c14};border-bottom:1px solid {c9};vertical-align:bottom}"
         "tbody th,tfoot th,.t{text-align:left}"
         "tbody th{color:{c15}}"
         "tfoot th,tfoot td{border-top:1px solid {c9};color:{c15}}"

@@ -8,14 +8,18 @@ the PC palette's colours, cell for cell as in the picture of the colour report. 
 page with a generated history below the bulletin: only marfin-view's own elements and
 attributes, hostile names as text in every history section, the chart's bars in the
 palette's colours where the chart puts them, and at a phone's 390 px all 80 columns of
-the bulletin on screen.
+the bulletin on screen. At widths of 320, 390, 1280 and 1920 px nothing of these pages,
+nor of a board whose tables are wider than any screen, is cut off: an element whose
+content is wider than its box scrolls, with a scrollbar.
 Usage: browser_test.py BINARY_DIR SOURCE_DIR HISTORY_SAMPLE [PICTURES_DIR]
 (BINARY_DIR holds the built marfin and marfin-view, HISTORY_SAMPLE is the program that
 generates the sample history; PICTURES_DIR receives web-bulletin.png and web-history.png.)
 """
 import base64
 import hashlib
+import html
 import html.parser
+import json
 import os
 import re
 import shutil
@@ -150,24 +154,26 @@ class Page(html.parser.HTMLParser):
             self.sections[self._section] += data
 
 
-def chromium_command(profile):
+def chromium_command(profile, scrollbars=False):
     browser = shutil.which("chromium")
     if browser is None:
         print("FAIL: chromium is not installed (the browser test needs Debian's chromium)")
         sys.exit(1)
     command = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                "--disable-background-networking", "--disable-component-update",
-               "--disable-sync", "--hide-scrollbars", "--force-device-scale-factor=1",
+               "--disable-sync", "--force-device-scale-factor=1",
                "--force-prefers-reduced-motion", "--user-data-dir=" + profile]
+    if not scrollbars:
+        command.append("--hide-scrollbars")
     if os.geteuid() == 0:
         command.append("--no-sandbox")  # chromium refuses to run as root with its sandbox
     return command
 
 
-def run_chromium(work, args, url):
+def run_chromium(work, args, url, scrollbars=False):
     profile = tempfile.mkdtemp(prefix="profile-", dir=work)
-    result = subprocess.run(chromium_command(profile) + args + [url], capture_output=True,
-                            timeout=120)
+    result = subprocess.run(chromium_command(profile, scrollbars) + args + [url],
+                            capture_output=True, timeout=120)
     if result.returncode != 0:
         print(result.stderr.decode(errors="replace")[-2000:])
         raise SystemExit("FAIL: chromium exited with %d" % result.returncode)
@@ -477,14 +483,148 @@ def check_phone(pixels):
           "phone: all 80 columns of the bulletin are on screen, none cut off at either edge")
 
 
-def check_history(viewer, sample, work, example):
-    """The page with history, hostile and as the board's sysop has it; returns the page
-    and its screenshot's pixels, cut below the page's end."""
+# Measures a page laid out at a window's width, in a frame of exactly that width (a
+# headless window is never narrower than 500 px): every element whose content is wider
+# than its box must scroll, with a scrollbar that takes room of its own, and the page
+# itself must not be wider than the window. The page's policy admits no script, so the
+# frame holds a copy without it; the measuring script is the outer page's.
+MEASURE_SCRIPT = r"""
+window.addEventListener("load", function () {
+  var frame = document.getElementById("page").contentWindow, doc = frame.document;
+  function named(el) {
+    var name = el.tagName.toLowerCase() + (el.className ? "." + el.className : "");
+    var section = el.closest("section");
+    if (section && section !== el) name = "section#" + section.id + " " + name;
+    return name + " '" + (el.textContent || "").trim().slice(0, 30).replace(/\s+/g, " ") + "'";
+  }
+  var found = {faults: [], scrolls: []};
+  var root = doc.documentElement;
+  if (root.scrollWidth > root.clientWidth)
+    found.faults.push("the page is " + root.scrollWidth + " px wide in " + root.clientWidth + " px");
+  var all = doc.querySelectorAll("body, body *");
+  for (var i = 0; i < all.length; i++) {
+    var el = all[i], style = frame.getComputedStyle(el);
+    if (el instanceof frame.SVGElement && el.tagName !== "svg") continue;
+    if (style.display === "inline" || style.display === "none") continue;
+    if (el.scrollWidth <= el.clientWidth) continue;
+    var what = named(el) + ": " + el.scrollWidth + " px of content in " + el.clientWidth + " px";
+    if (style.overflowX !== "auto" && style.overflowX !== "scroll") {
+      found.faults.push(what + ", overflow " + style.overflowX);
+      continue;
+    }
+    var bar = el.offsetHeight - el.clientHeight - parseFloat(style.borderTopWidth) -
+              parseFloat(style.borderBottomWidth);
+    if (bar <= 0) found.faults.push(what + ", scrolling without a scrollbar");
+    else found.scrolls.push(named(el));
+  }
+  var pre = doc.querySelector("pre"), box = pre.getBoundingClientRect();
+  var probe = doc.createElement("div");
+  probe.style.cssText = "position:absolute;width:80ch;font:" + frame.getComputedStyle(pre).font;
+  doc.body.appendChild(probe);
+  found.block = {left: box.left, right: box.right, width: pre.clientWidth,
+                 content: pre.scrollWidth, eighty: probe.getBoundingClientRect().width};
+  probe.remove();
+  var out = document.createElement("pre");
+  out.id = "measured";
+  out.textContent = JSON.stringify(found);
+  document.body.appendChild(out);
+});
+"""
+
+LAYOUT_WIDTHS = [320, 390, 1280, 1920]
+
+
+def measure_layout(work, page_path, width):
+    with open(page_path, encoding="utf-8") as f:
+        page = f.read()
+    page = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>\n', "", page)
+    outer = os.path.join(work, "measure-%d-%s" % (width, os.path.basename(page_path)))
+    with open(outer, "w", encoding="utf-8") as f:
+        f.write('<!DOCTYPE html>\n<html><head><meta charset="utf-8"></head>'
+                '<body style="margin:0"><iframe id="page" style="border:0;display:block" '
+                'width="%d" height="30000" srcdoc="%s"></iframe><script>%s</script></body></html>'
+                % (width, html.escape(page, quote=True), MEASURE_SCRIPT))
+    dom = run_chromium(work, ["--dump-dom", "--window-size=%d,1000" % max(width + 40, 800),
+                              "--virtual-time-budget=5000"], "file://" + outer, scrollbars=True)
+    found = re.search(r'<pre id="measured">(.*?)</pre>', dom, re.S)
+    if not found:
+        raise SystemExit("FAIL: the layout of %s at %d px could not be measured" % (page_path, width))
+    return json.loads(html.unescape(found.group(1)))
+
+
+def check_layout(work, page_path, name, scrolls_at=None):
+    """At each width nothing of the page is cut off: content wider than its box scrolls
+    with a scrollbar, and the bulletin's block shows its 80 columns whole and on screen.
+    scrolls_at: {width: sections} where some table is expected to scroll, and nowhere else
+    (so that the scrolling is seen to work, and a table that fits is seen not to scroll)."""
+    for width in LAYOUT_WIDTHS:
+        found = measure_layout(work, page_path, width)
+        where = "%s at %d px" % (name, width)
+        for fault in found["faults"]:
+            check(False, "%s: nothing is cut off (%s)" % (where, fault))
+        block = found["block"]
+        check(block["content"] <= block["width"] and abs(block["width"] - block["eighty"]) <= 1
+              and block["left"] >= 0 and block["right"] <= width,
+              "%s: the bulletin's block shows its 80 columns whole and on screen (%s)"
+              % (where, block))
+        if scrolls_at is not None:
+            sections = sorted({s.split(" ")[0] for s in found["scrolls"]})
+            check(sections == scrolls_at.get(width, []),
+                  "%s: the tables that scroll are those of %s (got %s)"
+                  % (where, scrolls_at.get(width, []), found["scrolls"]))
+        print("%s: %d scrolling, no fault" % (where, len(found["scrolls"])))
+
+
+def wide_board_page(viewer, marfin, work):
+    """The web page of a board whose 12 networks have long names, all with mail: the day
+    table is wider than any screen, the others fit once their names wrap."""
+    board = os.path.join(work, "wide")
+    os.makedirs(os.path.join(board, "bbs"))
+    networks = ["Northern Lakes Amateur Radio Net %02d" % n for n in range(1, 13)]
+    conferences = [("Lake Shore Club Conf %02d-%d" % (n, c), network)
+                   for n, network in enumerate(networks, 1) for c in range(3)]
+    records = b""
+    for name, network in conferences:
+        record = bytearray(256)
+        record[2:4] = (1).to_bytes(2, "little")
+        record[20:20 + len(name)] = name.encode()
+        record[61:61 + len(network)] = network.encode()
+        records += bytes(record)
+    lines = [b"QWK mail import report", b"", b"", b"", b"Conf#", b"-----"]
+    for number, (name, _) in enumerate(conferences, 1):
+        lines.append(b"%5d   03:00   " % number + name.encode().ljust(41) + b"%6d" % (3600 + number))
+    files = {"bbs/MCONF.DAT": records, "bbs/SYSDAT1.DAT": b"Wide Board BBS".ljust(256, b"\0"),
+             "bbs/QWKIMP.LOG": b"".join(line + b"\r\n" for line in lines),
+             "WIDE.CFG": b"bbs/\r\nbbs/\r\nbbs/QWKIMP.LOG\r\nWIDE\r\n"}
+    for name, data in files.items():
+        with open(os.path.join(board, name), "wb") as f:
+            f.write(data)
+    run = subprocess.run([marfin, "--history", "wide.db", "WIDE.CFG"], cwd=board,
+                         capture_output=True)
+    if run.returncode != 0:
+        raise SystemExit("FAIL: marfin on the wide board: %s" % run.stderr.decode(errors="replace"))
+    page = os.path.join(work, "wide.html")
+    subprocess.run([viewer, "--html", os.path.join(board, "WIDE.ANS"), "--history",
+                    os.path.join(board, "wide.db"), "-o", page], check=True)
+    return page
+
+
+def check_history(viewer, marfin, sample, work, example):
+    """The page with history, hostile, as the board's sysop has it and of a board too wide
+    for any screen; returns the page and its screenshot's pixels, cut below the page's
+    end."""
     history = sample_history(sample, work, "history", 60)
     hostile = sample_history(sample, work, "hostile-history", 120, hostile=True)
-    _, hostile_page = check_page(viewer, work, example, "hostile-history", hostile)
+    hostile_path, hostile_page = check_page(viewer, work, example, "hostile-history", hostile)
     check_history_names(hostile_page)
+    check_layout(work, hostile_path, "hostile history")
     path, page = check_page(viewer, work, example, "history", history)
+    check_layout(work, path, "history")
+    # The wide board's day table scrolls at every width but the widest; every other table
+    # of it fits, its names wrapped, but at a width of 320 px the weeks and months too.
+    check_layout(work, wide_board_page(viewer, marfin, work), "wide board",
+                 {320: ["section#history"], 390: ["section#history"],
+                  1280: ["section#history"]})
     pixels = screenshot(work, path, 840, 4800, "history")
     check_chart_pixels(pixels, page)
     phone, _ = check_page(viewer, work, eighty_column_report(example, work), "phone", history)
@@ -525,7 +665,7 @@ def main():
         run_chromium(work, ["--screenshot=" + shot, "--window-size=%d,%d" % WINDOW],
                      "file://" + page)
         check_pixels(shot, parsed.block, os.path.join(source, "docs/colour-report.png"))
-        history_pixels = check_history(viewer, sample, work, example)
+        history_pixels = check_history(viewer, marfin, sample, work, example)
         if pictures:
             shutil.copyfile(shot, os.path.join(pictures, "web-bulletin.png"))
             write_png(os.path.join(pictures, "web-history.png"), history_pixels)

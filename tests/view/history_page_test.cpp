@@ -216,9 +216,12 @@ TEST(MailChart, TheBarsStackEachDaysMessagesInThePalettesColours) {
 TEST(HistoryPage, TheDailyTableHoldsTheChartsFigures) {
     std::string history = Section(SamplePage({}, kLast), "history");
     // Dec 11 had no run, Dec 18 two.
-    EXPECT_NE(history.find("<tr><th scope=\"row\">Fri Dec 11</th><td>0</td><td>\xE2\x80\x93</td>"),
+    EXPECT_NE(
+        history.find(
+            "<tr><th scope=\"row\" class=\"d\">Fri Dec 11</th><td>0</td><td>\xE2\x80\x93</td>"),
+        std::string::npos);
+    EXPECT_NE(history.find("<tr><th scope=\"row\" class=\"d\">Fri Dec 18</th><td>2</td>"),
               std::string::npos);
-    EXPECT_NE(history.find("<tr><th scope=\"row\">Fri Dec 18</th><td>2</td>"), std::string::npos);
     // The 30 days' total is the sum of the runs' totals boxes in the window.
     std::int64_t total = 0;
     int runs = 0;
@@ -279,6 +282,9 @@ TEST(HistoryPage, ThisWeekAndMonthAgainstTheOnesBeforeWithTheChange) {
                            "60 runs, from Oct 25 to Dec 23, 2026"),
               std::string::npos)
         << history;
+    EXPECT_NE(Section(SamplePage({1, kLast}, kLast), "history")
+                  .find("The history holds 1 run, on Dec 23, 2026."),
+              std::string::npos);
     EXPECT_NE(history.find("<caption>This week, Dec 21 to Dec 23, 2026, against last week, "
                            "Dec 14 to Dec 20, 2026</caption>"),
               std::string::npos);

@@ -87,63 +87,35 @@ TEST(Metrics, WhatTheFileHandsOnIsReadBack) {
 // When an import is new: the history says so where there is one, else the log's size and
 // hash against the last complete run's; a run that stopped hands on what it found.
 TEST(Metrics, ARepeatedImportLeavesTheLastNewImportWhereItWas) {
-    const run::MetricsMemory earlier{1000, 900, 2, Log(8123, 0x01)};
-    auto outcome = [](std::optional<run::ImportLogBytes> log, bool recorded, bool repeat) {
-        run::RunOutcome o;
-        o.log = log;
-        o.recorded = recorded;
-        o.repeat = repeat;
-        return o;
-    };
+    // Three logs: a is the one the file has seen, b another, c a's hash at another size.
+    const run::ImportLogBytes a = Log(8123, 0x01), b = Log(8123, 0x02), c = Log(8124, 0x01);
+    const run::MetricsMemory earlier{1000, 900, 2, a};
+    enum class History { None, New, Repeat };  // what the history said of the log
     struct Case {
         const char* name;
         run::MetricsMemory earlier;
-        run::RunOutcome outcome;
+        std::optional<run::ImportLogBytes> log;
+        History history;
         int section;
         run::MetricsMemory next;
     } cases[] = {
-        {"the same log again",
-         earlier,
-         outcome(Log(8123, 0x01), false, false),
-         0,
-         {2000, 900, 3, Log(8123, 0x01)}},
-        {"another log",
-         earlier,
-         outcome(Log(8123, 0x02), false, false),
-         0,
-         {2000, 2000, 0, Log(8123, 0x02)}},
-        {"the same hash at another size",
-         earlier,
-         outcome(Log(8124, 0x01), false, false),
-         0,
-         {2000, 2000, 0, Log(8124, 0x01)}},
-        {"a first run",
-         {},
-         outcome(Log(8123, 0x01), false, false),
-         0,
-         {2000, 2000, 0, Log(8123, 0x01)}},
-        {"the history's repeat of a log the file has not seen",
-         earlier,
-         outcome(Log(8123, 0x02), true, true),
-         0,
-         {2000, 900, 3, Log(8123, 0x02)}},
-        {"the history's new import of the file's log",
-         earlier,
-         outcome(Log(8123, 0x01), true, false),
-         0,
-         {2000, 2000, 0, Log(8123, 0x01)}},
-        {"a repeat as the first run the file sees",
-         {},
-         outcome(Log(1, 0x01), true, true),
-         0,
-         {2000, std::nullopt, 1, Log(1, 0x01)}},
-        {"a run that stopped after reading another log", earlier,
-         outcome(Log(8123, 0x02), false, false), 22, earlier},
-        {"a run that stopped before the log", earlier, outcome(std::nullopt, false, false), 6,
-         earlier},
+        {"the same log again", earlier, a, History::None, 0, {2000, 900, 3, a}},
+        {"another log", earlier, b, History::None, 0, {2000, 2000, 0, b}},
+        {"the same hash at another size", earlier, c, History::None, 0, {2000, 2000, 0, c}},
+        {"a first run", {}, a, History::None, 0, {2000, 2000, 0, a}},
+        {"the history's repeat of log b", earlier, b, History::Repeat, 0, {2000, 900, 3, b}},
+        {"the history's new import of a", earlier, a, History::New, 0, {2000, 2000, 0, a}},
+        {"the history's repeat, no file", {}, a, History::Repeat, 0, {2000, {}, 1, a}},
+        {"a run that stopped after reading another log", earlier, b, History::None, 22, earlier},
+        {"a run that stopped before the log", earlier, std::nullopt, History::None, 6, earlier},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(run::NextMemory(c.earlier, c.outcome, c.section, 2000), c.next) << c.name;
+    for (const Case& step : cases) {
+        run::RunOutcome outcome;
+        outcome.log = step.log;
+        outcome.recorded = step.history != History::None;
+        outcome.repeat = step.history == History::Repeat;
+        EXPECT_EQ(run::NextMemory(step.earlier, outcome, step.section, 2000), step.next)
+            << step.name;
     }
 }
 

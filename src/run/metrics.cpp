@@ -41,7 +41,7 @@ constexpr std::string_view kLogComment = "# marfin import log: ";
 constexpr std::string_view kLogHash = " bytes, XXH3-128 ";
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
-// A sample's line of the text, "name value", by its name, or nothing.
+// What follows start on the first line of the text that begins with it, or nothing.
 std::optional<std::string_view> LineOf(std::string_view text, std::string_view start) {
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);

@@ -1,4 +1,4 @@
-// flock on the lock file of the current directory.
+// flock on the lock file of the current directory, a regular file of its own.
 #include "platform/directory_lock.h"
 
 #include <fcntl.h>
@@ -28,10 +28,12 @@ DirectoryLock::~DirectoryLock() {
 
 namespace {
 
+// O_NONBLOCK: a FIFO put there by another user opens at once, and is then refused.
 int OpenLockFile(int flags) {
     int fd;
     do {
-        fd = ::open(DirectoryLock::kFileName, flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        fd = ::open(DirectoryLock::kFileName,
+                    flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -61,6 +63,11 @@ DirectoryLock DirectoryLock::Acquire() {
     if (lock.fd_ < 0) {
         throw Error(SystemCause("cannot open lock file", kFileName, errno) +
                     " (the current directory keeps the tally files and must be writable)");
+    }
+    struct stat st {};
+    if (::fstat(lock.fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        throw Error(Cause("cannot open lock file", kFileName,
+                          "it is not a regular file: remove it, and marfin makes a new one"));
     }
     if (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) throw Error("another marfin run is using this directory");

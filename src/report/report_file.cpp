@@ -43,6 +43,13 @@ void ReportFile::Check(const std::string& report_base, std::string_view extensio
                                      ReportRules(report_base, role));
 }
 
+void ReportFile::CheckEarly(const std::string& report_base, std::string_view extension,
+                            std::string_view role) {
+    platform::FileReplacement::CheckEarly(
+        platform::ResolveDosName(report_base + std::string(extension)),
+        ReportRules(report_base, role));
+}
+
 void ReportFile::Commit(std::string_view bytes) {
     file_.Write(bytes);
     file_.Commit();

@@ -32,6 +32,20 @@ std::string Label(std::string_view label, std::string_view cp437) {
 }
 
 constexpr std::string_view kLastSuccess = "marfin_last_success_timestamp_seconds";
+// Every metrics file marfin writes begins with this metric's help line: an old file that
+// does not is not one of marfin's, and is never replaced.
+constexpr std::string_view kLastRun = "marfin_last_run_timestamp_seconds";
+
+platform::ReplacementRules MetricsRules() {
+    platform::ReplacementRules rules;
+    rules.role = "metrics file";
+    // node_exporter reads only names ending in .prom: the new file's temporary name is
+    // never taken for one.
+    rules.temporary_prefix = ".marfin-metrics.";
+    rules.refuse_other_than_regular = true;
+    rules.ours_begins_with = "# HELP " + std::string(kLastRun) + " ";
+    return rules;
+}
 
 }  // namespace
 
@@ -54,9 +68,9 @@ std::string LabelValue(std::string_view cp437) {
 std::string MetricsText(const RunOutcome& outcome, int section, std::int64_t end_time,
                         std::optional<std::int64_t> last_success) {
     std::string text;
-    Metric(text, "marfin_last_run_timestamp_seconds",
+    Metric(text, kLastRun,
            "When the last run of marfin ended, complete or not, in seconds since 1970.");
-    Sample(text, "marfin_last_run_timestamp_seconds", "", end_time);
+    Sample(text, kLastRun, "", end_time);
     Metric(text, "marfin_last_run_section",
            "The section the last run stopped in (see marfin(1)); 0 when it completed.");
     Sample(text, "marfin_last_run_section", "", section);
@@ -113,16 +127,19 @@ std::optional<std::int64_t> LastSuccessIn(std::string_view metrics_text) {
     return std::nullopt;
 }
 
-void WriteMetricsFile(const std::string& path, std::string_view text) {
-    platform::ReplacementRules rules;
-    rules.role = "metrics file";
-    // node_exporter reads only names ending in .prom: the new file's temporary name is
-    // never taken for one.
-    rules.temporary_prefix = ".marfin-metrics.";
-    rules.refuse_other_than_regular = true;
-    platform::FileReplacement file(path, rules);
-    file.Write(text);
+void WriteMetricsFile(const std::string& path,
+                      const std::function<std::string(std::string_view old_text)>& make) {
+    platform::FileReplacement file(path, MetricsRules());
+    file.Write(make(file.OldText()));
     file.Commit();
+}
+
+void CheckMetricsFileEarly(const std::string& path) {
+    platform::FileReplacement::CheckEarly(path, MetricsRules());
+}
+
+void CheckMetricsFile(const std::string& path) {
+    platform::FileReplacement::Check(path, MetricsRules());
 }
 
 }  // namespace marfin::run

@@ -11,6 +11,7 @@
 #include "history/history.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
+#include "platform/path_walk.h"
 #include "platform/stop_signal.h"
 #include "report/colour_report.h"
 #include "report/date_stamp.h"
@@ -20,6 +21,7 @@
 #include "run/log_digest.h"
 #include "run/metrics.h"
 #include "run/outcome.h"
+#include "run/run_files.h"
 #include "run/run_history.h"
 #include "run/run_parameters.h"
 #include "run/screen.h"
@@ -32,31 +34,33 @@ namespace marfin::run {
 
 namespace {
 
-// The metrics file of a run that ended in section (0: complete); the last success's time
-// comes from the file's earlier text when this run is not one.
-void RecordMetrics(const std::string& path, const RunOutcome& outcome, int section) {
+// The metrics file of a run that ended in section (0: complete), never one of the run's
+// other files; the last success's time comes from the file's earlier text when this run
+// is not one.
+void RecordMetrics(const std::string& path, const RunOutcome& outcome, int section,
+                   const RunFiles& files) {
+    RefuseAnotherRunFile(path, Written::Metrics, files);
     std::int64_t now = std::time(nullptr);
-    std::optional<std::int64_t> last_success = now;
-    if (section != 0) {
-        last_success.reset();
-        if (platform::FileExists(path)) {
-            last_success = LastSuccessIn(platform::ReadWholeFile(path, "metrics file"));
-        }
-    }
-    WriteMetricsFile(path, MetricsText(outcome, section, now, last_success));
+    WriteMetricsFile(path, [&](std::string_view old_text) {
+        std::optional<std::int64_t> last_success = now;
+        if (section != 0) last_success = LastSuccessIn(old_text);
+        return MetricsText(outcome, section, now, last_success);
+    });
 }
 
 // What the trap still needs when the run fails: the tally records not yet written out,
-// and the directory lock, held until they are.
+// the directory lock, held until they are, and the files the run knows by then.
 struct OpenTally {
     platform::DirectoryLock lock;
     std::optional<tally::ImportTally> tally;
+    RunFiles files;
 };
 
 void Phases(const RunOptions& options, platform::Console& console, OpenTally& open,
             RunOutcome& outcome) {
     EnterSection(Section::RunParameters);
     RunParameters params = ReadRunParameters(options.run_parameters);
+    open.files.params = params;
     EnterSection(Section::SystemRecord);
     std::string system_name = bbs::ReadSystemRecord(params.system_directory);
     ShowWorking(console);
@@ -66,8 +70,10 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     EnterSection(Section::ConferenceConfiguration);
     bbs::ConferenceConfiguration config =
         bbs::LoadConferenceConfiguration(params.conference_directory);
+    open.files.configuration = config.path;
     tally::TallyNames names(config);
-    // The history is opened and checked before anything is changed.
+    // Where the run writes, and the history, are checked before anything is changed.
+    CheckWhereTheRunWrites(open.files);
     std::optional<history::History> history;
     if (options.history) {
         EnterSection(Section::History);
@@ -75,7 +81,8 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
             history::History::Open(*options.history, {.retention_days = options.retention_days}));
     }
     EnterSection(Section::StaleTallyFiles);
-    GuardBbsFiles(params, config, names);
+    CheckTallyDirectory();
+    GuardBbsFiles(params, config, names, WrittenFiles(open.files));
     open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);
@@ -104,7 +111,7 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     outcome.reports_written = true;
     if (options.metrics) {
         EnterSection(Section::Metrics);
-        RecordMetrics(*options.metrics, outcome, 0);
+        RecordMetrics(*options.metrics, outcome, 0, open.files);
     }
 }
 
@@ -115,7 +122,7 @@ int Run(const RunOptions& options, platform::Console& console, std::FILE* errors
     EnterSection(Section::RunParameters);
     std::string cause;
     int section = 0;
-    OpenTally open;
+    OpenTally open{{}, std::nullopt, FilesOf(options)};
     try {
         Phases(options, console, open, outcome);
         ShowDone(console);
@@ -150,7 +157,7 @@ int Run(const RunOptions& options, platform::Console& console, std::FILE* errors
     // The metrics file tells of a failed run too, unless it was the file that failed.
     if (options.metrics && section != Number(Section::Metrics)) {
         try {
-            RecordMetrics(*options.metrics, outcome, section);
+            RecordMetrics(*options.metrics, outcome, section, open.files);
         } catch (const std::exception& e) {
             std::fprintf(errors, "marfin: %s\n", e.what());
         }
@@ -161,6 +168,7 @@ int Run(const RunOptions& options, platform::Console& console, std::FILE* errors
 }  // namespace
 
 int RunSequence(const RunOptions& options, platform::Console& console, std::FILE* errors) {
+    platform::WalkScope walks;  // the current directory's way up is looked at once a run
     RunOutcome outcome;
     outcome.status = Run(options, console, errors, outcome);
     if (options.summary) std::fprintf(errors, "%s\n", SummaryLine(outcome).c_str());

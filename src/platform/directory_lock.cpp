@@ -13,19 +13,6 @@
 
 namespace marfin::platform {
 
-DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-DirectoryLock::~DirectoryLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-}
-
 namespace {
 
 // O_NONBLOCK: a FIFO put there by another user opens at once, and is then refused.
@@ -44,15 +31,14 @@ DirectoryLock DirectoryLock::Acquire() {
     if (int e = InjectedFault(FileOp::Open, kFileName)) {
         throw Error(SystemCause("cannot open lock file", kFileName, e));
     }
-    DirectoryLock lock;
-    lock.fd_ = OpenLockFile(O_RDWR | O_CREAT);
+    int fd = OpenLockFile(O_RDWR | O_CREAT);
     // A lock file another user left (0644) can still be locked through a descriptor
     // opened for reading: flock needs no write access.
-    if (lock.fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
         int open_errno = errno;
         bool there = NameExists(kFileName);
-        lock.fd_ = there ? OpenLockFile(O_RDONLY) : -1;
-        if (lock.fd_ < 0 && there) {
+        fd = there ? OpenLockFile(O_RDONLY) : -1;
+        if (fd < 0 && there) {
             throw Error(
                 SystemCause("cannot open lock file", kFileName, errno) +
                 " (the lock file is not writable, nor even readable, for this user: remove it or "
@@ -60,16 +46,18 @@ DirectoryLock DirectoryLock::Acquire() {
         }
         errno = open_errno;
     }
-    if (lock.fd_ < 0) {
+    if (fd < 0) {
         throw Error(SystemCause("cannot open lock file", kFileName, errno) +
                     " (the current directory keeps the tally files and must be writable)");
     }
+    DirectoryLock lock;
+    lock.fd_ = Descriptor(fd);
     struct stat st {};
-    if (::fstat(lock.fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         throw Error(Cause("cannot open lock file", kFileName,
                           "it is not a regular file: remove it, and marfin makes a new one"));
     }
-    if (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) throw Error("another marfin run is using this directory");
         // A file system without locks (some network mounts): the run goes on unguarded
         // rather than never.

@@ -9,28 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/descriptor.h"
+
 namespace marfin::platform {
-
-// An open descriptor, closed when it goes; AT_FDCWD stands for the current directory and
-// is never closed.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Descriptor& operator=(Descriptor&& other) noexcept;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor();
-
-    int Get() const { return fd_; }
-    bool Open() const { return fd_ >= 0 || fd_ == kCurrentDirectory; }
-
-    static constexpr int kCurrentDirectory = -100;  // AT_FDCWD
-
-private:
-    int fd_ = -1;
-};
 
 // What a walk holds the name's directories to, beyond opening each component as it is.
 struct WalkRules {

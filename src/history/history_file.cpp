@@ -66,7 +66,7 @@ std::string KindOf(int directory, const std::string& name, const struct stat& st
 // A file of the history that another user owns or may write, as a writer must not meet.
 void RefuseOtherWriters(const std::string& path, const std::string& what, const struct stat& st) {
     if (platform::OtherWriterOf(st) == platform::OtherWriter::None) return;
-    bool root = ::geteuid() == 0;
+    bool root = platform::RunUser() == 0;
     std::string remedy = platform::OtherWritersRemedy(st);
     if (!root && platform::OtherWriterOf(st) == platform::OtherWriter::Owner) {
         remedy = "only its owner or root can change that";

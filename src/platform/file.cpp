@@ -237,15 +237,12 @@ bool NameExists(const std::string& path) { return StatusOf(path, Links::DoNotFol
 
 namespace {
 
-// The listing of the directory open on fd, which it closes.
-DirectoryListing ReadListing(int fd, const std::string& text) {
-    auto fail = [&](int e) { throw Error(SystemCause("cannot read directory", text, e)); };
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        int e = errno;
-        ::close(fd);
-        fail(e);
-    }
+[[noreturn]] void FailToList(const std::string& text, int e) {
+    throw Error(SystemCause("cannot read directory", text, e));
+}
+
+// The names of an open directory stream, which it closes.
+DirectoryListing ReadListing(DIR* dir, const std::string& text) {
     DirectoryListing listing;
     for (;;) {
         errno = 0;
@@ -259,33 +256,42 @@ DirectoryListing ReadListing(int fd, const std::string& text) {
     }
     int e = errno;
     ::closedir(dir);
-    if (e != 0) fail(e);
+    if (e != 0) FailToList(text, e);
     return listing;
 }
 
-std::optional<DirectoryListing> ListOpened(int directory, const char* name,
-                                           const std::string& text) {
-    // An injected fault stands for a directory that fails while it is read.
-    if (int e = InjectedFault(FileOp::List, text)) {
-        throw Error(SystemCause("cannot read directory", text, e));
-    }
-    int fd = ::openat(directory, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+// The directory opened (or nothing when this user may not read it) and listed; an
+// injected fault stands for a directory that fails while it is read.
+template <typename OpenDirectory>
+std::optional<DirectoryListing> List(const std::string& text, OpenDirectory open) {
+    if (int e = InjectedFault(FileOp::List, text)) FailToList(text, e);
+    DIR* dir = open();
+    if (!dir) {
         if (errno == EACCES)
             return std::nullopt;  // no read permission: names are probed one by one
-        throw Error(SystemCause("cannot read directory", text, errno));
+        FailToList(text, errno);
     }
-    return ReadListing(fd, text);
+    return ReadListing(dir, text);
 }
 
 }  // namespace
 
 std::optional<DirectoryListing> ListDirectory(const std::string& path) {
-    return ListOpened(AT_FDCWD, path.c_str(), path);
+    return List(path, [&] { return ::opendir(path.c_str()); });
 }
 
 std::optional<DirectoryListing> ListDirectoryAt(int directory, const std::string& text) {
-    return ListOpened(directory, ".", text);
+    return List(text, [&]() -> DIR* {
+        int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            int e = errno;
+            ::close(fd);
+            errno = e;
+        }
+        return dir;
+    });
 }
 
 int RemoveFile(const std::string& path) { return RemoveFileAt(AT_FDCWD, path, path); }

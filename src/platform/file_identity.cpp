@@ -43,7 +43,7 @@ bool AnyoneMayWriteAndSticky(const struct stat& dir) {
 }  // namespace
 
 std::string LinkRefusal(const FollowedLink& link, const std::optional<struct stat>& found) {
-    uid_t run_user = ::geteuid();
+    uid_t run_user = RunUser();
     if (link.owner == run_user) return {};
     // The owner's name is looked up only for a refusal.
     auto whose = [&link] {

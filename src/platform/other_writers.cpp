@@ -59,7 +59,7 @@ std::string ModeText(const struct stat& st) {
 
 // "root", or "user 1000 (bbs) and root": who may write where the run may trust it.
 std::string OnlyTrusted() {
-    uid_t run_user = ::geteuid();
+    uid_t run_user = RunUser();
     return run_user == 0 ? "root" : UserName(run_user) + " and root";
 }
 
@@ -71,7 +71,12 @@ std::string UserName(uid_t uid) {
     return text;
 }
 
-bool Trusted(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
+uid_t RunUser() {
+    static const uid_t user = ::geteuid();
+    return user;
+}
+
+bool Trusted(uid_t uid) { return uid == 0 || uid == RunUser(); }
 
 OtherWriter OtherWriterOf(const struct stat& st) {
     if (!Trusted(st.st_uid)) return OtherWriter::Owner;
@@ -103,7 +108,7 @@ std::string OtherWritersText(const struct stat& st) {
 }
 
 std::string OtherWritersRemedy(const struct stat& st) {
-    bool root = ::geteuid() == 0;
+    bool root = RunUser() == 0;
     switch (OtherWriterOf(st)) {
         case OtherWriter::Owner: {
             if (!root) return "keep it where only " + OnlyTrusted() + " can write";

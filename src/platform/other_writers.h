@@ -9,8 +9,10 @@
 
 namespace marfin::platform {
 
-// Root and the run's (effective) user: the users whose files and directories the run may
-// trust.
+// The run's (effective) user, looked up once: a run never changes it.
+uid_t RunUser();
+
+// Root and the run's user: the users whose files and directories the run may trust.
 bool Trusted(uid_t uid);
 
 enum class OtherWriter {

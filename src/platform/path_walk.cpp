@@ -80,7 +80,8 @@ std::string NotKept(const struct stat& parent, const std::string& parent_text,
 }
 
 // The current directory's status and its way up: each directory keeps the one below it
-// from other users. Returns "" or the refusal, a cause about value.
+// from other users. Returns "" or the refusal, a cause about value (the current directory
+// where value is empty); the directories' names are looked up only for a refusal.
 std::string CurrentDirectoryRefusal(const WalkRules& rules, const std::string& value,
                                     struct stat& here) {
     CurrentWay& remembered = Remembered();
@@ -91,23 +92,22 @@ std::string CurrentDirectoryRefusal(const WalkRules& rules, const std::string& v
     // One look at the seam for the current directory and its whole way up.
     if (int e = InjectedFault(FileOp::Probe, ".")) FailToLook(".", e);
     if (::fstatat(AT_FDCWD, ".", &here, 0) != 0) FailToLook(".", errno);
-    std::string text = CurrentDirectoryName();
     Descriptor at(Descriptor::kCurrentDirectory);
     struct stat child = here;
-    for (std::string child_text = text;;) {
+    for (int levels = 1;; ++levels) {
         int fd = OpenPath(at.Get(), "..", O_DIRECTORY);
-        if (fd < 0) FailToLook(child_text + "/..", -fd);
+        if (fd < 0) FailToLook("..", -fd);
         Descriptor parent(fd);
-        struct stat up = StatusOfOpened(fd, child_text + "/..");
+        struct stat up = StatusOfOpened(fd, "..");
         if (up.st_dev == child.st_dev && up.st_ino == child.st_ino) break;  // the root
-        std::string parent_text =
-            child_text[0] == '/' ? DirectoryOf(child_text) : child_text + "/..";
         if (!KeepsFromOthers(up, child)) {
-            return Cause(rules.action, value,
-                         NotKept(up, parent_text, child, child_text, rules.danger));
+            const std::string here_text = CurrentDirectoryName();
+            std::string child_text = here_text;
+            for (int i = 1; i < levels; ++i) child_text = DirectoryOf(child_text);
+            return Cause(rules.action, value.empty() ? here_text : value,
+                         NotKept(up, DirectoryOf(child_text), child, child_text, rules.danger));
         }
         child = up;
-        child_text = parent_text;
         at = std::move(parent);
     }
     if (remembered.scopes > 0) {
@@ -250,7 +250,7 @@ bool Walk::FollowLink(const std::string& text, Descriptor fd, const struct stat&
     if (rules_.link_rule) {
         FollowedLink link{text, st.st_uid, target, {}};
         // The directory matters only for another user's link.
-        if (st.st_uid != ::geteuid()) link.directory = Here();
+        if (st.st_uid != RunUser()) link.directory = Here();
         links_.push_back({std::move(link), todo_.size()});
     }
     Push(target);
@@ -367,18 +367,17 @@ WalkedName WalkToName(const std::string& name, const WalkRules& rules) {
     return walked;
 }
 
-bool KeptFromOthersForThisUser() { return ::geteuid() == 0; }
+bool KeptFromOthersForThisUser() { return RunUser() == 0; }
 
 std::string RefusalOfCurrentDirectory(const std::string& action, const std::string& danger) {
     if (!KeptFromOthersForThisUser()) return {};
     WalkRules rules{
         .link_rule = false, .kept_from_others = true, .action = action, .danger = danger};
-    std::string text = CurrentDirectoryName();
     struct stat here {};
-    std::string refusal = CurrentDirectoryRefusal(rules, text, here);
+    std::string refusal = CurrentDirectoryRefusal(rules, "", here);
     if (!refusal.empty() || OtherWriterOf(here) == OtherWriter::None) return refusal;
     return Cause(
-        action, text,
+        action, CurrentDirectoryName(),
         "it " + OtherWritersText(here) + ", and " + danger + ": " + OtherWritersRemedy(here));
 }
 

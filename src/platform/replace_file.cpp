@@ -17,6 +17,7 @@
 
 #include "common/error.h"
 #include "platform/file_identity.h"
+#include "platform/other_writers.h"
 
 namespace marfin::platform {
 
@@ -251,7 +252,7 @@ void FileReplacement::RefuseWhatIsNotOurs() {
 void FileReplacement::RefuseWhereNoNewFileMayBeMade() const {
     // In a sticky directory only the file's owner, the directory's owner and root may put
     // another file in its place.
-    uid_t run_user = ::geteuid();
+    uid_t run_user = RunUser();
     if (old_ && run_user != 0 && old_->st_uid != run_user) {
         std::optional<struct stat> dir = StatusAt(Directory(), ".", directory_);
         if (dir && (dir->st_mode & S_ISVTX) != 0 && dir->st_uid != run_user) {
@@ -280,7 +281,7 @@ void FileReplacement::OpenNewFile() {
 void FileReplacement::FailToMakeNewFile(int errno_value) const {
     if (old_ && MayNotWriteThere(errno_value)) {
         throw Error(Cause("cannot replace " + rules_.role, name_,
-                          UserName(::geteuid()) + " may not write in its directory '" +
+                          UserName(RunUser()) + " may not write in its directory '" +
                               Printable(directory_) + "', where the new " + rules_.role +
                               " is made before it takes the old one's place") +
                     rules_.note);
@@ -341,7 +342,7 @@ File FileReplacement::OpenInPlace(int rename_error) {
 void FileReplacement::RemoveLeftovers() const {
     std::optional<DirectoryListing> listing = ListDirectoryAt(Directory(), directory_);
     if (!listing) return;  // this user may not read the directory
-    uid_t run_user = ::geteuid();
+    uid_t run_user = RunUser();
     for (const auto& [entry, kind] : *listing) {
         if (kind == EntryKind::Other || !IsTemporaryName(entry, rules_.temporary_prefix)) continue;
         if (entry == temporary_.name) continue;

@@ -35,12 +35,23 @@ bool SamePlace(const Place& a, const Place& b) {
     return a.directory && a.directory == b.directory && a.name == b.name;
 }
 
-// Another file of the run, and what the cause says the run does with it.
-struct OtherFile {
-    std::string path;
-    std::string what;
-    const char* use;
-};
+// The files the run reads and the reports, their names looked up once the run parameters
+// are known (before, only the run parameters file's names are).
+const std::vector<KnownFile>& OthersOf(RunFiles& files) {
+    if (files.others.empty()) {
+        for (platform::GuardedFile& file : ReadFiles(files)) {
+            files.others.push_back({std::move(file.path), std::move(file.what)});
+        }
+        if (files.params) {
+            const std::string& base = files.params->report_base;
+            files.others.push_back(
+                {platform::ResolveDosName(base + ".BBS"), "the plain report", true});
+            files.others.push_back(
+                {platform::ResolveDosName(base + ".ANS"), "the colour report", true});
+        }
+    }
+    return files.others;
+}
 
 }  // namespace
 
@@ -60,31 +71,25 @@ std::vector<platform::GuardedFile> ReadFiles(const RunFiles& files) {
             {platform::ResolveDosName(RunParametersFileName(tail)), "the run parameters file"}};
 }
 
-void RefuseAnotherRunFile(const std::string& path, Written written, const RunFiles& files) {
-    std::vector<OtherFile> others;
-    for (const platform::GuardedFile& file : ReadFiles(files)) {
-        others.push_back({file.path, file.what, "which marfin only reads"});
-    }
-    if (files.params) {
-        const std::string& base = files.params->report_base;
-        others.push_back({platform::ResolveDosName(base + ".BBS"), "the plain report",
-                          "which the run writes as such"});
-        others.push_back({platform::ResolveDosName(base + ".ANS"), "the colour report",
-                          "which the run writes as such"});
-    }
-    if (files.history && written == Written::Metrics) {
-        others.push_back({*files.history, "the history", "which the run records in"});
-    }
+void RefuseAnotherRunFile(const std::string& path, Written written, RunFiles& files) {
     const Place place = PlaceOf(path);
-    for (const OtherFile& other : others) {
-        if (!SamePlace(place, PlaceOf(other.path))) continue;
+    auto refuse = [&](const std::string& other, const std::string& what, const char* use) {
+        if (!SamePlace(place, PlaceOf(other))) return;
         throw Error(
             Cause(written == Written::Metrics ? "cannot write metrics file" : "cannot use history",
-                  path, "it is " + other.what + " '" + Printable(other.path) + "', " + other.use));
+                  path, "it is " + what + " '" + Printable(other) + "', " + use));
+    };
+    for (const KnownFile& other : OthersOf(files)) {
+        refuse(other.path, other.what,
+               other.report ? "which the run writes as such" : "which marfin only reads");
     }
+    if (files.history && written == Written::Metrics) {
+        refuse(*files.history, "the history", "which the run records in");
+    }
+    if (!files.params) files.others.clear();  // looked up again once the names are known
 }
 
-void CheckWhereTheRunWrites(const RunFiles& files) {
+void CheckWhereTheRunWrites(RunFiles& files) {
     if (files.params) {
         EnterSection(Section::PlainReport);
         report::ReportFile::CheckEarly(files.params->report_base, ".BBS", "plain report");

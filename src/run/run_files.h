@@ -16,6 +16,13 @@
 
 namespace marfin::run {
 
+// A file the run reads, or a report, under the name the run finds it by.
+struct KnownFile {
+    std::string path;
+    std::string what;     // "the conference configuration"
+    bool report = false;  // a file the run writes (a report), not one it only reads
+};
+
 // What the run knows of its files, as far as it has got; their names are looked up only
 // when a file the run writes is compared with them.
 struct RunFiles {
@@ -23,6 +30,9 @@ struct RunFiles {
     std::optional<RunParameters> params;       // once read: the other files the run reads
     std::optional<std::string> configuration;  // MCONF.DAT as it was found, once read
     std::optional<std::string> history, metrics;
+    // The files the run reads and the reports, looked up once the run parameters are read:
+    // what the history and the metrics file are compared with.
+    std::vector<KnownFile> others = {};
 };
 
 // What a run knows before it reads anything: the names its options give.
@@ -37,13 +47,13 @@ std::vector<platform::GuardedFile> ReadFiles(const RunFiles& files);
 // and, when it is there, marfin's own; the history (28), which must be none of the files
 // the run reads nor a report. What else would stop the replacement of a report or the
 // metrics file is found where the run writes it, as before.
-void CheckWhereTheRunWrites(const RunFiles& files);
+void CheckWhereTheRunWrites(RunFiles& files);
 
 // Stops the run when path, the history or the metrics file, is one of the files the run
 // reads, a report, or (the metrics file) the history: by device and inode, or for a name
 // not there yet, by its directory and last name.
 enum class Written { History, Metrics };
-void RefuseAnotherRunFile(const std::string& path, Written written, const RunFiles& files);
+void RefuseAnotherRunFile(const std::string& path, Written written, RunFiles& files);
 
 // Section 5, as root: the tally directory, the current one, must be one that no other user
 // can write, on a way no other user can change.

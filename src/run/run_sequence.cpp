@@ -38,7 +38,7 @@ namespace {
 // other files; the last success's time comes from the file's earlier text when this run
 // is not one.
 void RecordMetrics(const std::string& path, const RunOutcome& outcome, int section,
-                   const RunFiles& files) {
+                   RunFiles& files) {
     RefuseAnotherRunFile(path, Written::Metrics, files);
     std::int64_t now = std::time(nullptr);
     WriteMetricsFile(path, [&](std::string_view old_text) {

@@ -140,7 +140,7 @@ private:
     bool FollowLink(const std::string& text, Descriptor fd, const struct stat& st);
     bool Settle(const std::optional<struct stat>& found);
     bool SettleHere();
-    void Finish(const std::string& component, Descriptor file, std::optional<struct stat> st);
+    void Finish(const std::string& component, std::optional<struct stat> st);
     const struct stat& Here();
     std::string HereText() const { return here_text_.empty() ? "." : here_text_; }
     bool RefuseWay(const struct stat& parent, const std::string& parent_text,
@@ -296,7 +296,7 @@ bool Walk::Step(const std::string& component, bool last) {
     }
     if (fd < 0) {
         if (fd == -ENOENT && last) {
-            Finish(component, Descriptor(), std::nullopt);
+            Finish(component, std::nullopt);
             return false;
         }
         if (!TellsWhy(-fd)) FailToLook(text, -fd);
@@ -312,7 +312,7 @@ bool Walk::Step(const std::string& component, bool last) {
     }
     if (st && S_ISLNK(st->st_mode)) return FollowLink(text, std::move(opened), *st);
     if (last) {
-        Finish(component, std::move(opened), st);
+        Finish(component, st);
         return false;
     }
     if (st && !S_ISDIR(st->st_mode)) return Fail(ENOTDIR);
@@ -322,7 +322,7 @@ bool Walk::Step(const std::string& component, bool last) {
     return SettleHere();
 }
 
-void Walk::Finish(const std::string& component, Descriptor file, std::optional<struct stat> st) {
+void Walk::Finish(const std::string& component, std::optional<struct stat> st) {
     walked_.directory_text = here_text_.empty() ? "." : here_text_;
     walked_.name = component;
     walked_.path = Join(here_text_, component);
@@ -336,7 +336,6 @@ void Walk::Finish(const std::string& component, Descriptor file, std::optional<s
         return;
     }
     walked_.directory = std::move(here_);
-    walked_.file = std::move(file);
     walked_.status = st;
 }
 
@@ -356,7 +355,7 @@ void Walk::Run() {
     }
     // Only a name that walks up to nothing left ("/", "a/.." as its own link): the
     // directory reached is its own file.
-    Finish(".", Descriptor(), Here());
+    Finish(".", Here());
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ struct WalkedName {
     std::string directory_text;  // as causes show it: "gen", "." for the current directory
     std::string name;            // the file's name in directory ("NEWMAIL.BBS")
     std::string path;            // directory_text and name, links followed ("gen/NEWMAIL.BBS")
-    Descriptor file;             // O_PATH, not followed, when anything has the name
-    std::optional<struct stat> status;  // what file is
+    std::optional<struct stat> status;  // what the name is, not followed: fstat of it opened
+                                        // O_PATH | O_NOFOLLOW in directory; nothing when
+                                        // no file has the name
     int error = 0;        // the errno value of a directory on the way that is missing, not
                           // one or may not be searched, or of more than 40 links (ELOOP)
     std::string refusal;  // a cause: a link not followed, or a way another user can change
@@ -49,13 +50,13 @@ struct WalkedName {
 // directory itself, as its file.
 WalkedName WalkToName(const std::string& name, const WalkRules& rules);
 
-// As root, the directories that no other user can write, and the way to them: where every
-// name a run writes must be (WalkRules::kept_from_others for root's writes).
+// Whether the run's user is root, whose every write must be in a directory that no other
+// user can write, on a way that no other user can change (WalkRules::kept_from_others).
 bool KeptFromOthersForThisUser();
 
-// The current directory as a directory that the run writes in (the tally directory): as
-// root, one no other user can write on a way no other user can change; "" or the reason
-// why not, "what" naming it in the cause ("the tally directory").
+// The current directory as the directory a run writes in (the tally directory): as root,
+// one that no other user can write, on a way no other user can change. "" or the refusal,
+// a cause of action ("cannot use the tally directory") that ends in danger.
 std::string RefusalOfCurrentDirectory(const std::string& action, const std::string& danger);
 
 // Remembers, for as long as it lives, that the current directory's way up to the root

@@ -133,8 +133,7 @@ std::string ReadStart(File& file, std::uint64_t count) {
 
 }  // namespace
 
-// Where root writes, and the history is kept: what another user could do in a directory
-// on the way that they may write.
+// Why a cause refuses a directory on the way that another user could change, as root.
 constexpr char kRootWritesOnlyWhereOthersCannot[] =
     "marfin running as root writes only where no other user can write";
 

@@ -24,7 +24,9 @@ constexpr std::array kTable = {
                 "another run is using the directory (wait for it), the directory is not "
                 "writable or cannot be read, or a tally or work file would be one of the BBS's "
                 "files (the tally directory is a BBS directory: give marfin a directory of its "
-                "own)"},
+                "own) or the history or metrics file; as root, another user can write the "
+                "tally directory or change the way to it (run marfin as that user): nothing "
+                "has been removed"},
     SectionInfo{Section::LogHeaderStart, "opening the import log, header lines 1 and 2",
                 "line 3 names a missing file, or the log ends before its second line"},
     SectionInfo{Section::LogHeaderMiddle, "header lines 3 and 4 of the import log",
@@ -61,26 +63,33 @@ constexpr std::array kTable = {
                 "its directory (line 4) is missing or not writable, or sticky with another "
                 "user's report in it; the report is a symbolic link this run does not follow, "
                 "write-protected or one of the BBS's files; when no network has a tally file, "
-                "also what 24 lists"},
+                "also what 24 lists; as root, before 5 with nothing changed, another user can "
+                "write its directory or change the way to it (run marfin as that user)"},
     SectionInfo{Section::PlainBoxHead, "the plain report's network box heads", ""},
     SectionInfo{Section::PlainBoxBody, "the plain report's boxes, totals and footer",
                 "the report directory's disk is full, a network's total is wider than its "
                 "column, or the grand total reaches one million"},
     SectionInfo{Section::ColourReport, "writing the colour report",
-                "as for 22; the new plain report stands"},
+                "as for 22; the new plain report stands, but for what is found before 5"},
     SectionInfo{Section::ColourBoxHead, "the colour report's network box heads", ""},
     SectionInfo{Section::ColourBoxBody, "the colour report's boxes, totals and footer",
                 "as for 24; the new plain report stands"},
     SectionInfo{Section::History, "the mail history (with --history)",
                 "before 5, when the history is checked: the file is not a marfin history, has "
                 "a newer schema, cannot be written by this user, or another run holds it "
-                "longer than the busy timeout (nothing has been changed); after 27, when the "
-                "run is recorded: the reports and tally files are complete, the history is as "
-                "it was"},
+                "longer than the busy timeout; it, a journal beside it or its directory can be "
+                "written by another user, or it or a journal is another user's; a journal "
+                "name is not a regular file (a FIFO, a link); a link at its name is not one "
+                "the reports' rule follows; it is one of the files the run reads or a report "
+                "(nothing has been changed); after 27, when the run is recorded: the reports "
+                "and tally files are complete, the history is as it was"},
     SectionInfo{Section::Metrics, "writing the metrics file (with --metrics)",
-                "the file cannot be replaced (its directory is missing or not writable, the "
-                "disk is full): the run is complete all the same; a run that stopped earlier "
-                "keeps its own status and adds this cause line"},
+                "before 5, with nothing changed: the file is not empty and not a metrics file "
+                "marfin wrote, it is one of the files the run reads, a report or the history, "
+                "or as root another user can write its directory or change the way to it; "
+                "after the run, the file cannot be replaced (its directory is missing or not "
+                "writable, the disk is full): the run is complete all the same; a run that "
+                "stopped earlier keeps its own status and adds this cause line"},
 };
 
 }  // namespace

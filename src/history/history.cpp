@@ -12,6 +12,7 @@
 
 #include "common/error.h"
 #include "history/database.h"
+#include "history/history_file.h"
 #include "history/schema.h"
 #include "history/sqlite_vfs.h"
 #include "platform/file.h"
@@ -27,62 +28,6 @@ using platform::FileOp;
     throw Error(Section::History, Cause(action, path, reason));
 }
 
-// What the name is now, symbolic links followed: nothing when no file has it.
-std::optional<struct stat> Look(const std::string& path) {
-    if (int e = platform::InjectedFault(FileOp::Probe, path)) {
-        Fail("cannot look at history", path, std::strerror(e));
-    }
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) return status;
-    if (errno == ENOENT) return std::nullopt;
-    Fail("cannot look at history", path, std::strerror(errno));
-}
-
-// The directory the file is in, links resolved: SQLite writes the journal beside the
-// file a link points to.
-std::string DirectoryOf(const std::string& path, bool exists) {
-    std::string file = path;
-    if (exists) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            file = real;
-            std::free(real);
-        }
-    }
-    return platform::DirectoryOf(file);
-}
-
-// What the name is: a regular file (its status), or nothing.
-std::optional<struct stat> LookForFile(const std::string& path) {
-    std::optional<struct stat> status = Look(path);
-    if (status && S_ISDIR(status->st_mode)) Fail("history", path, "it is a directory");
-    if (status && !S_ISREG(status->st_mode)) Fail("history", path, "it is not a regular file");
-    return status;
-}
-
-// A regular file (its status), or a name that can be created.
-std::optional<struct stat> CheckKind(const std::string& path) {
-    std::optional<struct stat> status = LookForFile(path);
-    if (!status) {
-        if (int e = platform::AccessFor(DirectoryOf(path, false), W_OK | X_OK)) {
-            Fail("cannot create history", path, std::strerror(e));
-        }
-    }
-    return status;
-}
-
-// An existing history this user may read and write, in a directory where SQLite can make
-// the rollback journal.
-void CheckWritable(const std::string& path) {
-    if (int e = platform::AccessFor(path, R_OK | W_OK))
-        Fail("cannot write history", path, std::strerror(e));
-    if (int e = platform::AccessFor(DirectoryOf(path, true), W_OK | X_OK)) {
-        Fail("cannot create the rollback journal", path + "-journal",
-             std::string(std::strerror(e)) +
-                 " (SQLite writes it beside the history while a run is recorded, so the "
-                 "history's directory must be writable)");
-    }
-}
-
 // The checks before a writer opens the file: the options, and what the name is.
 std::optional<struct stat> CheckBeforeOpening(const std::string& path,
                                               const HistoryOptions& options) {
@@ -90,7 +35,7 @@ std::optional<struct stat> CheckBeforeOpening(const std::string& path,
     if (options.retention_days < 0) {
         Fail("history", path, "the retention period must be 0 days or more");
     }
-    return CheckKind(path);
+    return CheckHistoryToWrite(path);
 }
 
 std::int64_t PragmaValue(Database& database, const char* pragma) {
@@ -141,7 +86,7 @@ History History::Open(const std::string& path, const HistoryOptions& options) {
             ReadTransaction read(*database);
             VersionOf(*database);
         }
-        CheckWritable(name);
+        CheckHistoryWritable(name);
     }
     Transaction transaction(*database);
     if (int version = VersionOf(*database); version < SchemaVersion()) {
@@ -166,7 +111,7 @@ CheckedHistory History::CheckToRecord(const std::string& path, const HistoryOpti
         if (database->LastFailure() != SQLITE_READONLY_ROLLBACK) throw;
         checked.cut_short = true;
     }
-    CheckWritable(path);
+    CheckHistoryWritable(path);
     if (!checked.cut_short && version == SchemaVersion()) {
         checked.history.emplace(History(std::move(database), options, true));
     }
@@ -176,7 +121,7 @@ CheckedHistory History::CheckToRecord(const std::string& path, const HistoryOpti
 History History::OpenToRead(const std::string& path, const HistoryOptions& options) {
     ClearSeamFailure();
     const std::string& name = path;
-    if (!LookForFile(name)) Fail("cannot open history", name, std::strerror(ENOENT));
+    CheckHistoryToRead(name);
     auto database = std::make_unique<Database>(name, SQLITE_OPEN_READONLY);
     database->SetBusyTimeout(options.busy_timeout);
     {

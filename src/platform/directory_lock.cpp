@@ -1,4 +1,4 @@
-// flock on the lock file of the current directory.
+// flock on the lock file of the current directory, a regular file of its own.
 #include "platform/directory_lock.h"
 
 #include <fcntl.h>
@@ -13,25 +13,14 @@
 
 namespace marfin::platform {
 
-DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-DirectoryLock::~DirectoryLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-}
-
 namespace {
 
+// O_NONBLOCK: a FIFO put there by another user opens at once, and is then refused.
 int OpenLockFile(int flags) {
     int fd;
     do {
-        fd = ::open(DirectoryLock::kFileName, flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+        fd = ::open(DirectoryLock::kFileName,
+                    flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -42,15 +31,14 @@ DirectoryLock DirectoryLock::Acquire() {
     if (int e = InjectedFault(FileOp::Open, kFileName)) {
         throw Error(SystemCause("cannot open lock file", kFileName, e));
     }
-    DirectoryLock lock;
-    lock.fd_ = OpenLockFile(O_RDWR | O_CREAT);
+    int fd = OpenLockFile(O_RDWR | O_CREAT);
     // A lock file another user left (0644) can still be locked through a descriptor
     // opened for reading: flock needs no write access.
-    if (lock.fd_ < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
         int open_errno = errno;
         bool there = NameExists(kFileName);
-        lock.fd_ = there ? OpenLockFile(O_RDONLY) : -1;
-        if (lock.fd_ < 0 && there) {
+        fd = there ? OpenLockFile(O_RDONLY) : -1;
+        if (fd < 0 && there) {
             throw Error(
                 SystemCause("cannot open lock file", kFileName, errno) +
                 " (the lock file is not writable, nor even readable, for this user: remove it or "
@@ -58,11 +46,18 @@ DirectoryLock DirectoryLock::Acquire() {
         }
         errno = open_errno;
     }
-    if (lock.fd_ < 0) {
+    if (fd < 0) {
         throw Error(SystemCause("cannot open lock file", kFileName, errno) +
                     " (the current directory keeps the tally files and must be writable)");
     }
-    if (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) {
+    DirectoryLock lock;
+    lock.fd_ = Descriptor(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        throw Error(Cause("cannot open lock file", kFileName,
+                          "it is not a regular file: remove it, and marfin makes a new one"));
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) throw Error("another marfin run is using this directory");
         // A file system without locks (some network mounts): the run goes on unguarded
         // rather than never.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/descriptor.h"
+
 namespace marfin::platform {
 
 class DirectoryLock {
@@ -11,16 +13,13 @@ public:
     static constexpr const char* kFileName = "marfin.lock";
 
     DirectoryLock() = default;
-    DirectoryLock(DirectoryLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    DirectoryLock& operator=(DirectoryLock&& other) noexcept;
-    ~DirectoryLock();
 
     // Takes the lock without waiting; throws Error when another run holds it or the
     // lock file cannot be opened.
     static DirectoryLock Acquire();
 
 private:
-    int fd_ = -1;
+    Descriptor fd_;  // closing it releases the lock
 };
 
 }  // namespace marfin::platform

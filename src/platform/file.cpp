@@ -33,12 +33,16 @@ std::string NotFoundHint(std::string_view path) {
                "such as /srv/bbs/)";
     }
     if (!path.empty() && path[0] == '/') return {};
+    return " (looked for from the current directory '" + Printable(CurrentDirectoryName()) + "')";
+}
+
+std::string CurrentDirectoryName() {
     std::string here = "(unknown)";
     if (char* cwd = ::getcwd(nullptr, 0)) {
         here = cwd;
         std::free(cwd);
     }
-    return " (looked for from the current directory '" + Printable(here) + "')";
+    return here;
 }
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
@@ -231,16 +235,14 @@ int AccessFor(const std::string& path, int mode) {
 
 bool NameExists(const std::string& path) { return StatusOf(path, Links::DoNotFollow).has_value(); }
 
-std::optional<DirectoryListing> ListDirectory(const std::string& path) {
-    auto fail = [&](int e) { throw Error(SystemCause("cannot read directory", path, e)); };
-    // An injected fault stands for a directory that fails while it is read.
-    if (int e = InjectedFault(FileOp::List, path)) fail(e);
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) {
-        if (errno == EACCES)
-            return std::nullopt;  // no read permission: names are probed one by one
-        fail(errno);
-    }
+namespace {
+
+[[noreturn]] void FailToList(const std::string& text, int e) {
+    throw Error(SystemCause("cannot read directory", text, e));
+}
+
+// The names of an open directory stream, which it closes.
+DirectoryListing ReadListing(DIR* dir, const std::string& text) {
     DirectoryListing listing;
     for (;;) {
         errno = 0;
@@ -254,27 +256,85 @@ std::optional<DirectoryListing> ListDirectory(const std::string& path) {
     }
     int e = errno;
     ::closedir(dir);
-    if (e != 0) fail(e);
+    if (e != 0) FailToList(text, e);
     return listing;
 }
 
-int RemoveFile(const std::string& path) {
-    if (int e = InjectedFault(FileOp::Remove, path)) return e;
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+// The directory opened (or nothing when this user may not read it) and listed; an
+// injected fault stands for a directory that fails while it is read.
+template <typename OpenDirectory>
+std::optional<DirectoryListing> List(const std::string& text, OpenDirectory open) {
+    if (int e = InjectedFault(FileOp::List, text)) FailToList(text, e);
+    DIR* dir = open();
+    if (!dir) {
+        if (errno == EACCES)
+            return std::nullopt;  // no read permission: names are probed one by one
+        FailToList(text, errno);
+    }
+    return ReadListing(dir, text);
+}
+
+}  // namespace
+
+std::optional<DirectoryListing> ListDirectory(const std::string& path) {
+    return List(path, [&] { return ::opendir(path.c_str()); });
+}
+
+std::optional<DirectoryListing> ListDirectoryAt(int directory, const std::string& text) {
+    return List(text, [&]() -> DIR* {
+        int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            int e = errno;
+            ::close(fd);
+            errno = e;
+        }
+        return dir;
+    });
+}
+
+int RemoveFile(const std::string& path) { return RemoveFileAt(AT_FDCWD, path, path); }
+
+int RemoveFileAt(int directory, const std::string& name, const std::string& text) {
+    if (int e = InjectedFault(FileOp::Remove, text)) return e;
+    return ::unlinkat(directory, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int RenameFile(const std::string& from, const std::string& to) {
-    if (int e = InjectedFault(FileOp::Rename, from)) return e;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return RenameFileAt(AT_FDCWD, from, to, from);
 }
 
-int SyncDirectory(const std::string& path) {
-    if (int e = InjectedFault(FileOp::Sync, path)) return e;
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int RenameFileAt(int directory, const std::string& from, const std::string& to,
+                 const std::string& text) {
+    if (int e = InjectedFault(FileOp::Rename, text)) return e;
+    return ::renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
+}
+
+namespace {
+
+int SyncOpened(int directory, const char* name, const std::string& text) {
+    if (int e = InjectedFault(FileOp::Sync, text)) return e;
+    int fd = ::openat(directory, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     int result = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     return result;
+}
+
+}  // namespace
+
+int SyncDirectory(const std::string& path) { return SyncOpened(AT_FDCWD, path.c_str(), path); }
+
+int SyncDirectoryAt(int directory, const std::string& text) {
+    return SyncOpened(directory, ".", text);
+}
+
+int AccessAt(int directory, const std::string& name, int mode, const std::string& text) {
+    if (int e = InjectedFault(FileOp::Probe, text)) return e;
+    return ::faccessat(directory, name.c_str(), mode, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
+               ? 0
+               : errno;
 }
 
 }  // namespace marfin::platform

@@ -127,10 +127,25 @@ int RemoveFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);
 int SyncDirectory(const std::string& path);
 
+// The same on a directory held open (an O_PATH descriptor, or AT_FDCWD): the directory
+// itself, or names in it, never a name looked up again from elsewhere. text is the name
+// the fault seam and the causes know.
+std::optional<DirectoryListing> ListDirectoryAt(int directory, const std::string& text);
+int RemoveFileAt(int directory, const std::string& name, const std::string& text);
+int RenameFileAt(int directory, const std::string& from, const std::string& to,
+                 const std::string& text);
+int SyncDirectoryAt(int directory, const std::string& text);
+// Whether this user (the effective one) may do mode with name in directory ("." for the
+// directory itself): 0, or the errno value that says why not.
+int AccessAt(int directory, const std::string& name, int mode, const std::string& text);
+
 // What the cause line adds when a name is not found: that drive letters mean nothing
 // here, or from which directory a relative name was looked up; nothing for an absolute
 // name.
 std::string NotFoundHint(std::string_view path);
+
+// The current directory's absolute name, or "(unknown)".
+std::string CurrentDirectoryName();
 
 // Asks the fault seam about an operation; for operations made outside this file. A stop
 // signal that has arrived is thrown here, before the operation.

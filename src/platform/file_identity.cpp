@@ -1,8 +1,7 @@
-// Device and inode of a name, the symbolic links a run may follow to a file, and the
-// list of files the run must not write.
+// Device and inode of a name, the rule for the symbolic links a run may follow to a
+// file, and the list of files the run must not write.
 #include "platform/file_identity.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,31 +36,23 @@ std::string DirectoryOf(const std::string& path) {
 
 namespace {
 
-// One symbolic link met on the way to a file.
-struct Link {
-    std::string path;
-    uid_t owner;
-    std::string names;  // the link's own text
-};
-
 bool AnyoneMayWriteAndSticky(const struct stat& dir) {
     return (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
 }
 
-// Why the run may not follow link to the file found (or to none), or "".
-std::string RefusalOf(const Link& link, const std::optional<struct stat>& found) {
-    uid_t run_user = ::geteuid();
+}  // namespace
+
+std::string LinkRefusal(const FollowedLink& link, const std::optional<struct stat>& found) {
+    uid_t run_user = RunUser();
     if (link.owner == run_user) return {};
     // The owner's name is looked up only for a refusal.
     auto whose = [&link] {
         return UserName(link.owner) + "'s link to '" + Printable(link.names) + "'";
     };
-    std::string directory = DirectoryOf(link.path);
-    std::optional<struct stat> dir = StatusOf(directory, Links::Follow);
-    if (dir && AnyoneMayWriteAndSticky(*dir) && dir->st_uid != link.owner) {
+    if (AnyoneMayWriteAndSticky(link.directory) && link.directory.st_uid != link.owner) {
         return Cause("cannot follow symbolic link", link.path,
-                     whose() + ", in the sticky directory '" + Printable(directory) +
-                         "' that anyone may write to, of " + UserName(dir->st_uid) +
+                     whose() + ", in the sticky directory '" + Printable(DirectoryOf(link.path)) +
+                         "' that anyone may write to, of " + UserName(link.directory.st_uid) +
                          "; a link there is followed only when it is the run's user's or "
                          "the directory owner's");
     }
@@ -81,48 +72,6 @@ std::string RefusalOf(const Link& link, const std::optional<struct stat>& found)
     return {};
 }
 
-}  // namespace
-
-FollowedName FollowLinks(const std::string& name) {
-    constexpr int kMostLinksFollowed = 40;
-    FollowedName followed;
-    followed.path = name;
-    std::vector<Link> links;
-    for (;;) {
-        std::optional<struct stat> st = StatusOf(followed.path, Links::DoNotFollow);
-        if (st && !S_ISLNK(st->st_mode)) followed.status = st;
-        if (!st || !S_ISLNK(st->st_mode)) break;
-        if (links.size() == kMostLinksFollowed) {
-            followed.error = ELOOP;
-            return followed;
-        }
-        std::string text(static_cast<std::size_t>(st->st_size) + 256, '\0');
-        ssize_t n = ::readlink(followed.path.c_str(), text.data(), text.size());
-        if (n < 0) break;  // the open after this says why
-        text.resize(static_cast<std::size_t>(n));
-        links.push_back({followed.path, st->st_uid, text});
-        followed.path =
-            text.empty() || text[0] == '/' ? text : DirectoryOf(followed.path) + "/" + text;
-    }
-    for (const Link& link : links) {
-        followed.refusal = RefusalOf(link, followed.status);
-        if (!followed.refusal.empty()) break;
-    }
-    return followed;
-}
-
-std::string UserName(uid_t uid) {
-    std::string text = "user " + std::to_string(uid);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::string buffer(4096, '\0');
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_name && *found->pw_name) {
-        text += " (" + Printable(found->pw_name) + ")";
-    }
-    return text;
-}
-
 void GuardFiles(std::vector<GuardedFile> files) {
     for (GuardedFile& file : files) {
         if (!file.identity) file.identity = IdentityOf(file.path);
@@ -132,7 +81,10 @@ void GuardFiles(std::vector<GuardedFile> files) {
 
 const GuardedFile* GuardedFileAt(const std::string& path) {
     std::optional<FileIdentity> identity = IdentityOf(path);
-    if (!identity) return nullptr;
+    return identity ? GuardedFileWithIdentity(*identity) : nullptr;
+}
+
+const GuardedFile* GuardedFileWithIdentity(const FileIdentity& identity) {
     for (const GuardedFile& file : GuardedList()) {
         // Looked up again on a match: the file named may have gone, and its inode with it.
         if (file.identity == identity && IdentityOf(file.path) == identity) return &file;

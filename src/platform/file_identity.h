@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/other_writers.h"
+
 namespace marfin::platform {
 
 struct FileIdentity {
@@ -26,26 +28,23 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // The directory part of a path ("." for a bare file name).
 std::string DirectoryOf(const std::string& path);
 
-// What a name stands for once its symbolic links are followed.
-struct FollowedName {
-    std::string path;                   // the file, or the name one is to be created under
-    std::optional<struct stat> status;  // the file's status, when there is one
-    int error = 0;                      // ELOOP: more than 40 links
-    std::string refusal;                // why a link on the way is not followed, or ""
+// One symbolic link met on the way to a file: its name as causes show it, its owner, its
+// own text, and the status of the directory it is in.
+struct FollowedLink {
+    std::string path;
+    uid_t owner = 0;
+    std::string names;
+    struct stat directory {};
 };
 
-// Follows name's symbolic links, each replaced by what it names (a relative target taken
-// from the link's own directory), up to 40. A link is followed only where that grants
-// nothing its owner does not already have: a link of the run's (effective) user is
-// followed, and so is root's, since root may write wherever it leads; another user's link
-// only to a file of that same user, and never to create a file; and in a sticky directory
-// anyone may write to, only a link of the run's user or of the directory's owner (the
-// kernel's protected_symlinks rule). Every link of a chain is
-// checked; a refusal is a cause naming the link, its owner and what it names.
-FollowedName FollowLinks(const std::string& name);
-
-// A user as causes name one: "user 1000 (bbs)", or "user 4321" where it has no name.
-std::string UserName(uid_t uid);
+// Why the run may not follow link to what it leads to (found: nothing when no file is
+// there), or "". A link is followed only where that grants nothing its owner does not
+// already have: a link of the run's (effective) user is followed, and so is root's, since
+// root may write wherever it leads; another user's link only to a file of that same user,
+// and never to create a file; and in a sticky directory anyone may write to, only a link
+// of the run's user or of the directory's owner (the kernel's protected_symlinks rule).
+// The refusal is a cause naming the link, its owner and what it names.
+std::string LinkRefusal(const FollowedLink& link, const std::optional<struct stat>& found);
 
 // A file the run reads and must never write, and what the cause line calls it ("the
 // conference configuration").
@@ -62,5 +61,7 @@ void GuardFiles(std::vector<GuardedFile> files);
 // The guarded file that path reaches, or null. A match is looked up again, so a file
 // removed since it was named never matches.
 const GuardedFile* GuardedFileAt(const std::string& path);
+// The same for a file already open, by its identity.
+const GuardedFile* GuardedFileWithIdentity(const FileIdentity& identity);
 
 }  // namespace marfin::platform

@@ -1,6 +1,7 @@
-// The new file of a replacement: unnamed or under a random temporary name, locked while
-// it has that name, synced, linked and renamed; the rewrite in place with its length
-// reserved first; and the temporary files that killed runs left behind.
+// The new file of a replacement: unnamed or under a random temporary name in the held
+// directory, locked while it has that name, synced, linked and renamed; the rewrite in
+// place with its length reserved first; and the temporary files that killed runs left
+// behind.
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 
 #include "common/error.h"
 #include "platform/file_identity.h"
+#include "platform/other_writers.h"
 
 namespace marfin::platform {
 
@@ -62,14 +64,27 @@ bool MayNotWriteThere(int e) { return e == EACCES || e == EPERM; }
 // The name is a mount point or on another file system: only a rewrite in place reaches it.
 bool OnlyInPlace(int e) { return e == EBUSY || e == EXDEV; }
 
-// Returns the descriptor or minus the errno value; the seam is asked about seam_path.
-int OpenFile(const std::string& path, int flags, const std::string& seam_path) {
-    if (int e = InjectedFault(FileOp::Open, seam_path)) return -e;
+// Opens name in directory; returns the descriptor or minus the errno value. The seam is
+// asked about text.
+int OpenFileAt(int directory, const std::string& name, int flags, const std::string& text) {
+    if (int e = InjectedFault(FileOp::Open, text)) return -e;
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::openat(directory, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd < 0 ? -errno : fd;
+}
+
+// The status of name in directory, not followed, or nothing; the seam is asked about text.
+std::optional<struct stat> StatusAt(int directory, const std::string& name,
+                                    const std::string& text) {
+    if (int e = InjectedFault(FileOp::Probe, text)) {
+        throw Error(SystemCause("cannot look up", text, e));
+    }
+    struct stat st {};
+    if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return st;
+    if (errno == ENOENT) return std::nullopt;
+    throw Error(SystemCause("cannot look up", text, errno));
 }
 
 // The lock a new file holds while it has a temporary name, so that another run leaves the
@@ -86,20 +101,21 @@ bool SameFile(const std::optional<struct stat>& a, const struct stat& b) {
     return a && a->st_dev == b.st_dev && a->st_ino == b.st_ino;
 }
 
-// Removes path, a temporary name of this user with st for its status, unless a running
-// program holds the lock on it.
-void RemoveIfUnlocked(const std::string& path, const struct stat& st) {
-    int fd = OpenFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, path);
-    if (fd == -EACCES) fd = OpenFile(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, path);
+// Removes name from directory (text as causes show it), a temporary name of this user with
+// st for its status, unless a running program holds the lock on it.
+void RemoveIfUnlocked(int directory, const std::string& name, const std::string& text,
+                      const struct stat& st) {
+    int fd = OpenFileAt(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, text);
+    if (fd == -EACCES) fd = OpenFileAt(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, text);
     // Gone, or no longer a plain file of this user's, since it was looked at.
     if (fd == -ENOENT || fd == -ELOOP || fd == -EACCES) return;
     auto fail = [&](int e) {
-        throw Error(SystemCause("cannot remove leftover temporary file", path, e));
+        throw Error(SystemCause("cannot remove leftover temporary file", text, e));
     };
     if (fd < 0) fail(-fd);
-    File leftover(fd, path, "leftover temporary file");
+    File leftover(fd, text, "leftover temporary file");
     if (!SameFile(StatusOfDescriptor(fd), st) || !Lock(fd, false)) return;
-    if (int e = RemoveFile(path); e != 0 && e != ENOENT) fail(e);
+    if (int e = RemoveFileAt(directory, name, text); e != 0 && e != ENOENT) fail(e);
 }
 
 // The first count bytes of file, or all of a shorter one.
@@ -117,14 +133,29 @@ std::string ReadStart(File& file, std::uint64_t count) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(std::string name, ReplacementRules rules, InspectOnly)
+// Why a cause refuses a directory on the way that another user could change, as root.
+constexpr char kRootWritesOnlyWhereOthersCannot[] =
+    "marfin running as root writes only where no other user can write";
+
+FileReplacement::FileReplacement(std::string name, ReplacementRules rules, Inspect inspect)
     : name_(std::move(name)), rules_(std::move(rules)) {
-    FollowedName followed = FollowLinks(name_);
-    if (followed.error) FailPrepare(followed.error);
-    if (!followed.refusal.empty()) throw Error(followed.refusal + rules_.note);
-    path_ = std::move(followed.path);
-    old_ = followed.status;
-    directory_ = DirectoryOf(path_);
+    WalkRules walk;
+    walk.kept_from_others = KeptFromOthersForThisUser();
+    walk.action = "cannot write " + rules_.role;
+    walk.danger = kRootWritesOnlyWhereOthersCannot;
+    at_ = WalkToName(name_, walk);
+    bool early = inspect == Inspect::Early;
+    if (at_.kept_from_others_refused) throw Error(at_.refusal + rules_.note);
+    if (early && (at_.error || !at_.refusal.empty())) return;  // left to preparing
+    if (at_.error) FailPrepare(at_.error);
+    if (!at_.refusal.empty()) throw Error(at_.refusal + rules_.note);
+    path_ = at_.path;
+    directory_ = at_.directory_text;
+    old_ = at_.status;
+    if (early) {
+        RefuseWhatIsNotOurs();
+        return;
+    }
     RefuseWhatMayNotBeReplaced();
 }
 
@@ -133,21 +164,28 @@ bool FileReplacement::RewritesInPlace() const {
 }
 
 void FileReplacement::Check(std::string name, ReplacementRules rules) {
-    FileReplacement replacement(std::move(name), std::move(rules), InspectOnly{});
+    FileReplacement replacement(std::move(name), std::move(rules), Inspect::All);
     if (replacement.RewritesInPlace()) {
         // Rewritten in place: the file itself must be writable.
-        if (int e = AccessFor(replacement.path_, W_OK)) replacement.FailPrepare(e, "cannot write ");
+        if (int e =
+                AccessAt(replacement.Directory(), replacement.at_.name, W_OK, replacement.path_)) {
+            replacement.FailPrepare(e, "cannot write ");
+        }
         return;
     }
     replacement.RefuseWhereNoNewFileMayBeMade();
-    std::optional<struct stat> dir = StatusOf(replacement.directory_, Links::Follow);
-    if (!dir) replacement.FailToMakeNewFile(ENOENT);
-    if (!S_ISDIR(dir->st_mode)) replacement.FailToMakeNewFile(ENOTDIR);
-    if (int e = AccessFor(replacement.directory_, W_OK | X_OK)) replacement.FailToMakeNewFile(e);
+    if (int e = AccessAt(replacement.Directory(), ".", W_OK | X_OK, replacement.directory_)) {
+        replacement.FailToMakeNewFile(e);
+    }
+}
+
+void FileReplacement::CheckEarly(std::string name, ReplacementRules rules) {
+    if (!KeptFromOthersForThisUser() && rules.ours_begins_with.empty()) return;  // nothing to see
+    FileReplacement replacement(std::move(name), std::move(rules), Inspect::Early);
 }
 
 FileReplacement::FileReplacement(std::string name, ReplacementRules rules)
-    : FileReplacement(std::move(name), std::move(rules), InspectOnly{}) {
+    : FileReplacement(std::move(name), std::move(rules), Inspect::All) {
     if (RewritesInPlace()) {
         way_ = Way::InPlace;
         file_.emplace(OpenInPlace(0));
@@ -158,9 +196,9 @@ FileReplacement::FileReplacement(std::string name, ReplacementRules rules)
 }
 
 FileReplacement::TemporaryName::~TemporaryName() {
-    if (path.empty()) return;
+    if (name.empty()) return;
     try {
-        (void)RemoveFile(path);
+        (void)RemoveFileAt(directory, name, text);
     } catch (const std::exception&) {
         // A stop signal seen here: the run stops anyway, and the next run removes the name.
     }
@@ -171,8 +209,12 @@ void FileReplacement::FailPrepare(int errno_value, const char* action) const {
                 (errno_value == ENOENT ? NotFoundHint(name_) : "") + rules_.note);
 }
 
-void FileReplacement::RefuseWhatMayNotBeReplaced() const {
-    if (const GuardedFile* bbs_file = GuardedFileAt(path_)) {
+void FileReplacement::RefuseWhatMayNotBeReplaced() {
+    const GuardedFile* bbs_file =
+        old_ ? GuardedFileWithIdentity({static_cast<std::uint64_t>(old_->st_dev),
+                                        static_cast<std::uint64_t>(old_->st_ino)})
+             : nullptr;
+    if (bbs_file) {
         throw Error(Cause("cannot write " + rules_.role, name_,
                           "it is " + bbs_file->what + ", which marfin only reads") +
                     rules_.note);
@@ -186,14 +228,32 @@ void FileReplacement::RefuseWhatMayNotBeReplaced() const {
         throw Error(Cause("cannot replace " + rules_.role, name_,
                           "it is write-protected (no write permission for anyone)"));
     }
+    RefuseWhatIsNotOurs();
+}
+
+void FileReplacement::RefuseWhatIsNotOurs() {
+    constexpr std::size_t kMostOldText = 1 << 20;
+    const std::string& ours = rules_.ours_begins_with;
+    if (ours.empty() || !old_ || !S_ISREG(old_->st_mode) || old_->st_size == 0) return;
+    int fd = OpenFileAt(Directory(), at_.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, path_);
+    if (fd < 0) FailPrepare(-fd, "cannot read ");
+    File old(fd, name_, rules_.role, static_cast<std::uint64_t>(old_->st_size));
+    if (!SameFile(StatusOfDescriptor(fd), *old_)) FailPrepare(ENOENT, "cannot read ");
+    old_text_ = old.ReadToEnd(kMostOldText);
+    if (old_text_.compare(0, ours.size(), ours) == 0) return;
+    throw Error(Cause("cannot replace " + rules_.role, name_,
+                      "it does not begin as the " + rules_.role + " marfin writes does ('" +
+                          Printable(ours.substr(0, ours.find_last_not_of(' ') + 1)) +
+                          "'), so marfin did not write it: name a file of its own") +
+                rules_.note);
 }
 
 void FileReplacement::RefuseWhereNoNewFileMayBeMade() const {
     // In a sticky directory only the file's owner, the directory's owner and root may put
     // another file in its place.
-    uid_t run_user = ::geteuid();
+    uid_t run_user = RunUser();
     if (old_ && run_user != 0 && old_->st_uid != run_user) {
-        std::optional<struct stat> dir = StatusOf(directory_, Links::Follow);
+        std::optional<struct stat> dir = StatusAt(Directory(), ".", directory_);
         if (dir && (dir->st_mode & S_ISVTX) != 0 && dir->st_uid != run_user) {
             throw Error(Cause("cannot replace " + rules_.role, name_,
                               "it is " + UserName(old_->st_uid) + "'s, in the sticky directory '" +
@@ -206,7 +266,7 @@ void FileReplacement::RefuseWhereNoNewFileMayBeMade() const {
 
 void FileReplacement::OpenNewFile() {
     RefuseWhereNoNewFileMayBeMade();
-    int fd = OpenFile(directory_, O_TMPFILE | O_WRONLY, name_);
+    int fd = OpenFileAt(Directory(), ".", O_TMPFILE | O_WRONLY, name_);
     if (fd >= 0) {
         way_ = Way::Unnamed;
         (void)Lock(fd, false);
@@ -220,7 +280,7 @@ void FileReplacement::OpenNewFile() {
 void FileReplacement::FailToMakeNewFile(int errno_value) const {
     if (old_ && MayNotWriteThere(errno_value)) {
         throw Error(Cause("cannot replace " + rules_.role, name_,
-                          UserName(::geteuid()) + " may not write in its directory '" +
+                          UserName(RunUser()) + " may not write in its directory '" +
                               Printable(directory_) + "', where the new " + rules_.role +
                               " is made before it takes the old one's place") +
                     rules_.note);
@@ -229,7 +289,11 @@ void FileReplacement::FailToMakeNewFile(int errno_value) const {
 }
 
 std::string FileReplacement::RandomTemporaryName() const {
-    return directory_ + "/" + rules_.temporary_prefix + RandomPart();
+    return rules_.temporary_prefix + RandomPart();
+}
+
+std::string FileReplacement::InDirectory(const std::string& name) const {
+    return directory_ + "/" + name;
 }
 
 void FileReplacement::FailNoTemporaryName(const std::string& taken) const {
@@ -242,46 +306,50 @@ void FileReplacement::OpenNamedFile() {
     way_ = Way::Named;
     std::string tried;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        tried = RandomTemporaryName();
-        int fd = OpenFile(tried, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, tried);
+        std::string name = RandomTemporaryName();
+        tried = InDirectory(name);
+        int fd = OpenFileAt(Directory(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, tried);
         if (fd == -EEXIST) continue;
         if (fd < 0) FailToMakeNewFile(-fd);
-        temporary_.path = tried;
+        temporary_.Take(Directory(), name, tried);
         file_.emplace(fd, name_, rules_.role);
         // Another run's clean-up may have found the name before the lock was held: then it
         // is gone, and another name is taken.
         std::optional<struct stat> own = StatusOfDescriptor(fd);
         bool locked = Lock(fd, true);
-        if (!locked || (own && SameFile(StatusOf(tried, Links::DoNotFollow), *own))) return;
-        temporary_.path.clear();
+        if (!locked || (own && SameFile(StatusAt(Directory(), name, tried), *own))) return;
+        temporary_.clear();
         file_.reset();
     }
     FailNoTemporaryName(tried);
 }
 
 File FileReplacement::OpenInPlace(int rename_error) {
-    int fd = OpenFile(path_, O_RDWR | O_NOFOLLOW, path_);
+    int fd = OpenFileAt(Directory(), at_.name, O_RDWR | O_NOFOLLOW | O_NONBLOCK, path_);
     if (fd < 0 && rename_error) {
         throw Error(
             SystemCause("cannot put the new " + rules_.role + " in place of", name_, rename_error));
     }
     if (fd < 0) FailPrepare(-fd, "cannot write ");
     std::optional<struct stat> st = StatusOfDescriptor(fd);
-    return File(fd, name_, rules_.role, st ? static_cast<std::uint64_t>(st->st_size) : 0);
+    File file(fd, name_, rules_.role, st ? static_cast<std::uint64_t>(st->st_size) : 0);
+    // The file walked to, and no other put in its place since.
+    if (!st || !SameFile(old_, *st)) FailPrepare(ENOENT, "cannot write ");
+    return file;
 }
 
 void FileReplacement::RemoveLeftovers() const {
-    std::optional<DirectoryListing> listing = ListDirectory(directory_);
+    std::optional<DirectoryListing> listing = ListDirectoryAt(Directory(), directory_);
     if (!listing) return;  // this user may not read the directory
-    uid_t run_user = ::geteuid();
+    uid_t run_user = RunUser();
     for (const auto& [entry, kind] : *listing) {
         if (kind == EntryKind::Other || !IsTemporaryName(entry, rules_.temporary_prefix)) continue;
-        std::string path = directory_ + "/" + entry;
-        if (path == temporary_.path) continue;
+        if (entry == temporary_.name) continue;
+        std::string text = InDirectory(entry);
         // A killed run's temporary name is its file's only name.
-        std::optional<struct stat> st = StatusOf(path, Links::DoNotFollow);
+        std::optional<struct stat> st = StatusAt(Directory(), entry, text);
         if (!st || !S_ISREG(st->st_mode) || st->st_uid != run_user || st->st_nlink != 1) continue;
-        RemoveIfUnlocked(path, *st);
+        RemoveIfUnlocked(Directory(), entry, text, *st);
     }
 }
 
@@ -302,7 +370,7 @@ void FileReplacement::Commit() {
     }
     // The new file is in place, but only a synced directory keeps it there through a
     // power cut: a failure here is the run's failure, the file being new all the same.
-    if (int e = SyncDirectory(directory_)) {
+    if (int e = SyncDirectoryAt(Directory(), directory_)) {
         throw Error(SystemCause("cannot sync the directory of " + rules_.role, name_, e));
     }
 }
@@ -320,15 +388,16 @@ void FileReplacement::KeepOwnerAndMode() {
     if (::fchmod(fd, old_->st_mode & 07777) != 0) throw Error(SystemCause(action, name_, errno));
 }
 
-int FileReplacement::LinkAs(const std::string& name) {
-    if (int e = InjectedFault(FileOp::Link, name)) return e;
+int FileReplacement::LinkAs(const std::string& name, const std::string& text) {
+    if (int e = InjectedFault(FileOp::Link, text)) return e;
     int fd = file_->Descriptor();
-    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (::linkat(fd, "", Directory(), name.c_str(), AT_EMPTY_PATH) == 0) return 0;
     if (errno == EEXIST) return EEXIST;
     // Without the capability for AT_EMPTY_PATH the descriptor is named through /proc.
     std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                            : errno;
+    return ::linkat(AT_FDCWD, self.c_str(), Directory(), name.c_str(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
 }
 
 void FileReplacement::GiveName() {
@@ -338,16 +407,17 @@ void FileReplacement::GiveName() {
         throw Error(SystemCause("cannot give the new " + rules_.role + " its name", name_, e));
     };
     if (!old_) {
-        int e = LinkAs(path_);
+        int e = LinkAs(at_.name, path_);
         if (e == 0) return;
         if (e != EEXIST) fail(e);
     }
     std::string tried;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        tried = RandomTemporaryName();
-        int e = LinkAs(tried);
+        std::string name = RandomTemporaryName();
+        tried = InDirectory(name);
+        int e = LinkAs(name, tried);
         if (e == 0) {
-            temporary_.path = tried;
+            temporary_.Take(Directory(), name, tried);
             return;
         }
         if (e != EEXIST) fail(e);
@@ -356,9 +426,9 @@ void FileReplacement::GiveName() {
 }
 
 void FileReplacement::PutInPlace() {
-    int e = RenameFile(temporary_.path, path_);
+    int e = RenameFileAt(Directory(), temporary_.name, at_.name, temporary_.text);
     if (e == 0) {
-        temporary_.path.clear();
+        temporary_.clear();
         return;
     }
     bool regular = old_ && S_ISREG(old_->st_mode);
@@ -366,10 +436,10 @@ void FileReplacement::PutInPlace() {
         throw Error(SystemCause("cannot put the new " + rules_.role + " in place of", name_, e));
     }
     // A bind-mounted file: the old file takes the new text itself.
-    if (int removed = RemoveFile(temporary_.path)) {
-        throw Error(SystemCause("cannot remove temporary file", temporary_.path, removed));
+    if (int removed = RemoveFileAt(Directory(), temporary_.name, temporary_.text)) {
+        throw Error(SystemCause("cannot remove temporary file", temporary_.text, removed));
     }
-    temporary_.path.clear();
+    temporary_.clear();
     file_.emplace(OpenInPlace(e));
     RewriteInPlace(held_);
 }

@@ -43,6 +43,15 @@ void ReportFile::Check(const std::string& report_base, std::string_view extensio
                                      ReportRules(report_base, role));
 }
 
+void ReportFile::CheckEarly(const std::string& report_base, std::string_view extension,
+                            std::string_view role) {
+    // A report has no content of its own to be recognised by: only root's way is looked at.
+    if (!platform::KeptFromOthersForThisUser()) return;
+    platform::FileReplacement::CheckEarly(
+        platform::ResolveDosName(report_base + std::string(extension)),
+        ReportRules(report_base, role));
+}
+
 void ReportFile::Commit(std::string_view bytes) {
     file_.Write(bytes);
     file_.Commit();

@@ -25,6 +25,9 @@ public:
     // Error the constructor would throw.
     static void Check(const std::string& report_base, std::string_view extension,
                       std::string_view role);
+    // Of that, what a run must know before it changes anything (FileReplacement::CheckEarly).
+    static void CheckEarly(const std::string& report_base, std::string_view extension,
+                           std::string_view role);
 
     const std::string& Target() const { return file_.Name(); }
 

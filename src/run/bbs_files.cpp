@@ -27,30 +27,34 @@ void CheckFile(const std::string& network, const char* kind, const std::string& 
 }  // namespace
 
 std::vector<platform::GuardedFile> BbsFiles(const RunParameters& params,
-                                            const bbs::ConferenceConfiguration& config) {
+                                            const std::string& configuration_path) {
     return {
         {params.path, "the run parameters file"},
         {platform::ResolveDosName(params.system_directory + "SYSDAT1.DAT"),
          "the system record file"},
-        {config.path, "the conference configuration"},
+        {configuration_path, "the conference configuration"},
         {platform::ResolveDosName(params.import_log), "the import log"},
     };
 }
 
 void GuardBbsFiles(const RunParameters& params, const bbs::ConferenceConfiguration& config,
-                   const tally::TallyNames& names) {
-    std::vector<platform::GuardedFile> bbs_files = BbsFiles(params, config);
-    bool any = false;
+                   const tally::TallyNames& names, std::vector<platform::GuardedFile> written) {
+    std::vector<platform::GuardedFile> bbs_files = BbsFiles(params, config.path);
+    std::vector<platform::GuardedFile> compared;
     for (platform::GuardedFile& file : bbs_files) {
         file.identity = platform::IdentityOf(file.path);  // an import log not there yet fails in 6
-        any = any || file.identity;
+        if (file.identity) compared.push_back(file);
+    }
+    for (platform::GuardedFile& file : written) {
+        file.identity = platform::IdentityOf(file.path);  // made by this run when not there
+        if (file.identity) compared.push_back(std::move(file));
     }
     // Every name is compared: a few hundred looks at a name cost nothing beside a run.
-    if (any) {
+    if (!compared.empty()) {
         for (const std::string& network : names.Names()) {
             const std::string& base = names.BaseName(network);
-            CheckFile(network, "tally file", tally::TallyFileName(base), bbs_files);
-            CheckFile(network, "work file", tally::WorkFileName(base), bbs_files);
+            CheckFile(network, "tally file", tally::TallyFileName(base), compared);
+            CheckFile(network, "work file", tally::WorkFileName(base), compared);
         }
     }
     platform::GuardFiles(std::move(bbs_files));

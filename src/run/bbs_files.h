@@ -13,13 +13,14 @@
 
 namespace marfin::run {
 
-// The BBS's files under the names the run opens them by.
+// The BBS's files under the names the run opens them by, MCONF.DAT's as it was found.
 std::vector<platform::GuardedFile> BbsFiles(const RunParameters& params,
-                                            const bbs::ConferenceConfiguration& config);
+                                            const std::string& configuration_path);
 
 // Section 5, before anything is removed: stops the run when a tally or work file of any
-// network would be one of the BBS's files, and names those files for the reports' check.
+// network would be one of the BBS's files or of the other files the run writes (the
+// history, the metrics file), and names the BBS's files for the reports' check.
 void GuardBbsFiles(const RunParameters& params, const bbs::ConferenceConfiguration& config,
-                   const tally::TallyNames& names);
+                   const tally::TallyNames& names, std::vector<platform::GuardedFile> written = {});
 
 }  // namespace marfin::run

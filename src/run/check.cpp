@@ -23,10 +23,13 @@
 #include "platform/dos_name.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
+#include "platform/path_walk.h"
 #include "report/report_file.h"
 #include "report/report_model.h"
 #include "run/bbs_files.h"
 #include "run/log_digest.h"
+#include "run/metrics.h"
+#include "run/run_files.h"
 #include "run/run_parameters.h"
 #include "tally/import_log.h"
 #include "tally/sort_cycle.h"
@@ -160,7 +163,7 @@ void SharedStarts(Findings& found, const bbs::NetworkTable& networks,
 void TallyDirectoryOfTheBbs(Findings& found, const RunParameters& params,
                             const bbs::ConferenceConfiguration& config) {
     std::optional<platform::FileIdentity> here = platform::IdentityOf(".");
-    for (const platform::GuardedFile& file : BbsFiles(params, config)) {
+    for (const platform::GuardedFile& file : BbsFiles(params, config.path)) {
         if (file.path == params.path) continue;
         if (!here || platform::IdentityOf(platform::DirectoryOf(file.path)) != here) continue;
         found.Warn("the tally directory, the current one, holds " + file.what +
@@ -375,6 +378,10 @@ void Inspect(const RunOptions& options, Findings& found) {
     bbs::ConferenceConfiguration config =
         bbs::LoadConferenceConfiguration(params.conference_directory);
     tally::TallyNames names(config);
+    RunFiles files = FilesOf(options);
+    files.params = params;
+    files.configuration = config.path;
+    CheckWhereTheRunWrites(files);
     history::CheckedHistory history;
     if (options.history) {
         EnterSection(Section::History);
@@ -388,7 +395,8 @@ void Inspect(const RunOptions& options, Findings& found) {
     IncompleteRecord(found, config, cut_off_name);
 
     EnterSection(Section::StaleTallyFiles);
-    GuardBbsFiles(params, config, names);
+    CheckTallyDirectory();
+    GuardBbsFiles(params, config, names, WrittenFiles(files));
     TallyDirectoryOfTheBbs(found, params, config);
     bool writable = true;
     TallyDirectoryWritable(names, writable);
@@ -441,12 +449,17 @@ void Inspect(const RunOptions& options, Findings& found) {
                              platform::ResolveDosName(params.import_log));
         }
     }
+    if (options.metrics) {
+        EnterSection(Section::Metrics);
+        CheckMetricsFile(*options.metrics);
+    }
     Boxes(found, config.networks, names, sorted, model);
 }
 
 }  // namespace
 
 int CheckRun(const RunOptions& options, std::FILE* out, std::FILE* errors) {
+    platform::WalkScope walks;  // the current directory's way up is looked at once
     Findings found;
     std::string cause;
     int section = 0;

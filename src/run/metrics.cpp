@@ -95,6 +95,21 @@ std::optional<ImportLogBytes> LogIn(std::string_view text) {
     return log;
 }
 
+// Every metrics file marfin writes begins with this metric's help line: an old file that
+// does not is not one of marfin's, and is never replaced.
+constexpr std::string_view kLastRun = "marfin_last_run_timestamp_seconds";
+
+platform::ReplacementRules MetricsRules() {
+    platform::ReplacementRules rules;
+    rules.role = "metrics file";
+    // node_exporter reads only names ending in .prom: the new file's temporary name is
+    // never taken for one.
+    rules.temporary_prefix = ".marfin-metrics.";
+    rules.refuse_other_than_regular = true;
+    rules.ours_begins_with = "# HELP " + std::string(kLastRun) + " ";
+    return rules;
+}
+
 }  // namespace
 
 std::string LabelValue(std::string_view cp437) {
@@ -133,9 +148,9 @@ MetricsMemory NextMemory(const MetricsMemory& earlier, const RunOutcome& outcome
 std::string MetricsText(const RunOutcome& outcome, int section, std::int64_t end_time,
                         const MetricsMemory& memory) {
     std::string text;
-    Metric(text, "marfin_last_run_timestamp_seconds",
+    Metric(text, kLastRun,
            "When the last run of marfin ended, complete or not, in seconds since 1970.");
-    Sample(text, "marfin_last_run_timestamp_seconds", "", end_time);
+    Sample(text, kLastRun, "", end_time);
     Metric(text, "marfin_last_run_section",
            "The section the last run stopped in (see marfin(1)); 0 when it completed.");
     Sample(text, "marfin_last_run_section", "", section);
@@ -195,16 +210,19 @@ MetricsMemory MemoryIn(std::string_view metrics_text) {
     return memory;
 }
 
-void WriteMetricsFile(const std::string& path, std::string_view text) {
-    platform::ReplacementRules rules;
-    rules.role = "metrics file";
-    // node_exporter reads only names ending in .prom: the new file's temporary name is
-    // never taken for one.
-    rules.temporary_prefix = ".marfin-metrics.";
-    rules.refuse_other_than_regular = true;
-    platform::FileReplacement file(path, rules);
-    file.Write(text);
+void WriteMetricsFile(const std::string& path,
+                      const std::function<std::string(std::string_view old_text)>& make) {
+    platform::FileReplacement file(path, MetricsRules());
+    file.Write(make(file.OldText()));
     file.Commit();
+}
+
+void CheckMetricsFileEarly(const std::string& path) {
+    platform::FileReplacement::CheckEarly(path, MetricsRules());
+}
+
+void CheckMetricsFile(const std::string& path) {
+    platform::FileReplacement::Check(path, MetricsRules());
 }
 
 }  // namespace marfin::run

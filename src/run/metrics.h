@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +45,16 @@ MetricsMemory MemoryIn(std::string_view metrics_text);
 // code page 437 bytes as their glyphs), with backslash, double quote and line feed escaped.
 std::string LabelValue(std::string_view cp437);
 
-// Replaces the file at path with the text, whole (the section in force on failure).
-void WriteMetricsFile(const std::string& path, std::string_view text);
+// Replaces the file at path, whole, with the text make gives for the old file's text (""
+// where there is none), the section in force on failure. An old file that is not empty
+// and not a metrics file of marfin's (by its first line) is refused, left as it is.
+void WriteMetricsFile(const std::string& path,
+                      const std::function<std::string(std::string_view old_text)>& make);
+
+// What preparing the replacement would refuse before a run changes anything (as root, a
+// directory another user could change; a file that is not marfin's), and everything it
+// would refuse (marfin --check): the Error it would throw.
+void CheckMetricsFileEarly(const std::string& path);
+void CheckMetricsFile(const std::string& path);
 
 }  // namespace marfin::run

@@ -11,6 +11,7 @@
 #include "history/history.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
+#include "platform/path_walk.h"
 #include "platform/stop_signal.h"
 #include "report/colour_report.h"
 #include "report/date_stamp.h"
@@ -20,6 +21,7 @@
 #include "run/log_digest.h"
 #include "run/metrics.h"
 #include "run/outcome.h"
+#include "run/run_files.h"
 #include "run/run_history.h"
 #include "run/run_parameters.h"
 #include "run/screen.h"
@@ -32,29 +34,32 @@ namespace marfin::run {
 
 namespace {
 
-// The metrics file of a run that ended in section (0: complete), with what the file's
-// earlier text hands on: the last success, the last new import and its log.
-void RecordMetrics(const std::string& path, const RunOutcome& outcome, int section) {
+// The metrics file of a run that ended in section (0: complete), never one of the run's
+// other files, with what the file's earlier text hands on: the last success, the last new
+// import and its log.
+void RecordMetrics(const std::string& path, const RunOutcome& outcome, int section,
+                   RunFiles& files) {
+    RefuseAnotherRunFile(path, Written::Metrics, files);
     std::int64_t now = std::time(nullptr);
-    MetricsMemory earlier;
-    if (platform::FileExists(path)) {
-        earlier = MemoryIn(platform::ReadWholeFile(path, "metrics file"));
-    }
-    WriteMetricsFile(
-        path, MetricsText(outcome, section, now, NextMemory(earlier, outcome, section, now)));
+    WriteMetricsFile(path, [&](std::string_view old_text) {
+        return MetricsText(outcome, section, now,
+                           NextMemory(MemoryIn(old_text), outcome, section, now));
+    });
 }
 
 // What the trap still needs when the run fails: the tally records not yet written out,
-// and the directory lock, held until they are.
+// the directory lock, held until they are, and the files the run knows by then.
 struct OpenTally {
     platform::DirectoryLock lock;
     std::optional<tally::ImportTally> tally;
+    RunFiles files;
 };
 
 void Phases(const RunOptions& options, platform::Console& console, OpenTally& open,
             RunOutcome& outcome) {
     EnterSection(Section::RunParameters);
     RunParameters params = ReadRunParameters(options.run_parameters);
+    open.files.params = params;
     EnterSection(Section::SystemRecord);
     std::string system_name = bbs::ReadSystemRecord(params.system_directory);
     ShowWorking(console);
@@ -64,8 +69,10 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     EnterSection(Section::ConferenceConfiguration);
     bbs::ConferenceConfiguration config =
         bbs::LoadConferenceConfiguration(params.conference_directory);
+    open.files.configuration = config.path;
     tally::TallyNames names(config);
-    // The history is opened and checked before anything is changed.
+    // Where the run writes, and the history, are checked before anything is changed.
+    CheckWhereTheRunWrites(open.files);
     std::optional<history::History> history;
     if (options.history) {
         EnterSection(Section::History);
@@ -73,7 +80,8 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
             history::History::Open(*options.history, {.retention_days = options.retention_days}));
     }
     EnterSection(Section::StaleTallyFiles);
-    GuardBbsFiles(params, config, names);
+    CheckTallyDirectory();
+    GuardBbsFiles(params, config, names, WrittenFiles(open.files));
     open.lock = platform::DirectoryLock::Acquire();
     tally::DeleteStaleTallyFiles(names);
     open.tally.emplace(config, names);
@@ -106,7 +114,7 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     outcome.reports_written = true;
     if (options.metrics) {
         EnterSection(Section::Metrics);
-        RecordMetrics(*options.metrics, outcome, 0);
+        RecordMetrics(*options.metrics, outcome, 0, open.files);
     }
 }
 
@@ -117,7 +125,7 @@ int Run(const RunOptions& options, platform::Console& console, std::FILE* errors
     EnterSection(Section::RunParameters);
     std::string cause;
     int section = 0;
-    OpenTally open;
+    OpenTally open{{}, std::nullopt, FilesOf(options)};
     try {
         Phases(options, console, open, outcome);
         ShowDone(console);
@@ -152,7 +160,7 @@ int Run(const RunOptions& options, platform::Console& console, std::FILE* errors
     // The metrics file tells of a failed run too, unless it was the file that failed.
     if (options.metrics && section != Number(Section::Metrics)) {
         try {
-            RecordMetrics(*options.metrics, outcome, section);
+            RecordMetrics(*options.metrics, outcome, section, open.files);
         } catch (const std::exception& e) {
             std::fprintf(errors, "marfin: %s\n", e.what());
         }
@@ -163,6 +171,7 @@ int Run(const RunOptions& options, platform::Console& console, std::FILE* errors
 }  // namespace
 
 int RunSequence(const RunOptions& options, platform::Console& console, std::FILE* errors) {
+    platform::WalkScope walks;  // the current directory's way up is looked at once a run
     RunOutcome outcome;
     outcome.status = Run(options, console, errors, outcome);
     if (options.summary) std::fprintf(errors, "%s\n", SummaryLine(outcome).c_str());

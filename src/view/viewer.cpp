@@ -14,6 +14,7 @@
 #include "common/version.h"
 #include "history/history.h"
 #include "platform/file.h"
+#include "platform/path_walk.h"
 #include "platform/stop_signal.h"
 #include "run/exit_status.h"
 #include "view/history_sections.h"
@@ -128,6 +129,7 @@ int RunViewer(int argc, char** argv, std::FILE* out, std::FILE* err) {
         std::fputs(kViewUsage, err);
         return 1;
     }
+    platform::WalkScope walks;  // the current directory's way up is looked at once
     try {
         Show(*options, out);
         platform::ThrowIfStopRequested();  // a stop that came after the last file operation

@@ -36,10 +36,9 @@ using test::WriteBytes;
 
 constexpr int kNobody = 65534;
 
-// A history with one run recorded, its permission bits open to everyone.
+// A history with one run recorded.
 void MakeHistory(const std::string& path) {
     History::Open(path).Record(test::SampleRun("2026-12-23 14:05", 1));
-    fs::permissions(path, fs::perms(0666));
 }
 
 TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
@@ -50,7 +49,9 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
         std::string cause;
         bool locked = false;  // another connection holds the write lock meanwhile
     };
-    // The check runs as another user when the tests run as root (root may write anything).
+    // The check runs as another user when the tests run as root (root may write anything),
+    // the files being that user's.
+    const int run_user = ::geteuid() == 0 ? kNobody : -1;
     std::unique_ptr<Database> holder;  // the "other writer" of the locked case
     const Case cases[] = {
         {"not an SQLite database", "h.db",
@@ -110,8 +111,8 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
     };
     for (const Case& c : cases) {
         test::ScratchDirectory dir;
-        fs::permissions(dir.Path(), fs::perms(0777));
         c.arrange();
+        if (run_user >= 0) test::GiveTo(dir.Path(), run_user);
         const auto before = test::Snapshot(dir.Path());
         // After the snapshot: a process that closes any descriptor of a file loses its
         // locks on it, so the file is not read while the lock is held.
@@ -121,7 +122,7 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
         }
         auto r =
             test::RunProgram(HISTORY_RECORD_BINARY, {"--check", "--busy-timeout", "200", c.path},
-                             dir.Path(), {}, ::geteuid() == 0 ? kNobody : -1);
+                             dir.Path(), {}, run_user);
         EXPECT_EQ(r.status, 28) << c.name;
         EXPECT_EQ(r.err, "history_record: " + c.cause + "\n") << c.name;
         holder.reset();

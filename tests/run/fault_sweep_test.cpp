@@ -4,7 +4,9 @@
 // the previous one or a complete new one, no temporary file is left, and the next run
 // recovers to the same reports as a run that never failed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ostream>
 #include <set>
@@ -161,6 +163,18 @@ const std::vector<Fault> kTallyPhaseFaults = {
     {"probe", "bbs/IMPORT.LOG", Section::LogHeaderStart},
 };
 
+// The same, with what a run as root adds: the current directory and its way up, looked at
+// once where the reports' way is first checked (22, before 5).
+std::vector<Fault> TallyPhaseFaults() {
+    std::vector<Fault> faults = kTallyPhaseFaults;
+    if (::geteuid() != 0) return faults;
+    auto configuration =
+        std::find(faults.begin(), faults.end(),
+                  Fault{"probe", "bbs/MCONF.DAT", Section::ConferenceConfiguration});
+    faults.insert(configuration + 1, {"probe", ".", Section::PlainReport});
+    return faults;
+}
+
 TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
     const Reports clean = CleanRun();
     int faults_survived = 0;
@@ -219,7 +233,7 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
             EXPECT_EQ(recovered.colour, clean.colour) << where;
         }
     }
-    EXPECT_EQ(outside_reports, kTallyPhaseFaults);
+    EXPECT_EQ(outside_reports, TallyPhaseFaults());
     EXPECT_GT(faults_survived, 30);
     std::printf("faults injected and survived: %d\n", faults_survived);
 }

@@ -143,7 +143,7 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
         {"a history this user may not write",
          [] {
              history::History::Open("mail.db");
-             fs::permissions("mail.db", fs::perms(0644));
+             fs::permissions("mail.db", fs::perms(0444));
          },
          65534, "cannot write history 'mail.db': Permission denied"},
     };
@@ -151,12 +151,11 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
         if (c.uid >= 0 && ::geteuid() != 0) continue;
         ScratchDirectory dir;
         Board();
-        fs::permissions(dir.Path(), fs::perms(0777));
-        for (const char* d : {"bbs", "gen"}) fs::permissions(d, fs::perms(0777));
         WriteBytes("gen/NEWMAIL.BBS", "old report");
         WriteBytes("Net.DAT", test::TallyRecordBytes(1, "Chat", 99));  // the last run's
-        fs::permissions("Net.DAT", fs::perms(0666));
         c.arrange();
+        // Another user runs on a board of their own.
+        if (c.uid >= 0) test::GiveTo(".", c.uid);
         const auto before = test::Snapshot(".");
         auto r = RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path(), {}, c.uid);
         EXPECT_EQ(r.status, 28) << c.name << ": " << r.err;
@@ -202,9 +201,8 @@ TEST(HistoryRun, AFailingRecordingLeavesTheCompleteRunAndTheHistoryAsItWas) {
         int seen = 0;
         bool fired = false, recording = false;
         int status = RunInProcess(options, [&](platform::FileOp op, std::string_view path) {
-            // The recording is the history's part after the colour report.
-            Section now = CurrentSection();
-            if (now == Section::ColourReport || now == Section::ColourBoxBody) recording = true;
+            // The recording is the history's part after the colour report's boxes.
+            if (CurrentSection() == Section::ColourBoxBody) recording = true;
             if (!recording || CurrentSection() != Section::History ||
                 path.find("mail.db") == std::string_view::npos)
                 return 0;

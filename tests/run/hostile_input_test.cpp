@@ -264,5 +264,25 @@ TEST(StrangeFiles, DirectoriesAndUnreadableFilesStopInTheirSections) {
         << "the section table says what really fails in section 20";
 }
 
+// A FIFO that another user (root, here) left as the lock file, which this user may only
+// open for reading: opened without waiting and refused, at once. The run has 60 seconds
+// before timeout(1) ends it.
+TEST(StrangeFiles, AFifoAsTheLockFileStopsTheRunAtOnce) {
+    const int nobody = 65534;
+    test::ScratchDirectory dir;
+    fs::permissions(dir.Path(), fs::perms(0777));
+    WriteBytes("bbs/MCONF.DAT", test::ConferenceFile({{"Chat", "Net"}}));
+    WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Odd"));
+    WriteBytes("bbs/IMPORT.LOG", test::ImportLog({test::DetailLine("Chat", 1)}));
+    WriteBytes("run.cfg", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL"));
+    ASSERT_EQ(::mkfifo("marfin.lock", 0444), 0);
+    auto r = test::RunProgram("timeout", {"60", MARFIN_BINARY, "run.cfg"}, dir.Path(), {},
+                              ::geteuid() == 0 ? nobody : -1);
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_EQ(r.err,
+              "marfin: cannot open lock file 'marfin.lock': it is not a regular file: remove it, "
+              "and marfin makes a new one\n");
+}
+
 }  // namespace
 }  // namespace marfin

@@ -31,9 +31,10 @@ using test::WriteBytes;
 constexpr int kNobody = 65534;
 constexpr char kNote[] = " (line 4 of the run parameters names the report base 'gen/NEWMAIL')";
 
-// A board every user may run: bbs/ for its files, gen/ for the reports.
-void WriteBoard(const fs::path& dir) {
-    fs::permissions(dir, fs::perms(0777));
+// A board, bbs/ for its files and gen/ for the reports, that every user may run where
+// shared (root writes only where no other user can write).
+void WriteBoard(const fs::path& dir, bool shared) {
+    fs::permissions(dir, fs::perms(shared ? 0777 : 0755));
     WriteBytes("bbs/MCONF.DAT", test::ConferenceFile({{"Chat", "Net"}}));
     WriteBytes("bbs/SYSDAT1.DAT", test::SystemFile("Shared BBS"));
     WriteBytes("bbs/IMPORT.LOG", test::ImportLog({test::DetailLine("Chat", 4)}));
@@ -54,7 +55,7 @@ TEST(ReportReplacement, AWriteProtectedReportStopsTheRunInItsSection) {
     } cases[] = {{"gen/NEWMAIL.BBS", 22}, {"gen/NEWMAIL.ANS", 25}};
     for (const Case& c : cases) {
         test::ScratchDirectory dir;
-        WriteBoard(dir.Path());
+        WriteBoard(dir.Path(), false);
         WriteBytes(c.report, "the sysop's own bulletin");
         fs::permissions(c.report, fs::perms(0444));
         auto r = RunMarfin({"run.cfg"}, dir.Path());
@@ -108,7 +109,7 @@ TEST(ReportReplacement, ADirectoryThatRefusesTheReplacementStopsTheRunInItsSecti
     };
     for (const Case& c : cases) {
         test::ScratchDirectory dir;
-        WriteBoard(dir.Path());
+        WriteBoard(dir.Path(), true);
         const std::string old_text = "last week's report";
         for (const char* report : {"gen/NEWMAIL.BBS", "gen/NEWMAIL.ANS"}) {
             WriteBytes(report, old_text);
@@ -133,7 +134,7 @@ TEST(ReportReplacement, ADirectoryThatRefusesTheReplacementStopsTheRunInItsSecti
 TEST(ReportReplacement, AReportWithOtherHardLinksIsRewrittenInPlaceKeepingItsOwner) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
     test::ScratchDirectory dir;
-    WriteBoard(dir.Path());
+    WriteBoard(dir.Path(), true);
     for (const char* report : {"gen/NEWMAIL.BBS", "gen/NEWMAIL.ANS"}) {
         WriteBytes(report, "last week's report, longer than a short new one would be");
         fs::permissions(report, fs::perms(0666));
@@ -161,7 +162,7 @@ TEST(ReportReplacement, AReportWithOtherHardLinksIsRewrittenInPlaceKeepingItsOwn
 TEST(ReportReplacement, FilesOfAnotherUserUnderTemporaryNamesStopNoRun) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
     test::ScratchDirectory dir;
-    WriteBoard(dir.Path());
+    WriteBoard(dir.Path(), true);
     fs::permissions("gen", fs::perms(01777));
     for (const char* report : {"gen/NEWMAIL.BBS", "gen/NEWMAIL.ANS"}) {
         WriteBytes(report, "last week's report");
@@ -184,12 +185,14 @@ TEST(ReportReplacement, FilesOfAnotherUserUnderTemporaryNamesStopNoRun) {
 // directory or a sticky one that anyone may write to, for runs by root and by another
 // user. Another user's link is followed only to that user's own file, never to create
 // one, and in a sticky directory only when the directory is that user's too; root's links
-// grant nothing root lacks and are followed.
+// grant nothing root lacks and are followed. Root writes only where no other user can
+// write: another user's link in a sticky directory, or in a directory of that user's, is
+// something that user could replace, and is refused as such.
 TEST(ReportReplacement, ASymbolicLinkIsFollowedOnlyWhereItGrantsItsOwnerNothing) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as other users";
     enum Who { RunUser, LinkOwner, Other, Third, NoFile, Root };
     enum Directory { Plain, Sticky, StickyOfLinkOwner };
-    enum Outcome { Followed, NotItsFile, CreatesAFile, StickyRefuses };
+    enum Outcome { Followed, NotItsFile, CreatesAFile, StickyRefuses, OthersMayReplaceIt };
     constexpr uid_t kOther = 5678, kThird = 6789;
     struct Case {
         uid_t run_user;
@@ -221,16 +224,17 @@ TEST(ReportReplacement, ASymbolicLinkIsFollowedOnlyWhereItGrantsItsOwnerNothing)
         {4321, Other, Third, Plain, NotItsFile},
         {4321, Other, NoFile, Plain, CreatesAFile},
         // ... and in a sticky directory only where the directory is theirs as well.
-        {0, Other, LinkOwner, Sticky, StickyRefuses},
-        {0, Other, RunUser, Sticky, StickyRefuses},
-        {0, Other, NoFile, Sticky, StickyRefuses},
         {4321, Other, LinkOwner, Sticky, StickyRefuses},
         {4321, Other, RunUser, Sticky, StickyRefuses},
-        {0, Other, LinkOwner, StickyOfLinkOwner, Followed},
-        {0, Other, RunUser, StickyOfLinkOwner, NotItsFile},
-        {0, Other, NoFile, StickyOfLinkOwner, CreatesAFile},
         {4321, Other, LinkOwner, StickyOfLinkOwner, Followed},
         {4321, Other, Third, StickyOfLinkOwner, NotItsFile},
+        // As root, not at all there: that user could replace the link.
+        {0, Other, LinkOwner, Sticky, OthersMayReplaceIt},
+        {0, Other, RunUser, Sticky, OthersMayReplaceIt},
+        {0, Other, NoFile, Sticky, OthersMayReplaceIt},
+        {0, Other, LinkOwner, StickyOfLinkOwner, OthersMayReplaceIt},
+        {0, Other, RunUser, StickyOfLinkOwner, OthersMayReplaceIt},
+        {0, Other, NoFile, StickyOfLinkOwner, OthersMayReplaceIt},
         // Root's links grant nothing root lacks: a sysop's link for the BBS user's run.
         {4321, Root, RunUser, Plain, Followed},
         {4321, Root, Other, Plain, Followed},
@@ -249,9 +253,10 @@ TEST(ReportReplacement, ASymbolicLinkIsFollowedOnlyWhereItGrantsItsOwnerNothing)
                            (c.target == NoFile ? "no file" : std::to_string(target_owner)) +
                            "'s, " + kDirectoryNames[c.directory] + " directory";
         test::ScratchDirectory dir;
-        WriteBoard(dir.Path());
+        bool as_root = c.run_user == 0;
+        WriteBoard(dir.Path(), !as_root);
         fs::create_directories("real");
-        fs::permissions("real", fs::perms(0777));
+        fs::permissions("real", fs::perms(as_root ? 0755 : 0777));
         if (c.target != NoFile) {
             WriteBytes("real/REPORT.BBS", "the file the link names");
             fs::permissions("real/REPORT.BBS", fs::perms(0666));
@@ -259,6 +264,9 @@ TEST(ReportReplacement, ASymbolicLinkIsFollowedOnlyWhereItGrantsItsOwnerNothing)
         }
         fs::create_symlink("../real/REPORT.BBS", "gen/NEWMAIL.BBS");
         ASSERT_EQ(::lchown("gen/NEWMAIL.BBS", link_owner, link_owner), 0);
+        // The colour report goes beside the plain one, by a link of the run's user.
+        fs::create_symlink("../real/REPORT.ANS", "gen/NEWMAIL.ANS");
+        ASSERT_EQ(::lchown("gen/NEWMAIL.ANS", c.run_user, c.run_user), 0);
         uid_t directory_owner = c.directory == StickyOfLinkOwner ? link_owner
                                 : c.directory == Sticky          ? 0
                                                                  : c.run_user;
@@ -268,6 +276,9 @@ TEST(ReportReplacement, ASymbolicLinkIsFollowedOnlyWhereItGrantsItsOwnerNothing)
         auto r = RunMarfin({"run.cfg"}, dir.Path(), {}, static_cast<int>(c.run_user));
         std::string whose = "marfin: cannot follow symbolic link 'gen/NEWMAIL.BBS': " +
                             platform::UserName(link_owner) + "'s link to '../real/REPORT.BBS', ";
+        const std::string root_writes =
+            ", and marfin running as root writes only where no other user can write: run it "
+            "as user 5678: User=5678 in its systemd unit";
         std::string cause =
             c.outcome == NotItsFile
                 ? whose + "a file of " + platform::UserName(target_owner) +
@@ -276,15 +287,25 @@ TEST(ReportReplacement, ASymbolicLinkIsFollowedOnlyWhereItGrantsItsOwnerNothing)
                 ? whose +
                       "where no file is; another user's link is never followed to create a "
                       "file"
-                : whose + "in the sticky directory 'gen' that anyone may write to, of " +
+            : c.outcome == StickyRefuses
+                ? whose + "in the sticky directory 'gen' that anyone may write to, of " +
                       platform::UserName(directory_owner) +
                       "; a link there is followed only when it is the run's user's or the "
-                      "directory owner's";
+                      "directory owner's"
+            : c.directory == Sticky
+                ? "marfin: cannot write plain report 'gen/NEWMAIL.BBS': 'gen/NEWMAIL.BBS' is "
+                  "user 5678's, in the sticky directory 'gen', so that user could put "
+                  "something else in its place" +
+                      root_writes
+                : "marfin: cannot write plain report 'gen/NEWMAIL.BBS': the directory 'gen' on "
+                  "its way is user 5678's, who could put something else in the place of "
+                  "'gen/NEWMAIL.BBS'" +
+                      root_writes;
         EXPECT_TRUE(fs::is_symlink("gen/NEWMAIL.BBS")) << name;
         if (c.outcome == Followed) {
             EXPECT_EQ(r.status, 0) << name << ": " << r.err;
             EXPECT_NE(ReadBytes("real/REPORT.BBS").find("Shared BBS"), std::string::npos) << name;
-            EXPECT_EQ(test::Listing("real"), "REPORT.BBS") << name;
+            EXPECT_EQ(test::Listing("real"), "REPORT.ANS REPORT.BBS") << name;
         } else {
             EXPECT_EQ(r.status, 22) << name;
             EXPECT_EQ(r.err, cause + kNote + "\n") << name;
@@ -292,7 +313,8 @@ TEST(ReportReplacement, ASymbolicLinkIsFollowedOnlyWhereItGrantsItsOwnerNothing)
                       c.target == NoFile ? "" : "the file the link names")
                 << name;
             EXPECT_EQ(test::Listing("real"), c.target == NoFile ? "" : "REPORT.BBS") << name;
-            EXPECT_EQ(test::Listing("gen"), "NEWMAIL.BBS") << name << ": nothing written";
+            EXPECT_EQ(test::Listing("gen"), "NEWMAIL.ANS NEWMAIL.BBS")
+                << name << ": nothing written";
         }
     }
 }
@@ -316,7 +338,7 @@ TEST(ReportReplacement, EveryLinkOfAChainIsChecked) {
     };
     for (const Case& c : cases) {
         test::ScratchDirectory dir;
-        WriteBoard(dir.Path());
+        WriteBoard(dir.Path(), false);
         fs::create_directories("real");
         WriteBytes("real/REPORT.BBS", "the file the links name");
         ASSERT_EQ(::chown("real/REPORT.BBS", c.file, c.file), 0);
@@ -371,7 +393,7 @@ TEST(ReportReplacement, ARewriteInPlaceKeepsTheOldReportWhateverFails) {
         "last week's plain report, longer than any new one would be, "
         "so that the rewrite has an old tail to cut off";
     auto write_board = [&] {
-        WriteBoard(fs::current_path());
+        WriteBoard(fs::current_path(), false);
         WriteBytes("gen/NEWMAIL.BBS", old_plain);
         WriteBytes("gen/NEWMAIL.ANS", "old");  // shorter than the new one
         fs::create_hard_link("gen/NEWMAIL.BBS", "gen/BULLETIN.BBS");

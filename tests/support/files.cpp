@@ -59,6 +59,19 @@ std::string Listing(const std::filesystem::path& dir) {
     return out;
 }
 
+void GiveTo(const std::filesystem::path& path, int uid) {
+    auto give = [uid](const std::filesystem::path& one) {
+        if (::lchown(one.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(uid)) != 0) {
+            throw std::runtime_error("cannot give " + one.string() + " to user " +
+                                     std::to_string(uid));
+        }
+    };
+    give(path);
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path))) return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+        give(entry.path());
+}
+
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir,
                                             SnapshotDetail detail) {
     std::map<std::string, std::string> all;

@@ -26,6 +26,10 @@ void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
 bool Exists(const std::filesystem::path& path);
 
+// Gives path and everything below it to user uid (its group the same number), links
+// themselves and not what they name: a board another user runs as their own. Needs root.
+void GiveTo(const std::filesystem::path& path, int uid);
+
 // The sorted names of the files in a directory, subdirectories as "name/".
 std::string Listing(const std::filesystem::path& dir);
 

@@ -13,7 +13,6 @@
 #include "common/error.h"
 #include "history/database.h"
 #include "history/schema.h"
-#include "history/sqlite_vfs.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
 
@@ -86,7 +85,6 @@ void CheckWritable(const std::string& path) {
 // The checks before a writer opens the file: the options, and what the name is.
 std::optional<struct stat> CheckBeforeOpening(const std::string& path,
                                               const HistoryOptions& options) {
-    ClearSeamFailure();
     if (options.retention_days < 0) {
         Fail("history", path, "the retention period must be 0 days or more");
     }
@@ -174,7 +172,6 @@ CheckedHistory History::CheckToRecord(const std::string& path, const HistoryOpti
 }
 
 History History::OpenToRead(const std::string& path, const HistoryOptions& options) {
-    ClearSeamFailure();
     const std::string& name = path;
     if (!LookForFile(name)) Fail("cannot open history", name, std::strerror(ENOENT));
     auto database = std::make_unique<Database>(name, SQLITE_OPEN_READONLY);

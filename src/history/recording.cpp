@@ -15,7 +15,6 @@
 #include "history/history.h"
 #include "history/month_sums.h"
 #include "history/schema.h"
-#include "history/sqlite_vfs.h"
 #include "history/store.h"
 
 namespace marfin::history {
@@ -154,7 +153,6 @@ void CheckStillHistory(Database& database) {
 }  // namespace
 
 Recorded History::Record(const RunRecord& run) {
-    ClearSeamFailure();
     Database& database = *database_;
     database.SetAction(kAction);
     if (read_only_) database.Refuse("it was opened for reading only");

@@ -17,7 +17,7 @@ namespace marfin::history {
     X(get_autocommit) X(errmsg) X(errstr) X(extended_errcode) X(system_errno) X(exec)      \
         X(prepare_v2) X(finalize) X(reset) X(step) X(bind_int64) X(bind_text) X(bind_blob) \
             X(column_type) X(column_int64) X(column_text) X(column_blob) X(column_bytes)   \
-                X(last_insert_rowid) X(vfs_find) X(vfs_register)
+                X(last_insert_rowid) X(progress_handler)
 
 struct SqliteLibrary {
 #define MARFIN_SQLITE_MEMBER(name) decltype(&::sqlite3_##name) name = nullptr;

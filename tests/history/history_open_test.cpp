@@ -95,14 +95,6 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
          "cannot create history 'ro/h.db': Permission denied"},
         {"a missing directory", "gone/h.db", [] {},
          "cannot create history 'gone/h.db': No such file or directory"},
-        {"a history switched to a write-ahead log by hand", "h.db",
-         [] {
-             MakeHistory("h.db");
-             test::RunProgram("sqlite3", {"h.db", "PRAGMA journal_mode=WAL"}, ".");
-         },
-         "cannot open history 'h.db': it is in WAL journal mode, which needs shared memory (and "
-         "fails on a network share): switch it back with sqlite3 'h.db' 'PRAGMA "
-         "journal_mode=DELETE'"},
         {"locked by another writer", "h.db", [] { MakeHistory("h.db"); },
          "cannot open history 'h.db': another program holds its lock, and kept it longer than "
          "the busy timeout (0.2 s)",
@@ -256,6 +248,37 @@ TEST(HistoryOpen, ALinkedHistoryIsWrittenAtItsTarget) {
     history.Record(test::SampleRun("2026-12-24 14:05", 2));
     EXPECT_TRUE(fs::is_symlink("h.db"));
     EXPECT_EQ(History::Open("data/h.db").Covers().runs, 2);
+}
+
+// A history a sysop switched to a write-ahead log (sqlite3 history.db 'PRAGMA
+// journal_mode=WAL'), so that a dashboard reads it while a run writes: runs record into it
+// and readers read it, as in the rollback journal's mode, and it stays in WAL mode. While a
+// writer holds it, a reader of a WAL history reads on; one of a journalled history waits.
+TEST(HistoryOpen, AHistoryInWalModeIsRecordedInAndRead) {
+    for (const char* mode : {"wal", "delete"}) {
+        SCOPED_TRACE(mode);
+        test::ScratchDirectory dir;
+        MakeHistory("h.db");
+        auto switched = test::RunProgram(
+            "sqlite3", {"h.db", "PRAGMA journal_mode=" + std::string(mode)}, dir.Path());
+        ASSERT_EQ(switched.out, std::string(mode) + "\n") << switched.err;
+        auto recorded =
+            test::RunProgram(HISTORY_RECORD_BINARY, {"h.db", "2026-12-24 03:00", "2"}, dir.Path());
+        EXPECT_EQ(recorded.status, 0) << recorded.err;
+        History::Open("h.db").Record(test::SampleRun("2026-12-25 03:00", 3));
+        EXPECT_EQ(History::OpenToRead("h.db").Covers().runs, 3);
+        EXPECT_EQ(test::SumsOf("h.db"),
+                  test::SumsOf({test::SampleRun("", 1), test::SampleRun("", 2),
+                                test::SampleRun("", 3)}));
+        EXPECT_EQ(test::Rows("h.db", "PRAGMA journal_mode"), std::vector<std::string>{mode});
+
+        Database writer("h.db", SQLITE_OPEN_READWRITE);
+        writer.Execute("BEGIN EXCLUSIVE; DELETE FROM run_unknown_names;");
+        auto read = test::RunProgram(HISTORY_RECORD_BINARY,
+                                     {"--read", "--busy-timeout", "200", "h.db"}, dir.Path());
+        EXPECT_EQ(read.status, std::string(mode) == "wal" ? 0 : 28) << read.err;
+        writer.Execute("ROLLBACK");
+    }
 }
 
 // The migration runs its steps in order inside the caller's transaction: a later step's

@@ -18,6 +18,7 @@
 #include "platform/file.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/sqlite_fault_layer.h"
 
 namespace marfin {
 namespace {
@@ -223,6 +224,7 @@ struct FailNth {
 // Each way a run is recorded: into the month of the newest run, as the first of a later
 // month (the month before is summed), late into a month summed, late into one folded.
 TEST(HistoryRecord, AFailureAtAnyFileOperationLeavesTheHistoryWholeWithoutTheRun) {
+    test::UseSqliteFaultLayer();
     struct Case {
         const char* name;
         std::vector<RunRecord> earlier;
@@ -294,6 +296,7 @@ TEST(HistoryRecord, AFailureAtAnyFileOperationLeavesTheHistoryWholeWithoutTheRun
 }
 
 TEST(HistoryRecord, AFailureAtAnyFileOperationOfANewHistoryLeavesNoHalfSchema) {
+    test::UseSqliteFaultLayer();
     test::ScratchDirectory dir;
     long nth = 1;
     for (bool done = false; !done; ++nth) {

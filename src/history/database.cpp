@@ -47,6 +47,13 @@ void Database::Execute(const char* sql) {
     if (result != SQLITE_OK) Fail(result);
 }
 
+void Database::AddFunction(const char* name, int arguments, Function function) {
+    int result = sqlite_.create_function_v2(db_, name, arguments,
+                                            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                            nullptr, function, nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) Fail(result);
+}
+
 std::string Database::Reason(int result) const {
     int primary = result & 0xFF;
     if (primary == SQLITE_BUSY) {
@@ -81,6 +88,15 @@ void Database::Fail(int result) const {
 
 void Database::Refuse(std::string_view reason) const {
     throw Error(Section::History, Cause(action_, path_, reason));
+}
+
+std::int64_t AddMessages(std::int64_t a, std::int64_t b, const Database& database,
+                         std::string_view what) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        database.Refuse("the messages of " + std::string(what) + " add up past 64 bits");
+    }
+    return sum;
 }
 
 Statement::Statement(Database& database, std::string_view sql) : database_(database) {

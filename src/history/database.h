@@ -32,7 +32,13 @@ public:
     // Runs statements that return no rows.
     void Execute(const char* sql);
     std::int64_t LastInsertId() const { return sqlite_.last_insert_rowid(db_); }
+    // The rows the last INSERT, UPDATE or DELETE changed.
+    std::int64_t Changes() const { return sqlite_.changes(db_); }
     bool InTransaction() const { return sqlite_.get_autocommit(db_) == 0; }
+
+    // A function of the connection's SQL, for a step of the schema.
+    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+    void AddFunction(const char* name, int arguments, Function function);
 
     // Throws the Error for a failed SQLite call: a statement that a stop signal broke off
     // ends as the stop does; otherwise the cause names the file and why.
@@ -52,6 +58,11 @@ private:
     mutable int last_failure_ = SQLITE_OK;
     sqlite3* db_ = nullptr;
 };
+
+// a + b, or the history's cause (the current action, the file, "the messages of <what> add
+// up past 64 bits") when the sum leaves 64 bits: a total is never wrapped.
+std::int64_t AddMessages(std::int64_t a, std::int64_t b, const Database& database,
+                         std::string_view what);
 
 // A prepared statement, bound by parameter number (from 1) and read by column (from 0).
 class Statement {

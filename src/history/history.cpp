@@ -85,9 +85,7 @@ void CheckWritable(const std::string& path) {
 // The checks before a writer opens the file: the options, and what the name is.
 std::optional<struct stat> CheckBeforeOpening(const std::string& path,
                                               const HistoryOptions& options) {
-    if (options.retention_days < 0) {
-        Fail("history", path, "the retention period must be 0 days or more");
-    }
+    if (options.retention_days < kLeastRetentionDays) Fail("history", path, kRetentionRule);
     return CheckKind(path);
 }
 
@@ -131,7 +129,7 @@ History History::Open(const std::string& path, const HistoryOptions& options) {
     std::optional<struct stat> existing = CheckBeforeOpening(name, options);
     auto database = std::make_unique<Database>(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     database->SetBusyTimeout(options.busy_timeout);
-    database->Execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;");
+    database->Execute("PRAGMA synchronous = FULL;");
     if (existing) {
         // What the file is comes first, and needs only reading; then whether it can be
         // written, before the write lock is asked for.
@@ -141,11 +139,16 @@ History History::Open(const std::string& path, const HistoryOptions& options) {
         }
         CheckWritable(name);
     }
-    Transaction transaction(*database);
-    if (int version = VersionOf(*database); version < SchemaVersion()) {
-        Migrate(*database, version, SchemaSteps());
+    {
+        // The schema's steps rebuild tables, which they do with the foreign keys off (the
+        // setting holds only outside a transaction); Migrate checks the keys at the end.
+        Transaction transaction(*database);
+        if (int version = VersionOf(*database); version < SchemaVersion()) {
+            Migrate(*database, version, SchemaSteps());
+        }
+        transaction.Commit();
     }
-    transaction.Commit();
+    database->Execute("PRAGMA foreign_keys = ON;");
     return History(std::move(database), options, false);
 }
 

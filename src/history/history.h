@@ -20,6 +20,10 @@ namespace marfin::history {
 
 class Database;
 
+// The retention period's rule, for the command line and the history alike.
+constexpr int kLeastRetentionDays = 1;
+constexpr char kRetentionRule[] = "the retention period must be 1 day or more";
+
 struct HistoryOptions {
     // How long to wait for another program (a run of another tally directory, a sysop's
     // sqlite3) that holds the file's lock.

@@ -186,25 +186,21 @@ void TallyDirectoryWritable(const tally::TallyNames& names, bool& writable) {
 }
 
 void UnshownFiles(Findings& found, const tally::UnlistedMail& unlisted,
-                  const tally::ImportTally& tally, const bbs::NetworkTable& networks) {
+                  const bbs::NetworkTable& networks) {
     for (const tally::UnshownTallyFile& file : unlisted.unshown_files) {
         std::vector<std::string> conferences;
-        std::size_t f = 0;
-        while (f < tally.FileCount() && tally.FileName(f) != file.file) ++f;
-        if (f < tally.FileCount() && tally.Created(f)) {
-            std::string records = tally.Records(f);
-            for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
-                 at += tally::kTallyRecordLength) {
-                std::string_view record(records.data() + at, tally::kTallyRecordLength);
-                std::string_view number = record.substr(0, tally::kNumberWidth);
-                number.remove_prefix(std::min(number.find_first_not_of(' '), number.size()));
-                std::string_view name =
-                    TrimTrailingBlanks(record.substr(tally::kNameOffset, tally::kNameWidth));
-                std::string_view count = record.substr(tally::kCountOffset, tally::kCountWidth);
-                count.remove_prefix(std::min(count.find_first_not_of(' '), count.size()));
-                conferences.push_back(std::string(number) + " " + Quoted(name) + " (" +
-                                      std::string(count) + ")");
-            }
+        const std::string& records = file.records;
+        for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
+             at += tally::kTallyRecordLength) {
+            std::string_view record(records.data() + at, tally::kTallyRecordLength);
+            std::string_view number = record.substr(0, tally::kNumberWidth);
+            number.remove_prefix(std::min(number.find_first_not_of(' '), number.size()));
+            std::string_view name =
+                TrimTrailingBlanks(record.substr(tally::kNameOffset, tally::kNameWidth));
+            std::string_view count = record.substr(tally::kCountOffset, tally::kCountWidth);
+            count.remove_prefix(std::min(count.find_first_not_of(' '), count.size()));
+            conferences.push_back(std::string(number) + " " + Quoted(name) + " (" +
+                                  std::string(count) + ")");
         }
         std::vector<std::string> fields;
         std::string spelled;
@@ -389,16 +385,18 @@ void Inspect(const RunOptions& options, Findings& found) {
     tally::ImportTally tally(config, names, tally::TallyDisk::None);
     LogBytes log;
     LogDigest digest;
-    tally::UnlistedMail unlisted =
-        tally::ReadImportLog(params.import_log, tally, config, [&](std::string_view block) {
+    tally::UnlistedMail unlisted = tally::ReadImportLog(
+        params.import_log, tally, config,
+        [&](std::string_view block) {
             log.See(block);
             if (history.history) digest.See(block);
-        });
+        },
+        [&](std::uint64_t offset) { digest.HeaderEndsAt(offset); });
     found.Line("  import log         '" + Printable(platform::ResolveDosName(params.import_log)) +
                "': " + std::to_string(unlisted.detail_lines) + " detail lines, " +
                std::to_string(unlisted.messages) + " messages");
     LogLooks(found, log, platform::ResolveDosName(params.import_log));
-    UnshownFiles(found, unlisted, tally, config.networks);
+    UnshownFiles(found, unlisted, config.networks);
     UnknownNames(found, unlisted, cut_off_name);
     SharedNames(found, unlisted);
     for (std::size_t f = 0; f < tally.FileCount() && !writable; ++f) {

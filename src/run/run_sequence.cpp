@@ -81,8 +81,13 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     open.tally.emplace(config, names);
     LogDigest log;
     tally::LogBlockObserver observe;
-    if (history) observe = [&log](std::string_view block) { log.See(block); };
-    outcome.unlisted = tally::ReadImportLog(params.import_log, *open.tally, config, observe);
+    tally::LogHeaderObserver header_end;
+    if (history) {
+        observe = [&log](std::string_view block) { log.See(block); };
+        header_end = [&log](std::uint64_t offset) { log.HeaderEndsAt(offset); };
+    }
+    outcome.unlisted =
+        tally::ReadImportLog(params.import_log, *open.tally, config, observe, header_end);
     tally::SortedTallyFiles sorted = tally::RunTallySortCycle(config.networks, names, *open.tally);
     open.tally.reset();
     const std::string time_text = platform::SystemTime();

@@ -1,5 +1,5 @@
 // The sections' markup: headings, prose and tables, every name from the history written as
-// its code page 437 glyphs and escaped, so that no name can become markup.
+// the text of its glyphs and escaped, so that no name can become markup.
 #include "view/history_sections.h"
 
 #include <functional>
@@ -22,9 +22,9 @@ std::string SpanText(const Days& days) {
     return DayText(days.first) + " to " + DayAndYearText(days.last);
 }
 
-void Name(TextOutput& out, std::string_view cp437) {
+void Name(TextOutput& out, std::string_view name) {
     out << "<strong>";
-    AppendCp437(out, cp437);
+    AppendHistoryText(out, name);
     out << "</strong>";
 }
 
@@ -58,9 +58,9 @@ std::string Counted(std::int64_t count, std::string_view noun) {
 }
 
 // The row heading of a name from the history.
-void NameHeading(TextOutput& out, std::string_view cp437) {
+void NameHeading(TextOutput& out, std::string_view name) {
     out << "<tr><th scope=\"row\">";
-    AppendCp437(out, cp437);
+    AppendHistoryText(out, name);
     out << "</th>";
 }
 
@@ -234,9 +234,9 @@ void ConferenceCells(TextOutput& out, std::int64_t number, std::string_view name
                      std::string_view network) {
     Cell(out, DecimalText(number));
     out << "<th scope=\"row\">";
-    AppendCp437(out, name);
+    AppendHistoryText(out, name);
     out << "</th><td class=\"t\">";
-    AppendCp437(out, network);
+    AppendHistoryText(out, network);
     out << "</td>";
 }
 

@@ -66,8 +66,11 @@ RunRecord SampleRun(const std::string& stamp, std::uint32_t seed) {
             {network, in_network, totals[network].first, totals[network].second});
     }
     run.unknown_names.push_back({"Nowhere Echo", 1 + seed % 3});
-    run.unshown_tallies.push_back({".DAT", {""}, 2});
-    if (seed % 2 == 0) run.unshown_tallies.push_back({"LOCAL.DAT", {"LOCAL", "local"}, 1});
+    run.unshown_tallies.push_back({".DAT", {""}, 2, {{30, "Quiet Corner", "", 2}}});
+    if (seed % 2 == 0) {
+        run.unshown_tallies.push_back(
+            {"LOCAL.DAT", {"LOCAL", "local"}, 1, {{31, "Local Only", "LOCAL", 1}}});
+    }
     run.shared_names.push_back({"Chat", {{"ByteNet", 1 + seed % 2}, {"PineNet", 2}}});
     return run;
 }
@@ -117,9 +120,9 @@ HistorySums SumsOf(const std::string& path) {
     sums.network_messages = Value(database, "SELECT coalesce(sum(messages), 0) FROM run_networks");
     sums.conference_messages =
         Value(database, "SELECT coalesce(sum(messages), 0) FROM run_conferences") +
-        Value(database,
-              "SELECT coalesce(sum(messages), 0) FROM month_conferences WHERE month < "
-              "(SELECT value FROM store WHERE key = 'folded_before')");
+        Value(database, "SELECT coalesce(sum(messages), 0) FROM month_conferences");
+    sums.unshown_conference_messages =
+        Value(database, "SELECT coalesce(sum(messages), 0) FROM run_unshown_conferences");
     sums.unlisted_messages =
         Value(database, "SELECT coalesce(sum(messages), 0) FROM run_unknown_names") +
         Value(database, "SELECT coalesce(sum(messages), 0) FROM run_unshown_tallies") +
@@ -146,6 +149,7 @@ HistorySums SumsOf(const std::vector<RunRecord>& runs) {
         for (const auto& t : run.unshown_tallies) {
             sums.unlisted_messages += t.messages;
             sums.unshown_fields += static_cast<std::int64_t>(t.fields.size());
+            for (const auto& c : t.conferences) sums.unshown_conference_messages += c.messages;
         }
         for (const auto& s : run.shared_names) {
             for (const auto& n : s.networks) sums.unlisted_messages += n.messages;

@@ -35,9 +35,10 @@ std::int64_t ConferenceMessages(const history::RunRecord& run);
 // integrity is PRAGMA integrity_check's answer ("ok").
 struct HistorySums {
     std::int64_t runs = 0, repeats = 0;
-    std::int64_t network_messages = 0;     // run_networks
-    std::int64_t conference_messages = 0;  // run_conferences and the folded months' rows
-    std::int64_t unlisted_messages = 0;    // unknown names, unshown tallies, shared names
+    std::int64_t network_messages = 0;             // run_networks
+    std::int64_t conference_messages = 0;          // run_conferences and the folded months' rows
+    std::int64_t unshown_conference_messages = 0;  // run_unshown_conferences
+    std::int64_t unlisted_messages = 0;            // unknown names, unshown tallies, shared names
     std::int64_t unshown_fields = 0;
     std::string integrity;
     bool operator==(const HistorySums&) const = default;

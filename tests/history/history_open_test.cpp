@@ -64,9 +64,9 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
         {"a newer schema", "h.db",
          [] {
              MakeHistory("h.db");
-             Sql("h.db", "PRAGMA user_version = 2");
+             Sql("h.db", "PRAGMA user_version = 3");
          },
-         "history 'h.db': its schema is version 2, newer than this marfin knows (1): use the "
+         "history 'h.db': its schema is version 3, newer than this marfin knows (2): use the "
          "marfin that wrote it, or a later one"},
         {"a directory", "h.db", [] { fs::create_directory("h.db"); },
          "history 'h.db': it is a directory"},
@@ -220,7 +220,7 @@ TEST(HistoryOpen, MissingAndEmptyFilesBecomeHistories) {
         History::Open("h.db");
         Database database("h.db", SQLITE_OPEN_READONLY);
         EXPECT_EQ(Value(database, "PRAGMA application_id"), history::kApplicationId);
-        EXPECT_EQ(Value(database, "PRAGMA user_version"), 1);
+        EXPECT_EQ(Value(database, "PRAGMA user_version"), 2);
         EXPECT_EQ(Value(database, "SELECT count(*) FROM runs"), 0);
         Statement mode(database, "PRAGMA journal_mode");
         ASSERT_TRUE(mode.Step());
@@ -267,9 +267,9 @@ TEST(HistoryOpen, AHistoryInWalModeIsRecordedInAndRead) {
         EXPECT_EQ(recorded.status, 0) << recorded.err;
         History::Open("h.db").Record(test::SampleRun("2026-12-25 03:00", 3));
         EXPECT_EQ(History::OpenToRead("h.db").Covers().runs, 3);
-        EXPECT_EQ(test::SumsOf("h.db"),
-                  test::SumsOf({test::SampleRun("", 1), test::SampleRun("", 2),
-                                test::SampleRun("", 3)}));
+        EXPECT_EQ(
+            test::SumsOf("h.db"),
+            test::SumsOf({test::SampleRun("", 1), test::SampleRun("", 2), test::SampleRun("", 3)}));
         EXPECT_EQ(test::Rows("h.db", "PRAGMA journal_mode"), std::vector<std::string>{mode});
 
         Database writer("h.db", SQLITE_OPEN_READWRITE);
@@ -312,21 +312,24 @@ TEST(HistoryOpen, MigrationStepsRunInTurnOrNotAtAll) {
     }
 }
 
-TEST(HistoryOpen, TheSchemaOfVersionOneIsWhatTheStepsMake) {
-    EXPECT_EQ(history::SchemaVersion(), 1);
+// A new history takes both steps: version 1's tables, then version 2's made from them, so
+// that what a new history holds is what a migrated one does.
+TEST(HistoryOpen, TheSchemaOfVersionTwoIsWhatTheStepsMake) {
+    EXPECT_EQ(history::SchemaVersion(), 2);
     test::ScratchDirectory dir;
     History::Open("h.db");
-    Database database("h.db", SQLITE_OPEN_READONLY);
-    Statement tables(
-        database,
-        "SELECT group_concat(name, ' ') FROM "
-        "(SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY name)");
-    ASSERT_TRUE(tables.Step());
-    EXPECT_EQ(tables.Text(0),
-              "conference_keys conference_mail conferences month_conferences month_mail "
-              "network_totals networks run_conferences run_mail run_networks "
-              "run_shared_names run_unknown_names run_unshown_fields run_unshown_tallies runs "
-              "store");
+    EXPECT_EQ(test::Rows("h.db",
+                         "SELECT type || ' ' || name FROM sqlite_schema "
+                         "WHERE name NOT LIKE 'sqlite_autoindex%' ORDER BY type, name"),
+              (std::vector<std::string>{
+                  "index conferences_by_number", "index runs_by_stamp", "table conferences",
+                  "table month_conferences", "table networks", "table run_conferences",
+                  "table run_networks", "table run_shared_names", "table run_unknown_names",
+                  "table run_unshown_conferences", "table run_unshown_fields",
+                  "table run_unshown_tallies", "table runs", "table store", "view conference_mail",
+                  "view network_totals", "view unshown_mail"}));
+    EXPECT_EQ(test::Rows("h.db", "SELECT key || '=' || value FROM store"),
+              std::vector<std::string>{"folded_before=0000-00"});
 }
 
 }  // namespace

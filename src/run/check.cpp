@@ -417,8 +417,9 @@ void Inspect(const RunOptions& options, Findings& found) {
                Printable(platform::ResolveDosName(params.report_base + ".ANS")) + "'");
     EnterSection(Section::PlainReport);
     report::ReportFile::Check(params.report_base, ".BBS", "plain report");
-    report::DateStamp stamp = report::DateStep(platform::SystemDate());
-    report::TimeStep(stamp, platform::SystemTime());
+    const platform::ClockReading now = platform::ReadClock();
+    report::DateStamp stamp = report::DateStep(now.date);
+    report::TimeStep(stamp, now.time);
     report::ReportInput input{params.report_base, system_name, stamp, sorted};
     report::ReportModel model = report::BuildReportModel(
         input, config.networks, {Section::PlainBoxHead, Section::PlainBoxBody});

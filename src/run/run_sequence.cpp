@@ -60,8 +60,6 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     EnterSection(Section::SystemRecord);
     std::string system_name = bbs::ReadSystemRecord(params.system_directory);
     ShowWorking(console);
-    const std::string date_text = platform::SystemDate();
-    report::DateStamp stamp = report::DateStep(date_text);
 
     EnterSection(Section::ConferenceConfiguration);
     bbs::ConferenceConfiguration config =
@@ -90,8 +88,12 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
         tally::ReadImportLog(params.import_log, *open.tally, config, observe, header_end);
     tally::SortedTallyFiles sorted = tally::RunTallySortCycle(config.networks, names, *open.tally);
     open.tally.reset();
-    const std::string time_text = platform::SystemTime();
-    report::TimeStep(stamp, time_text);
+    // The date step and the time step take their fields from one reading of the clock,
+    // here: the date line is the moment the reports are written, also in a run that goes
+    // past midnight, and so is the history's stamp.
+    const platform::ClockReading now = platform::ReadClock();
+    report::DateStamp stamp = report::DateStep(now.date);
+    report::TimeStep(stamp, now.time);
 
     report::ReportInput input{params.report_base, system_name, stamp, sorted};
     report::ReportModel model = report::WritePlainReport(input, config.networks);
@@ -99,7 +101,7 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     if (history) {
         EnterSection(Section::History);
         outcome.repeat =
-            history->Record(MakeRunRecord({date_text, time_text, system_name, log, config.networks,
+            history->Record(MakeRunRecord({now.date, now.time, system_name, log, config.networks,
                                            sorted, model, *outcome.unlisted})) ==
             history::Recorded::Repeat;
     }

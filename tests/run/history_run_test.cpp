@@ -17,8 +17,11 @@
 #include "history/history.h"
 #include "history/history_fixture.h"
 #include "platform/file.h"
+#include "report/date_stamp.h"
+#include "run/metrics.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/marfin_in_process.h"
 #include "support/process.h"
 #include "support/traced_process.h"
@@ -118,6 +121,53 @@ TEST(HistoryRun, AFeedThatStopsIsSeenAsSilent) {
     for (const auto& feed : history.SilentFeeds(*history.Covers().newest))
         silent.push_back(feed.network);
     EXPECT_EQ(silent, (std::vector<std::string>{"Net", "Other"}));
+}
+
+// The moment of a date line ("on Thu Dec 17,2026 at 12:00 am"), in seconds since 1970 (UTC).
+std::int64_t MomentOf(const std::string& date_line) {
+    std::size_t on = date_line.find("on ");
+    std::string text = date_line.substr(on + 7, 27);  // "Dec 17,2026 at 12:00 am"
+    std::size_t month = 0;
+    while (month < 12 && report::kMonthNames[month] != text.substr(0, 3)) ++month;
+    std::string day = text.substr(7, 4) + "-" + (month < 9 ? "0" : "") + std::to_string(month + 1) +
+                      "-" + text.substr(4, 2);
+    int hour = std::stoi(text.substr(15, 2)) % 12 + (text.substr(21, 2) == "pm" ? 12 : 0);
+    std::int64_t days = history::ParseDate(day)->time_since_epoch().count();
+    return days * 86400 + hour * 3600 + std::stoi(text.substr(18, 2)) * 60;
+}
+
+// A run that goes past midnight: its date line and the history's stamp are one moment of
+// the run, the moment the reports are written. With the clock advancing 2 seconds at each
+// reading from 23:59:58 (as many readings on every machine), and running 100 times as
+// fast from then on (as a run that straddles midnight does).
+TEST(HistoryRun, ARunThatGoesPastMidnightIsDatedByTheMomentItsReportsAreWritten) {
+    if (std::system("command -v faketime >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "faketime is not installed";
+    const std::int64_t start = MomentOf("on Wed Dec 16,2026 at 11:59 pm") + 58;
+    for (const char* clock : {"@2026-12-16 23:59:58 i2", "@2026-12-16 23:59:58 x100"}) {
+        SCOPED_TRACE(clock);
+        ScratchDirectory dir;
+        Board();
+        auto r = test::RunProgram("faketime",
+                                  {"-f", clock, MARFIN_BINARY, "--history", "mail.db", "--metrics",
+                                   "marfin.prom", "run.cfg"},
+                                  dir.Path(), {"TZ=UTC"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = test::ReportLines(ReadBytes("gen/NEWMAIL.BBS"));
+        ASSERT_GT(lines.size(), 5u);
+        const std::string& date_line = lines[4];
+        std::int64_t moment = MomentOf(date_line);
+        std::int64_t end = *run::LastSuccessIn(ReadBytes("marfin.prom"));
+        EXPECT_LE(start - start % 60, moment) << date_line;
+        EXPECT_LE(moment, end) << date_line;
+        std::vector<std::string> stamps = test::Rows("mail.db", "SELECT stamp FROM runs");
+        ASSERT_EQ(stamps.size(), 1u);
+        std::int64_t stamp_day = history::StampDate(stamps[0])->time_since_epoch().count() * 86400;
+        EXPECT_EQ(stamp_day + std::stoi(stamps[0].substr(11, 2)) * 3600 +
+                      std::stoi(stamps[0].substr(14, 2)) * 60,
+                  moment)
+            << stamps[0] << " against " << date_line;
+    }
 }
 
 // marfin --check finds each of them as the run does, changing nothing either.

@@ -54,7 +54,15 @@ std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
 std::string Cp437Text(std::string_view cp437) {
     std::string text;
-    for (char byte : cp437) text += Cp437Glyph(static_cast<unsigned char>(byte));
+    text.reserve(cp437.size());
+    for (char byte : cp437) {
+        auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x20 && code < 0x7F) {
+            text += byte;  // printable ASCII is its own glyph
+        } else {
+            text += Cp437Glyph(code);
+        }
+    }
     return text;
 }
 
@@ -82,6 +90,11 @@ std::string Cp437Bytes(std::string_view text, char unknown) {
     std::string bytes;
     bytes.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
+        auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII is its own glyph
+            bytes += text[at++];
+            continue;
+        }
         char32_t code = 0;
         std::size_t length = Utf8CharacterLength(text.substr(at), code);
         if (length == 0) {

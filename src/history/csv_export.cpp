@@ -79,8 +79,11 @@ public:
             auto conference = conferences_.find(rows.Int(1));
             if (conference == conferences_.end()) continue;  // a row of no conference
             auto [at, added] = sums_.try_emplace(conference->second.place, 0, &conference->second);
-            at->second.first =
-                AddMessages(at->second.first, rows.Int(2), database_, "a conference on " + date_);
+            std::int64_t& sum = at->second.first;
+            if (__builtin_add_overflow(sum, rows.Int(2), &sum)) {
+                database_.Refuse("the messages of a conference on " + date_ +
+                                 " add up past 64 bits");
+            }
         }
         Write();
     }

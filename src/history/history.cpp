@@ -139,16 +139,14 @@ History History::Open(const std::string& path, const HistoryOptions& options) {
         }
         CheckWritable(name);
     }
-    {
-        // The schema's steps rebuild tables, which they do with the foreign keys off (the
-        // setting holds only outside a transaction); Migrate checks the keys at the end.
-        Transaction transaction(*database);
-        if (int version = VersionOf(*database); version < SchemaVersion()) {
-            Migrate(*database, version, SchemaSteps());
-        }
-        transaction.Commit();
+    // SQLite's foreign keys stay off, as they are by default: checking them at each of a
+    // large board's rows would take longer than writing the rows, and the recording writes
+    // them from the rows it has just looked up. Migrate checks them all at its end.
+    Transaction transaction(*database);
+    if (int version = VersionOf(*database); version < SchemaVersion()) {
+        Migrate(*database, version, SchemaSteps());
     }
-    database->Execute("PRAGMA foreign_keys = ON;");
+    transaction.Commit();
     return History(std::move(database), options, false);
 }
 

@@ -91,10 +91,15 @@ PeriodReport History::Period(PeriodKind kind, Date as_of) const {
         if (found == networks.end()) continue;
         PeriodNetwork& n = found->second;
         n.network = names[id];
-        std::sort(n.conferences.begin(), n.conferences.end(), [](const auto& a, const auto& b) {
-            if (a.name != b.name) return Cp437Less(a.name, b.name);
-            return a.number < b.number;
+        // By name (its code page 437 bytes, each worked out once) and number.
+        std::vector<std::pair<std::string, PeriodConference>> keyed;
+        for (PeriodConference& c : n.conferences)
+            keyed.push_back({Cp437Bytes(c.name), std::move(c)});
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first, a.second.number) < std::tie(b.first, b.second.number);
         });
+        n.conferences.clear();
+        for (auto& entry : keyed) n.conferences.push_back(std::move(entry.second));
         report.networks.push_back(std::move(n));
         networks.erase(found);
     }

@@ -109,15 +109,38 @@ struct Figure {
     std::int64_t messages;
 };
 
-// The figures of conferences, in id order, a conference met twice summed.
-std::vector<Figure> FiguresOf(Database& database, ConferenceDirectory& directory,
-                              const std::vector<ConferenceMessages>& conferences) {
+// The ids of the run's conferences, found in one reading of the conferences table: those
+// of the boxes' tally records, then those of each tally file no box shows, in their order.
+struct ConferenceIds {
+    std::vector<std::int64_t> shown;
+    std::vector<std::vector<std::int64_t>> unshown;  // per record.unshown_tallies
+};
+
+ConferenceIds IdsOf(ConferenceDirectory& directory, const RunRecord& record) {
     std::vector<ConferenceKey> keys;
-    keys.reserve(conferences.size());
-    for (const ConferenceMessages& c : conferences) {
-        keys.push_back({c.number, directory.Network(c.network), c.name});
-    }
+    auto add = [&](const std::vector<ConferenceMessages>& conferences) {
+        for (const ConferenceMessages& c : conferences) {
+            keys.push_back({c.number, directory.Network(c.network), c.name});
+        }
+    };
+    add(record.conferences);
+    for (const UnshownTally& t : record.unshown_tallies) add(t.conferences);
     std::vector<std::int64_t> ids = directory.Conferences(keys);
+    ConferenceIds found;
+    auto next = ids.begin();
+    found.shown.assign(next, next + static_cast<std::ptrdiff_t>(record.conferences.size()));
+    next += static_cast<std::ptrdiff_t>(record.conferences.size());
+    for (const UnshownTally& t : record.unshown_tallies) {
+        found.unshown.emplace_back(next, next + static_cast<std::ptrdiff_t>(t.conferences.size()));
+        next += static_cast<std::ptrdiff_t>(t.conferences.size());
+    }
+    return found;
+}
+
+// The figures of conferences with their ids, in id order, a conference met twice summed.
+std::vector<Figure> FiguresOf(const Database& database,
+                              const std::vector<ConferenceMessages>& conferences,
+                              const std::vector<std::int64_t>& ids) {
     std::vector<Figure> figures;
     figures.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
@@ -126,6 +149,7 @@ std::vector<Figure> FiguresOf(Database& database, ConferenceDirectory& directory
         return a.conference_id < b.conference_id;
     });
     std::vector<Figure> summed;
+    summed.reserve(figures.size());
     for (const Figure& f : figures) {
         if (!summed.empty() && summed.back().conference_id == f.conference_id) {
             summed.back().messages = AddMessages(summed.back().messages, f.messages, database,
@@ -139,9 +163,9 @@ std::vector<Figure> FiguresOf(Database& database, ConferenceDirectory& directory
 
 // The run's conferences: a row each (its month not folded), or added to its month's rows;
 // their days of first and latest mail moved to the run's day where it lies outside them.
-void InsertConferences(Database& database, ConferenceDirectory& directory, std::int64_t run,
-                       const RunRecord& record, const std::string& folded_before) {
-    std::vector<Figure> figures = FiguresOf(database, directory, record.conferences);
+void InsertConferences(Database& database, std::int64_t run, const RunRecord& record,
+                       const std::vector<std::int64_t>& ids, const std::string& folded_before) {
+    std::vector<Figure> figures = FiguresOf(database, record.conferences, ids);
     if (figures.empty()) return;
     std::string day = record.stamp.substr(0, 10), month = day.substr(0, 7);
     if (month < folded_before) {
@@ -156,23 +180,32 @@ void InsertConferences(Database& database, ConferenceDirectory& directory, std::
         for (const Figure& f : figures) add << run << f.conference_id << f.messages;
         add.Flush();
     }
+    // By ranges of ids, each conference of a range with mail: a large board's conferences are
+    // a few ranges, and a range is one pass over its rows.
     Statement days(database,
                    "UPDATE conferences SET "
-                   "first_mail = iif(first_mail IS NULL OR first_mail > ?2, ?2, first_mail), "
-                   "last_mail = iif(last_mail IS NULL OR last_mail < ?2, ?2, last_mail) "
-                   "WHERE conference_id IN (SELECT value FROM json_each(?1)) "
-                   "AND (first_mail IS NULL OR first_mail > ?2 OR last_mail < ?2)");
-    std::string ids = "[";
-    for (const Figure& f : figures) {
-        if (f.messages <= 0) continue;
-        if (ids.size() > 1) ids += ',';
-        ids += std::to_string(f.conference_id);
+                   "first_mail = iif(first_mail IS NULL OR first_mail > ?3, ?3, first_mail), "
+                   "last_mail = iif(last_mail IS NULL OR last_mail < ?3, ?3, last_mail) "
+                   "WHERE conference_id BETWEEN ?1 AND ?2 "
+                   "AND (first_mail IS NULL OR first_mail > ?3 OR last_mail < ?3)");
+    days.Bind(3, day);
+    for (std::size_t at = 0; at < figures.size();) {
+        if (figures[at].messages <= 0) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < figures.size() && figures[end].messages > 0 &&
+               figures[end].conference_id == figures[end - 1].conference_id + 1) {
+            ++end;
+        }
+        days.Bind(1, figures[at].conference_id).Bind(2, figures[end - 1].conference_id).Run();
+        at = end;
     }
-    days.Bind(1, ids + "]").Bind(2, day).Run();
 }
 
-void InsertUnlisted(Database& database, ConferenceDirectory& directory, std::int64_t run,
-                    const RunRecord& record) {
+void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& record,
+                    const std::vector<std::vector<std::int64_t>>& ids) {
     std::map<std::string, std::int64_t> unknown;
     for (const UnknownName& u : record.unknown_names) {
         unknown[u.name] = AddMessages(unknown[u.name], u.messages, database, "an unknown name");
@@ -185,15 +218,18 @@ void InsertUnlisted(Database& database, ConferenceDirectory& directory, std::int
         std::int64_t messages = 0;
         std::set<std::string> fields;
         std::vector<ConferenceMessages> conferences;
+        std::vector<std::int64_t> ids;
     };
     std::map<std::string, Tally> tallies;
-    for (const UnshownTally& t : record.unshown_tallies) {
+    for (std::size_t i = 0; i < record.unshown_tallies.size(); ++i) {
+        const UnshownTally& t = record.unshown_tallies[i];
         Tally& tally = tallies[t.file];
         tally.messages =
             AddMessages(tally.messages, t.messages, database, "a tally file no box shows");
         tally.fields.insert(t.fields.begin(), t.fields.end());
         tally.conferences.insert(tally.conferences.end(), t.conferences.begin(),
                                  t.conferences.end());
+        tally.ids.insert(tally.ids.end(), ids[i].begin(), ids[i].end());
     }
     RowBatch tally(database, "INSERT INTO run_unshown_tallies (run_id, file, messages) VALUES", 3);
     for (const auto& [file, sum] : tallies) tally << run << file << sum.messages;
@@ -205,7 +241,7 @@ void InsertUnlisted(Database& database, ConferenceDirectory& directory, std::int
                         4);
     for (const auto& [file, sum] : tallies) {
         for (const std::string& text : sum.fields) field << run << file << text;
-        for (const Figure& f : FiguresOf(database, directory, sum.conferences)) {
+        for (const Figure& f : FiguresOf(database, sum.conferences, sum.ids)) {
             conference << run << file << f.conference_id << f.messages;
         }
     }
@@ -283,8 +319,9 @@ Recorded History::Record(const RunRecord& record) {
     ConferenceDirectory directory(database);
     std::string folded_before = ReadFoldedBefore(database);
     InsertTotals(database, directory, id, run);
-    InsertConferences(database, directory, id, run, folded_before);
-    InsertUnlisted(database, directory, id, run);
+    ConferenceIds ids = IdsOf(directory, run);
+    InsertConferences(database, id, run, ids.shown, folded_before);
+    InsertUnlisted(database, id, run, ids.unshown);
     FoldPastRetention(database, options_.retention_days, folded_before);
     transaction.Commit();
     return Recorded::New;

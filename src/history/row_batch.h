@@ -29,7 +29,7 @@ public:
     void Flush();
 
 private:
-    static constexpr std::size_t kRows = 200;
+    static constexpr std::size_t kRows = 50;
     std::string Sql(std::size_t rows) const;
     void Run(Statement& statement);
     RowBatch& Added();  // runs the full statement when a batch is complete

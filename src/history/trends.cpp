@@ -249,37 +249,35 @@ DormantConferences History::Dormant(Date as_of) const {
     dormant.covered = first_run && *first_run < dormant.days.first;
     if (!dormant.covered) return dormant;
 
-    // Each number with mail before the window, under the name and network of its latest
-    // mail (as of as_of, the earliest such conference when several share the day).
+    // Each number with mail before the window whose latest mail came before the window, or
+    // after as_of (it may or may not have had mail in the window: the window's runs say),
+    // under the name and network of its latest mail (of the conferences first met by as_of;
+    // the earliest one when several share the day).
     std::string as_of_text = DateText(as_of), before = DateText(dormant.days.first);
-    Statement numbers(database,
-                      "SELECT number, name, network, last_mail FROM ("
-                      " SELECT c.number, c.name, n.name AS network, c.last_mail,"
-                      "  min(c.first_mail) OVER (PARTITION BY c.number) AS first_mail,"
-                      "  row_number() OVER (PARTITION BY c.number"
-                      "   ORDER BY c.last_mail DESC, c.conference_id) AS latest"
-                      " FROM conferences c JOIN networks n USING (network_id)"
-                      " WHERE c.first_mail <= ?1)"
-                      " WHERE latest = 1 AND first_mail < ?2 AND last_mail < ?3 ORDER BY number");
-    numbers.Bind(1, as_of_text).Bind(2, before).Bind(3, before);
-    // A number whose latest mail lies after as_of may or may not have had mail in the
-    // window: the window's runs say.
+    Statement numbers(
+        database,
+        "SELECT number, max(last_mail) AS last FROM conferences WHERE first_mail <= ?1 "
+        "GROUP BY number HAVING min(first_mail) < ?2 AND (last < ?2 OR last > ?1)");
+    numbers.Bind(1, as_of_text).Bind(2, before);
+    Statement latest(database,
+                     "SELECT c.name, n.name FROM conferences c JOIN networks n USING (network_id) "
+                     "WHERE c.number = ?1 AND c.first_mail <= ?2 "
+                     "ORDER BY c.last_mail DESC, c.conference_id LIMIT 1");
     std::map<std::int64_t, DormantConference> unsure;
     while (numbers.Step()) {
-        dormant.conferences.push_back(
-            {numbers.Int(0), numbers.Text(1), numbers.Text(2), ParseDate(numbers.TextView(3))});
+        std::int64_t number = numbers.Int(0);
+        std::string last = numbers.Text(1);
+        latest.Reset();
+        latest.Bind(1, number).Bind(2, as_of_text);
+        if (!latest.Step()) continue;
+        DormantConference conference{number, latest.Text(0), latest.Text(1), ParseDate(last)};
+        if (last > as_of_text) {
+            conference.last_mail.reset();
+            unsure[number] = std::move(conference);
+        } else {
+            dormant.conferences.push_back(std::move(conference));
+        }
     }
-    Statement later(database,
-                    "SELECT number, name, network FROM ("
-                    " SELECT c.number, c.name, n.name AS network, c.last_mail,"
-                    "  min(c.first_mail) OVER (PARTITION BY c.number) AS first_mail,"
-                    "  row_number() OVER (PARTITION BY c.number"
-                    "   ORDER BY c.last_mail DESC, c.conference_id) AS latest"
-                    " FROM conferences c JOIN networks n USING (network_id)"
-                    " WHERE c.first_mail <= ?1)"
-                    " WHERE latest = 1 AND first_mail < ?2 AND last_mail > ?1");
-    later.Bind(1, as_of_text).Bind(2, before);
-    while (later.Step()) unsure[later.Int(0)] = {later.Int(0), later.Text(1), later.Text(2), {}};
     if (!unsure.empty()) {
         // The window's runs newest first, until every number is settled; folded months that
         // it holds whole count by their rows, and one it holds in part leaves them unsettled.

@@ -4,6 +4,8 @@
 // which takes twice as long on a month of a large board's runs.
 #include "history/window.h"
 
+#include <algorithm>
+
 #include "history/store.h"
 
 namespace marfin::history {
@@ -19,16 +21,26 @@ std::optional<std::size_t> DayIndex(std::string_view day, const Days& days) {
 }
 
 std::vector<std::int64_t> NetworksShown(Database& database, const Days& days) {
-    Statement select(database,
-                     "SELECT network_id FROM ("
-                     " SELECT t.network_id, r.stamp, t.position, row_number() OVER ("
-                     "  PARTITION BY t.network_id ORDER BY r.stamp DESC, r.run_id DESC) AS latest"
-                     " FROM runs r JOIN run_networks t USING (run_id)"
-                     " WHERE r.stamp >= ?1 AND r.stamp < ?2)"
-                     " WHERE latest = 1 ORDER BY stamp DESC, position, network_id");
-    BindSpan(select, days);
+    // Each network's latest line (the runs oldest first: the last one seen wins).
+    struct Latest {
+        std::string stamp;
+        std::int64_t position;
+    };
+    std::unordered_map<std::int64_t, Latest> latest;
+    Statement lines(database,
+                    "SELECT t.network_id, r.stamp, t.position FROM runs r "
+                    "JOIN run_networks t USING (run_id) "
+                    "WHERE r.stamp >= ?1 AND r.stamp < ?2 ORDER BY r.stamp, r.run_id");
+    BindSpan(lines, days);
+    while (lines.Step()) latest[lines.Int(0)] = {lines.Text(1), lines.Int(2)};
+    std::vector<std::pair<std::int64_t, Latest>> all(latest.begin(), latest.end());
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        if (a.second.stamp != b.second.stamp) return a.second.stamp > b.second.stamp;
+        if (a.second.position != b.second.position) return a.second.position < b.second.position;
+        return a.first < b.first;
+    });
     std::vector<std::int64_t> ids;
-    while (select.Step()) ids.push_back(select.Int(0));
+    for (const auto& entry : all) ids.push_back(entry.first);
     return ids;
 }
 
@@ -63,6 +75,7 @@ FoldedMonths FoldedMonthsOf(Database& database, const Days& days) {
 
 ConferenceSums SumConferences(Database& database, const Days& days) {
     ConferenceSums sums;
+    sums.messages.reserve(1 << 14);  // a large board's conferences without a rehash
     auto add = [&](std::int64_t id, std::int64_t messages) {
         std::int64_t& sum = sums.messages[id];
         sum = AddMessages(sum, messages, database, "a conference");

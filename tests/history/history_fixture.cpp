@@ -130,6 +130,10 @@ HistorySums SumsOf(const std::string& path) {
     sums.unshown_fields = Value(database, "SELECT count(*) FROM run_unshown_fields");
     history::Statement check(database, "PRAGMA integrity_check");
     sums.integrity = check.Step() ? check.Text(0) : "";
+    // Every row's keys are there (the recording's foreign keys, which SQLite does not check).
+    history::Statement orphans(database, "PRAGMA foreign_key_check");
+    if (orphans.Step())
+        sums.integrity += " but " + orphans.Text(0) + " holds a row of no " + orphans.Text(2);
     return sums;
 }
 

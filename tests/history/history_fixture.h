@@ -32,7 +32,7 @@ history::RunRecord RunOfMail(const std::string& stamp, const std::vector<Mail>& 
 std::int64_t ConferenceMessages(const history::RunRecord& run);
 
 // What a history file holds, summed table by table, read with a connection of its own;
-// integrity is PRAGMA integrity_check's answer ("ok").
+// integrity is PRAGMA integrity_check's answer ("ok"), and says a row whose key is missing.
 struct HistorySums {
     std::int64_t runs = 0, repeats = 0;
     std::int64_t network_messages = 0;             // run_networks

@@ -20,6 +20,8 @@ struct RunOutcome {
     std::int64_t grand_total = 0;
     std::optional<tally::UnlistedMail> unlisted;  // once the import log has been read
     bool repeat = false;  // the history had recorded this import log already
+    // Why the history was not recorded in, when the run failed there after the reports.
+    std::optional<std::string> not_recorded;
 };
 
 // The messages that boxes show more than once: a line for a conference name that several

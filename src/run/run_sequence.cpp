@@ -98,17 +98,22 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     report::ReportInput input{params.report_base, system_name, stamp, sorted};
     report::ReportModel model = report::WritePlainReport(input, config.networks);
     report::WriteColourReport(params.report_base, model);
-    if (history) {
-        EnterSection(Section::History);
-        outcome.repeat =
-            history->Record(MakeRunRecord({now.date, now.time, system_name, log, config.networks,
-                                           sorted, model, *outcome.unlisted})) ==
-            history::Recorded::Repeat;
-    }
-    platform::ThrowIfStopRequested();  // a stop that came after the last file operation
+    // The reports are in place: what follows cannot take them back.
     outcome.networks = TotalsBoxLines(model, config.networks);
     outcome.grand_total = model.grand_total;
     outcome.reports_written = true;
+    if (history) {
+        EnterSection(Section::History);
+        try {
+            outcome.repeat = history->Record(MakeRunRecord(
+                                 {now.date, now.time, system_name, log, config.networks, sorted,
+                                  model, *outcome.unlisted})) == history::Recorded::Repeat;
+        } catch (const Error& e) {
+            outcome.not_recorded = e.what();
+            throw;
+        }
+    }
+    platform::ThrowIfStopRequested();  // a stop that came after the last file operation
     if (options.metrics) {
         EnterSection(Section::Metrics);
         RecordMetrics(*options.metrics, outcome, 0);

@@ -103,6 +103,10 @@ private:
     bool read_only_ = false;
 };
 
+// The checks a recording makes of a run before it touches the history at path, failing as
+// Record would: marfin --check makes them on the run it would record.
+void CheckRunRecord(const RunRecord& run, const std::string& path);
+
 // What marfin --check finds of a history: the history to look in when the file holds one
 // of this schema version; nothing when a run would create it, bring its schema up to date
 // or first roll back a recording that was cut short (cut_short), before it reads it.

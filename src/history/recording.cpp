@@ -27,14 +27,19 @@ constexpr char kAction[] = "cannot record the run in history";
 // The record as the history stores it: every name as UTF-8, the names of conferences and
 // the unknown and shared names without their trailing blanks. A name whose bytes would not
 // come back the same is refused before the file is touched.
+// A run that cannot be recorded, refused as a recording into path refuses it.
+[[noreturn]] void RefuseRun(const std::string& path, std::string_view reason) {
+    throw Error(Section::History, Cause(kAction, path, reason));
+}
+
 class StoredNames {
 public:
-    explicit StoredNames(const Database& database) : database_(database) {}
+    explicit StoredNames(const std::string& path) : path_(path) {}
 
     std::string operator()(std::string_view cp437, std::string_view what) const {
         if (!Cp437RoundTrips(cp437)) {
-            database_.Refuse("the " + std::string(what) + " '" + Printable(cp437) +
-                             "' holds a NUL byte, which UTF-8 text cannot keep");
+            RefuseRun(path_, "the " + std::string(what) + " '" + Printable(cp437) +
+                                 "' holds a NUL byte, which UTF-8 text cannot keep");
         }
         return Cp437Text(cp437);
     }
@@ -43,11 +48,11 @@ public:
     }
 
 private:
-    const Database& database_;
+    const std::string& path_;
 };
 
-RunRecord StoredForm(const RunRecord& run, const Database& database) {
-    StoredNames name(database);
+RunRecord StoredForm(const RunRecord& run, const std::string& path) {
+    StoredNames name(path);
     RunRecord stored = run;
     stored.system_name = name(run.system_name, "system name");
     for (NetworkTotals& n : stored.networks) n.name = name(n.name, "network name");
@@ -71,15 +76,15 @@ RunRecord StoredForm(const RunRecord& run, const Database& database) {
 
 // A record the caller built wrongly is refused before the file is touched; every figure a
 // run's reports can show is recorded as it is.
-void Validate(const RunRecord& run, const Database& database) {
+void Validate(const RunRecord& run, const std::string& path) {
     if (!StampDate(run.stamp)) {
-        database.Refuse("its date stamp '" + Printable(run.stamp) +
-                        "' is not a date and time such as 2026-12-23 14:05");
+        RefuseRun(path, "its date stamp '" + Printable(run.stamp) +
+                            "' is not a date and time such as 2026-12-23 14:05");
     }
     std::set<std::string_view> seen;
     for (const NetworkTotals& n : run.networks) {
         if (!seen.insert(n.name).second) {
-            database.Refuse("network '" + Printable(n.name) + "' is twice in the totals box");
+            RefuseRun(path, "network '" + Printable(n.name) + "' is twice in the totals box");
         }
     }
 }
@@ -294,8 +299,8 @@ Recorded History::Record(const RunRecord& record) {
     Database& database = *database_;
     database.SetAction(kAction);
     if (read_only_) database.Refuse("it was opened for reading only");
-    Validate(record, database);
-    const RunRecord run = StoredForm(record, database);
+    Validate(record, database.Path());
+    const RunRecord run = StoredForm(record, database.Path());
     Transaction transaction(database);
     CheckStillHistory(database);
     if (std::optional<RunOfLog> earlier = RecordedRun(database, run.log_size, run.log_hash)) {
@@ -325,6 +330,11 @@ Recorded History::Record(const RunRecord& record) {
     FoldPastRetention(database, options_.retention_days, folded_before);
     transaction.Commit();
     return Recorded::New;
+}
+
+void CheckRunRecord(const RunRecord& run, const std::string& path) {
+    Validate(run, path);
+    StoredForm(run, path);
 }
 
 std::optional<std::string> History::StampOfLog(std::uint64_t log_size,

@@ -27,6 +27,7 @@
 #include "report/report_model.h"
 #include "run/bbs_files.h"
 #include "run/log_digest.h"
+#include "run/run_history.h"
 #include "run/run_parameters.h"
 #include "tally/import_log.h"
 #include "tally/sort_cycle.h"
@@ -432,6 +433,11 @@ void Inspect(const RunOptions& options, Findings& found) {
             SeenByTheHistory(found, *history.history, digest,
                              platform::ResolveDosName(params.import_log));
         }
+        // The run's record, checked as the recording checks it: what the check says a run
+        // would do is what it does.
+        history::CheckRunRecord(MakeRunRecord({now.date, now.time, system_name, digest,
+                                               config.networks, sorted, model, unlisted}),
+                                *options.history);
     }
     Boxes(found, config.networks, names, sorted, model);
 }

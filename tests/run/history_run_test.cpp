@@ -93,6 +93,48 @@ TEST(HistoryRun, ARunIsRecordedOnceAndARepeatIsCounted) {
     EXPECT_EQ(history::History::OpenToRead("mail.db").Covers().runs, 2);
 }
 
+// One rule for every figure: what a complete run's reports show is what the history
+// records, a negative count and a count of 0 included; --check says so before, and the
+// run's rows add up to its totals box and to the mail no box showed.
+TEST(HistoryRun, EveryFigureTheReportsShowIsRecorded) {
+    ScratchDirectory dir;
+    Board();
+    WriteBytes("bbs/IMPORT.LOG",
+               test::ImportLog({test::DetailLine("Chat", -999), test::DetailLine("Main", 2),
+                                test::DetailLine("News", 0), test::DetailLine("Quiet", 5),
+                                test::DetailLine("Chat", 3)}));
+    auto check = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("A run would complete."), std::string::npos) << check.out;
+    auto r = RunMarfin({"--history", "mail.db", "--summary", "--metrics", "m.prom", "run.cfg"},
+                       dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string plain = ReadBytes("gen/NEWMAIL.BBS");
+    EXPECT_NE(plain.find(" -996 "), std::string::npos) << "the box shows Chat's -999 + 3";
+    // Per network: the totals box's line, and the sum and number of the run's rows.
+    EXPECT_EQ(test::Rows("mail.db",
+                         "SELECT n.name, t.receiving, t.messages, "
+                         "(SELECT count(*) FROM run_conferences m JOIN conferences c "
+                         " USING (conference_id) WHERE m.run_id = t.run_id "
+                         " AND c.network_id = t.network_id), "
+                         "(SELECT total(messages) FROM run_conferences m JOIN conferences c "
+                         " USING (conference_id) WHERE m.run_id = t.run_id "
+                         " AND c.network_id = t.network_id) "
+                         "FROM run_networks t JOIN networks n USING (network_id) ORDER BY position",
+                         5),
+              (std::vector<std::string>{"Net|2|-996|2|-996.0", "Local|1|2|1|2.0",
+                                        "Other|1|-996|1|-996.0"}));
+    EXPECT_EQ(
+        test::Rows("mail.db",
+                   "SELECT name || '|' || messages FROM conference_mail ORDER BY network, name"),
+        (std::vector<std::string>{"Main|2", "Chat|-996", "News|0", "Chat|-996"}));
+    EXPECT_EQ(
+        test::Rows("mail.db", "SELECT file, field, number, name, messages FROM unshown_mail", 5),
+        std::vector<std::string>{".DAT||4|Quiet|5"});
+    EXPECT_EQ(test::Rows("mail.db", "SELECT messages FROM run_unshown_tallies"),
+              std::vector<std::string>{"5"});
+}
+
 // A network whose feed stops: its runs without mail are in the history as lines of no
 // mail, so that the page can tell a silent feed.
 TEST(HistoryRun, AFeedThatStopsIsSeenAsSilent) {

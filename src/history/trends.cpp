@@ -254,17 +254,27 @@ DormantConferences History::Dormant(Date as_of) const {
     // under the name and network of its latest mail (of the conferences first met by as_of;
     // the earliest one when several share the day).
     std::string as_of_text = DateText(as_of), before = DateText(dormant.days.first);
-    Statement numbers(
-        database,
-        "SELECT number, max(last_mail) AS last FROM conferences WHERE first_mail <= ?1 "
-        "GROUP BY number HAVING min(first_mail) < ?2 AND (last < ?2 OR last > ?1)");
+    // The numbers of the conferences whose latest mail is outside the window, then each
+    // such number's days over all its conferences (through the index on numbers).
+    Statement candidates(database,
+                         "SELECT DISTINCT number FROM conferences "
+                         "WHERE first_mail <= ?1 AND (last_mail < ?2 OR last_mail > ?1)");
+    candidates.Bind(1, as_of_text).Bind(2, before);
+    Statement numbers(database,
+                      "SELECT number, max(last_mail) FROM conferences "
+                      "WHERE number = ?3 AND first_mail <= ?1 "
+                      "GROUP BY number HAVING min(first_mail) < ?2 "
+                      "AND (max(last_mail) < ?2 OR max(last_mail) > ?1)");
     numbers.Bind(1, as_of_text).Bind(2, before);
     Statement latest(database,
                      "SELECT c.name, n.name FROM conferences c JOIN networks n USING (network_id) "
                      "WHERE c.number = ?1 AND c.first_mail <= ?2 "
                      "ORDER BY c.last_mail DESC, c.conference_id LIMIT 1");
     std::map<std::int64_t, DormantConference> unsure;
-    while (numbers.Step()) {
+    while (candidates.Step()) {
+        numbers.Reset();
+        numbers.Bind(3, candidates.Int(0));
+        if (!numbers.Step()) continue;
         std::int64_t number = numbers.Int(0);
         std::string last = numbers.Text(1);
         latest.Reset();

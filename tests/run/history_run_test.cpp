@@ -372,5 +372,65 @@ TEST(HistoryRun, AKillWhileRecordingLeavesTheHistoryWholeOrWithoutTheRun) {
     EXPECT_GT(kills, 5);
 }
 
+// SIGTERM at each file-changing call of the recording: the run ends with 143, its reports
+// new and whole; a stop during a statement breaks it off and rolls the history back to
+// what it was, one during SQLite's commit waits for it, so the history is whole, with the
+// run or without it, and a run that was not recorded is recorded by the next.
+TEST(HistoryRun, AStopWhileRecordingLeavesTheReportsNewAndTheHistoryWholeOrWithoutTheRun) {
+    ScratchDirectory scratch;
+    const fs::path board = scratch.Path() / "board";
+    fs::create_directories(board);
+    {
+        test::ScratchDirectory inner;
+        Board();
+        fs::copy(inner.Path(), board, fs::copy_options::recursive);
+    }
+    const std::vector<std::string> args = {"--history", "mail.db", "run.cfg"};
+    // A board as the last run left it (reports and tally files), whose history is new: every
+    // run below makes the same calls as this one.
+    ASSERT_EQ(RunMarfin(args, board).status, 0);
+    fs::remove(board / "mail.db");
+    auto copy = [&](const fs::path& dir) {
+        fs::remove_all(dir);
+        fs::copy(board, dir, fs::copy_options::recursive);
+        WriteBytes(dir / "gen/NEWMAIL.BBS", "old report");
+    };
+    copy(scratch.Path() / "whole");
+    auto whole = test::RunMarfinKilledAt(args, scratch.Path() / "whole", {});
+    ASSERT_EQ(whole.status, 0);
+    const std::string plain =
+        test::WithoutDateLine(ReadBytes(scratch.Path() / "whole/gen/NEWMAIL.BBS"));
+    long named = 0;
+    for (std::size_t i = 0; i < whole.calls.size(); ++i) {
+        long c = whole.calls[i];
+        if (c == SYS_linkat || c == SYS_rename || c == SYS_renameat || c == SYS_renameat2) {
+            named = static_cast<long>(i) + 1;
+        }
+    }
+    ASSERT_GT(named, 0);
+    int rolled_back = 0;
+    for (long call = named + 1; call <= static_cast<long>(whole.calls.size()); ++call) {
+        std::string where = "SIGTERM at call " + std::to_string(call);
+        const fs::path dir = scratch.Path() / "run";
+        copy(dir);
+        test::SignalPlan plan;
+        plan.points = {{call, false, SIGTERM}};
+        test::SignalledRun run = test::RunMarfinSignalledAt(args, dir, plan);
+        EXPECT_TRUE(run.status == 128 + SIGTERM || run.status == 0) << where << ": " << run.status;
+        EXPECT_EQ(test::WithoutDateLine(ReadBytes(dir / "gen/NEWMAIL.BBS")), plain) << where;
+        EXPECT_EQ(test::IntegrityOf((dir / "mail.db").string()), "ok") << where;
+        std::int64_t runs = history::History::OpenToRead((dir / "mail.db").string()).Covers().runs;
+        if (runs == 0) {
+            EXPECT_EQ(run.status, 128 + SIGTERM) << where << ": a complete run not recorded";
+            ++rolled_back;
+            EXPECT_EQ(RunMarfin(args, dir).status, 0) << where;
+        }
+        history::History history = history::History::OpenToRead((dir / "mail.db").string());
+        EXPECT_EQ(history.Covers().runs, 1) << where;
+        EXPECT_EQ(MessagesOf(history, "Net"), 7) << where << ": the run is whole";
+    }
+    EXPECT_GT(rolled_back, 0) << "no stop broke the recording off";
+}
+
 }  // namespace
 }  // namespace marfin

@@ -1,10 +1,14 @@
 // The sample runs: counts drawn from the seed, the totals box made to agree with them.
 #include "history/history_fixture.h"
 
+#include <cerrno>
 #include <map>
 #include <set>
 
+#include "common/error.h"
 #include "history/database.h"
+#include "history/history.h"
+#include "platform/file.h"
 
 namespace marfin::test {
 
@@ -111,6 +115,24 @@ std::string IntegrityOf(const std::string& path) {
 }
 
 history::Date D(const char* text) { return *history::ParseDate(text); }
+
+FaultedOpen OpenWithFaultAt(const std::string& path, long nth) {
+    FaultedOpen result;
+    long seen = 0;
+    platform::SetFaultHook([&](platform::FileOp, std::string_view) {
+        if (++seen != nth) return 0;
+        result.fired = true;
+        return EIO;
+    });
+    try {
+        history::History::Open(path);
+    } catch (const Error& e) {
+        result.opened = false;
+        result.section = e.InSection();
+    }
+    platform::SetFaultHook(nullptr);
+    return result;
+}
 
 HistorySums SumsOf(const std::string& path) {
     history::Database database(path, SQLITE_OPEN_READONLY);

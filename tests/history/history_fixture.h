@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/section.h"
 #include "history/calendar.h"
 #include "history/database.h"
 #include "history/run_record.h"
@@ -58,6 +59,16 @@ std::vector<std::string> Rows(const std::string& path, const std::string& sql, i
 // PRAGMA integrity_check's answer ("ok"), read as the sqlite3 shell reads a file: with a
 // connection that may write, so that a journal a killed writer left is rolled back first.
 std::string IntegrityOf(const std::string& path);
+
+// History::Open of path with the nth file operation of the history failing with EIO (the
+// caller has the tests' fault layer in place): whether it opened, whether the fault was
+// reached, and the section of the failure.
+struct FaultedOpen {
+    bool opened = true;
+    bool fired = false;
+    Section section = Section::History;
+};
+FaultedOpen OpenWithFaultAt(const std::string& path, long nth);
 
 // A date written yyyy-mm-dd.
 history::Date D(const char* text);

@@ -8,9 +8,7 @@
 // as it was.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +17,6 @@
 #include "history/database.h"
 #include "history/history.h"
 #include "history/history_fixture.h"
-#include "platform/file.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/process.h"
@@ -225,24 +222,11 @@ TEST(HistoryMigration, AFailureAtAnyFileOperationLeavesVersionOneOrTwoWhole) {
     for (bool done = false; !done; ++nth) {
         SCOPED_TRACE("file operation " + std::to_string(nth));
         test::WriteBytes("h.db", version_1);
-        long seen = 0;
-        bool fired = false;
-        platform::SetFaultHook([&](platform::FileOp, std::string_view) {
-            if (++seen != nth) return 0;
-            fired = true;
-            return EIO;
-        });
-        bool opened = true;
-        try {
-            History::Open("h.db");
-        } catch (const Error& e) {
-            opened = false;
-            EXPECT_EQ(e.InSection(), Section::History);
-        }
-        platform::SetFaultHook(nullptr);
-        done = !fired;
-        EXPECT_EQ(opened, !fired);
-        if (!opened) {
+        test::FaultedOpen open = test::OpenWithFaultAt("h.db", nth);
+        done = !open.fired;
+        EXPECT_EQ(open.section, Section::History);
+        EXPECT_EQ(open.opened, !open.fired);
+        if (!open.opened) {
             // Rolled back by a connection that may write, as the next run's open does.
             EXPECT_EQ(test::IntegrityOf("h.db"), "ok");
             std::string version = test::Rows("h.db", "PRAGMA user_version")[0];

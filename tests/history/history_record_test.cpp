@@ -315,20 +315,11 @@ TEST(HistoryRecord, AFailureAtAnyFileOperationOfANewHistoryLeavesNoHalfSchema) {
     long nth = 1;
     for (bool done = false; !done; ++nth) {
         fs::remove("h.db");
-        auto fail = std::make_shared<FailNth>(FailNth{nth, EIO});
-        platform::SetFaultHook(
-            [fail](platform::FileOp op, std::string_view path) { return (*fail)(op, path); });
-        bool opened = true;
-        try {
-            History::Open("h.db");
-        } catch (const Error& e) {
-            opened = false;
-            EXPECT_EQ(e.InSection(), Section::History);
-        }
-        platform::SetFaultHook(nullptr);
-        done = !fail->fired;
+        test::FaultedOpen open = test::OpenWithFaultAt("h.db", nth);
+        done = !open.fired;
         SCOPED_TRACE("file operation " + std::to_string(nth));
-        EXPECT_EQ(opened, !fail->fired);
+        EXPECT_EQ(open.section, Section::History);
+        EXPECT_EQ(open.opened, !open.fired);
         // A failed creation leaves nothing or an empty file, which the next open initialises.
         History history = History::Open("h.db");
         history.Record(SampleRun("2026-12-05 03:00", 4));

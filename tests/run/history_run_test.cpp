@@ -322,29 +322,37 @@ TEST(HistoryRun, AFailingRecordingLeavesTheCompleteRunAndTheHistoryAsItWas) {
     (void)clean;
 }
 
+// The small board in a directory of its own, outside the scratch directory's current one.
+void BoardIn(const fs::path& board) {
+    fs::create_directories(board);
+    test::ScratchDirectory inner;
+    Board();
+    fs::copy(inner.Path(), board, fs::copy_options::recursive);
+}
+
+// The number of the call at which the colour report takes its name (a first report is
+// linked in; a later one renamed over the old): the recording's calls come after it.
+long ColourReportNamedAt(const std::vector<long>& calls) {
+    long named = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        long c = calls[i];
+        if (c == SYS_linkat || c == SYS_rename || c == SYS_renameat || c == SYS_renameat2) {
+            named = static_cast<long>(i) + 1;
+        }
+    }
+    return named;
+}
+
 // SIGKILL before every file-changing call of the recording, and after every third: the history's
 // integrity holds and the run is in it whole or not at all; the next run records it.
 TEST(HistoryRun, AKillWhileRecordingLeavesTheHistoryWholeOrWithoutTheRun) {
     ScratchDirectory scratch;
     const fs::path board = scratch.Path() / "board";
-    fs::create_directories(board);
-    {
-        test::ScratchDirectory inner;
-        Board();
-        fs::copy(inner.Path(), board, fs::copy_options::recursive);
-    }
+    BoardIn(board);
     const std::vector<std::string> args = {"--history", "mail.db", "run.cfg"};
     auto whole = test::RunMarfinKilledAt(args, board, {});
     ASSERT_EQ(whole.status, 0);
-    // The recording's calls: those after the colour report takes its name (a first report
-    // is linked in; a later one renamed over the old).
-    long named = 0;
-    for (std::size_t i = 0; i < whole.calls.size(); ++i) {
-        long c = whole.calls[i];
-        if (c == SYS_linkat || c == SYS_rename || c == SYS_renameat || c == SYS_renameat2) {
-            named = static_cast<long>(i) + 1;
-        }
-    }
+    long named = ColourReportNamedAt(whole.calls);
     ASSERT_GT(named, 0);
     int kills = 0;
     for (long call = named + 1; call <= static_cast<long>(whole.calls.size()); ++call) {
@@ -379,12 +387,7 @@ TEST(HistoryRun, AKillWhileRecordingLeavesTheHistoryWholeOrWithoutTheRun) {
 TEST(HistoryRun, AStopWhileRecordingLeavesTheReportsNewAndTheHistoryWholeOrWithoutTheRun) {
     ScratchDirectory scratch;
     const fs::path board = scratch.Path() / "board";
-    fs::create_directories(board);
-    {
-        test::ScratchDirectory inner;
-        Board();
-        fs::copy(inner.Path(), board, fs::copy_options::recursive);
-    }
+    BoardIn(board);
     const std::vector<std::string> args = {"--history", "mail.db", "run.cfg"};
     // A board as the last run left it (reports and tally files), whose history is new: every
     // run below makes the same calls as this one.
@@ -400,13 +403,7 @@ TEST(HistoryRun, AStopWhileRecordingLeavesTheReportsNewAndTheHistoryWholeOrWitho
     ASSERT_EQ(whole.status, 0);
     const std::string plain =
         test::WithoutDateLine(ReadBytes(scratch.Path() / "whole/gen/NEWMAIL.BBS"));
-    long named = 0;
-    for (std::size_t i = 0; i < whole.calls.size(); ++i) {
-        long c = whole.calls[i];
-        if (c == SYS_linkat || c == SYS_rename || c == SYS_renameat || c == SYS_renameat2) {
-            named = static_cast<long>(i) + 1;
-        }
-    }
+    long named = ColourReportNamedAt(whole.calls);
     ASSERT_GT(named, 0);
     int rolled_back = 0;
     for (long call = named + 1; call <= static_cast<long>(whole.calls.size()); ++call) {

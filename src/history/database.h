@@ -32,8 +32,6 @@ public:
     // Runs statements that return no rows.
     void Execute(const char* sql);
     std::int64_t LastInsertId() const { return sqlite_.last_insert_rowid(db_); }
-    // The rows the last INSERT, UPDATE or DELETE changed.
-    std::int64_t Changes() const { return sqlite_.changes(db_); }
     bool InTransaction() const { return sqlite_.get_autocommit(db_) == 0; }
 
     // A function of the connection's SQL, for a step of the schema.

@@ -85,7 +85,11 @@ void CheckWritable(const std::string& path) {
 // The checks before a writer opens the file: the options, and what the name is.
 std::optional<struct stat> CheckBeforeOpening(const std::string& path,
                                               const HistoryOptions& options) {
-    if (options.retention_days < kLeastRetentionDays) Fail("history", path, kRetentionRule);
+    if (options.retention_days < kLeastRetentionDays) {
+        Fail(
+            "history", path,
+            "the retention period must be " + std::to_string(kLeastRetentionDays) + " day or more");
+    }
     return CheckKind(path);
 }
 

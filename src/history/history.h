@@ -20,9 +20,9 @@ namespace marfin::history {
 
 class Database;
 
-// The retention period's rule, for the command line and the history alike.
+// The retention period's rule, for the command line and the history alike: this many days
+// or more.
 constexpr int kLeastRetentionDays = 1;
-constexpr char kRetentionRule[] = "the retention period must be 1 day or more";
 
 struct HistoryOptions {
     // How long to wait for another program (a run of another tally directory, a sysop's

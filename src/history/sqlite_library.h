@@ -17,7 +17,7 @@ namespace marfin::history {
     X(get_autocommit) X(errmsg) X(errstr) X(extended_errcode) X(system_errno) X(exec)      \
         X(prepare_v2) X(finalize) X(reset) X(step) X(bind_int64) X(bind_text) X(bind_blob) \
             X(column_type) X(column_int64) X(column_text) X(column_blob) X(column_bytes)   \
-                X(last_insert_rowid) X(changes) X(progress_handler) X(create_function_v2)   \
+                X(last_insert_rowid) X(progress_handler) X(create_function_v2)   \
                     X(value_text) X(value_bytes) X(result_text) X(result_error)
 
 struct SqliteLibrary {

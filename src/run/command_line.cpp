@@ -67,6 +67,7 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* con
             std::string_view days = i + 1 < argc ? argv[i + 1] : "";
             if (days.empty() || days.size() > 6 ||
                 days.find_first_not_of("0123456789") != std::string_view::npos ||
+                (days[0] == '0' && days.size() > 1) ||
                 std::stoi(std::string(days)) < history::kLeastRetentionDays) {
                 return UsageError{"'--retention' needs a number of days, " +
                                   std::to_string(history::kLeastRetentionDays) + " or more"};

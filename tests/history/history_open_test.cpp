@@ -202,6 +202,25 @@ TEST(HistoryOpen, InProcessTheErrorCarriesTheHistorysSection) {
     }
 }
 
+// The history takes the retention periods the command line takes, and refuses the others
+// before it looks at the file.
+TEST(HistoryOpen, ARetentionPeriodBelowTheLeastIsRefused) {
+    test::ScratchDirectory dir;
+    for (int days : {history::kLeastRetentionDays - 1, -400}) {
+        try {
+            History::Open("h.db", {std::chrono::milliseconds(5000), days});
+            ADD_FAILURE() << days << " days taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.InSection(), Section::History);
+            EXPECT_EQ(std::string(e.what()), "history 'h.db': the retention period must be " +
+                                                 std::to_string(history::kLeastRetentionDays) +
+                                                 " day or more");
+        }
+        EXPECT_FALSE(test::Exists("h.db")) << days;
+    }
+    History::Open("h.db", {std::chrono::milliseconds(5000), history::kLeastRetentionDays});
+}
+
 TEST(HistoryOpen, ANameWithControlBytesIsShownPrintable) {
     test::ScratchDirectory dir;
     fs::create_directory("h\x1b[2J.db");

@@ -77,10 +77,10 @@ PeriodReport History::Period(PeriodKind kind, Date as_of) const {
     report.partial = sums.partial;
     auto conferences = ConferenceNames(database, sums.messages);
     std::set<std::int64_t> without_totals;  // networks of no totals box of the two periods: last
-    for (const auto& [id, messages] : sums.messages) {
-        auto name = conferences.find(id);
-        if (messages <= 0 || name == conferences.end()) continue;
-        const ConferenceName& c = name->second;
+    for (std::size_t i = 0; i < sums.messages.size(); ++i) {
+        std::int64_t messages = sums.messages[i].messages;
+        if (messages <= 0 || !conferences[i]) continue;
+        const ConferenceName& c = *conferences[i];
         if (networks.count(c.network_id) == 0) without_totals.insert(c.network_id);
         network(c.network_id).conferences.push_back({c.number, c.name, messages});
     }

@@ -217,24 +217,31 @@ BusiestConferences History::Busiest(Date as_of, int count) const {
     busiest.days = LastDays(as_of, 30);
     ConferenceSums sums = SumConferences(database, busiest.days);
     busiest.partial = sums.partial;
-    auto names = ConferenceNames(database, sums.messages);
-    for (const auto& [id, messages] : sums.messages) {
-        auto name = names.find(id);
-        if (messages <= 0 || name == names.end()) continue;
-        const ConferenceName& c = name->second;
-        busiest.conferences.push_back({c.number, c.name, c.network, messages});
+    // Only the conferences with at least the count-th most messages can be among the
+    // busiest: their names are read, one by one, and they are put in order.
+    std::vector<std::int64_t> most;
+    for (const ConferenceSum& sum : sums.messages) {
+        if (sum.messages > 0) most.push_back(sum.messages);
     }
-    auto more = [](const ConferenceTotal& a, const ConferenceTotal& b) {
-        if (a.messages != b.messages) return a.messages > b.messages;
-        if (a.number != b.number) return a.number < b.number;
-        if (a.network != b.network) return Cp437Less(a.network, b.network);
-        return Cp437Less(a.name, b.name);
-    };
-    auto keep = std::min(busiest.conferences.size(), static_cast<std::size_t>(std::max(count, 0)));
-    std::partial_sort(busiest.conferences.begin(),
-                      busiest.conferences.begin() + static_cast<std::ptrdiff_t>(keep),
-                      busiest.conferences.end(), more);
-    busiest.conferences.resize(keep);
+    auto keep = std::min(most.size(), static_cast<std::size_t>(std::max(count, 0)));
+    if (keep == 0) return busiest;
+    std::nth_element(most.begin(), most.begin() + static_cast<std::ptrdiff_t>(keep - 1), most.end(),
+                     std::greater<>());
+    const std::int64_t least = most[keep - 1];
+    for (const ConferenceSum& sum : sums.messages) {
+        if (sum.messages < least) continue;
+        if (std::optional<ConferenceName> c = ConferenceNameOf(database, sum.id)) {
+            busiest.conferences.push_back({c->number, c->name, c->network, sum.messages});
+        }
+    }
+    std::sort(busiest.conferences.begin(), busiest.conferences.end(),
+              [](const ConferenceTotal& a, const ConferenceTotal& b) {
+                  if (a.messages != b.messages) return a.messages > b.messages;
+                  if (a.number != b.number) return a.number < b.number;
+                  if (a.network != b.network) return Cp437Less(a.network, b.network);
+                  return Cp437Less(a.name, b.name);
+              });
+    if (busiest.conferences.size() > keep) busiest.conferences.resize(keep);
     return busiest;
 }
 

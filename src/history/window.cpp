@@ -1,7 +1,7 @@
 // Reading a span of days: range scans on runs.stamp and on the keys of the rows of those
-// runs. A span's conference figures are added up here as the rows stream by: a GROUP BY on
-// conference_id would sort every row of the span first (SQLite reads them in run order),
-// which takes twice as long on a month of a large board's runs.
+// runs. A span's conference figures are added up here as the rows stream by, run beside
+// run: a GROUP BY on conference_id would sort every row of the span first (SQLite reads
+// them in run order), which takes twice as long on a month of a large board's runs.
 #include "history/window.h"
 
 #include <algorithm>
@@ -73,18 +73,60 @@ FoldedMonths FoldedMonthsOf(Database& database, const Days& days) {
     return folded;
 }
 
+namespace {
+
+// The rows of runs or months, each run's or month's in ascending id, added into sums: a
+// large board's runs hold the same ids in the same order, so that each run is one pass
+// beside the sums so far, and nothing is looked up.
+class SumsOfRows {
+public:
+    explicit SumsOfRows(const Database& database) : database_(database) {}
+
+    void Add(Statement& rows) {
+        while (rows.Step()) {
+            std::int64_t id = rows.Int(0);
+            if (!part_.empty() && id <= part_.back().id) Merge();  // the next run's rows
+            part_.push_back({id, rows.Int(1)});
+        }
+        Merge();
+    }
+    std::vector<ConferenceSum> Take() { return std::move(sums_); }
+
+private:
+    void Merge() {
+        std::vector<ConferenceSum> merged;
+        merged.reserve(sums_.size() + part_.size());
+        auto a = sums_.begin(), b = part_.begin();
+        while (a != sums_.end() || b != part_.end()) {
+            if (b == part_.end() || (a != sums_.end() && a->id < b->id)) {
+                merged.push_back(*a++);
+            } else if (a == sums_.end() || b->id < a->id) {
+                merged.push_back(*b++);
+            } else {
+                merged.push_back(
+                    {a->id, AddMessages(a->messages, b->messages, database_, "a conference")});
+                ++a;
+                ++b;
+            }
+        }
+        sums_ = std::move(merged);
+        part_.clear();
+    }
+
+    const Database& database_;
+    std::vector<ConferenceSum> sums_, part_;
+};
+
+}  // namespace
+
 ConferenceSums SumConferences(Database& database, const Days& days) {
     ConferenceSums sums;
-    sums.messages.reserve(1 << 14);  // a large board's conferences without a rehash
-    auto add = [&](std::int64_t id, std::int64_t messages) {
-        std::int64_t& sum = sums.messages[id];
-        sum = AddMessages(sum, messages, database, "a conference");
-    };
+    SumsOfRows rows(database);
     Statement runs(database,
                    "SELECT m.conference_id, m.messages FROM runs r "
                    "JOIN run_conferences m USING (run_id) WHERE r.stamp >= ?1 AND r.stamp < ?2");
     BindSpan(runs, days);
-    while (runs.Step()) add(runs.Int(0), runs.Int(1));
+    rows.Add(runs);
     FoldedMonths folded = FoldedMonthsOf(database, days);
     sums.partial = folded.partial;
     Statement month(database,
@@ -92,25 +134,41 @@ ConferenceSums SumConferences(Database& database, const Days& days) {
     for (const std::string& whole : folded.whole) {
         month.Reset();
         month.Bind(1, whole);
-        while (month.Step()) add(month.Int(0), month.Int(1));
+        rows.Add(month);
     }
+    sums.messages = rows.Take();
     return sums;
 }
 
-std::unordered_map<std::int64_t, ConferenceName> ConferenceNames(
-    Database& database, const std::unordered_map<std::int64_t, std::int64_t>& ids) {
-    std::unordered_map<std::int64_t, ConferenceName> names;
-    if (ids.empty()) return names;
-    Statement select(database,
-                     "SELECT c.conference_id, c.number, c.name, c.network_id, n.name "
-                     "FROM conferences c JOIN networks n USING (network_id)");
-    while (select.Step()) {
+namespace {
+constexpr char kConferenceName[] =
+    "SELECT c.conference_id, c.number, c.name, c.network_id, n.name "
+    "FROM conferences c JOIN networks n USING (network_id)";
+}
+
+std::vector<std::optional<ConferenceName>> ConferenceNames(Database& database,
+                                                           const std::vector<ConferenceSum>& sums) {
+    // The table read in id order beside the sums.
+    std::vector<std::optional<ConferenceName>> names(sums.size());
+    if (sums.empty()) return names;
+    Statement select(database, std::string(kConferenceName) + " ORDER BY c.conference_id");
+    std::size_t at = 0;
+    while (at < sums.size() && select.Step()) {
         std::int64_t id = select.Int(0);
-        if (ids.count(id)) {
-            names[id] = {select.Int(1), select.Text(2), select.Int(3), select.Text(4)};
+        while (at < sums.size() && sums[at].id < id) ++at;
+        if (at < sums.size() && sums[at].id == id) {
+            names[at] =
+                ConferenceName{select.Int(1), select.Text(2), select.Int(3), select.Text(4)};
         }
     }
     return names;
+}
+
+std::optional<ConferenceName> ConferenceNameOf(Database& database, std::int64_t id) {
+    Statement select(database, std::string(kConferenceName) + " WHERE c.conference_id = ?1");
+    select.Bind(1, id);
+    if (!select.Step()) return std::nullopt;
+    return ConferenceName{select.Int(1), select.Text(2), select.Int(3), select.Text(4)};
 }
 
 }  // namespace marfin::history

@@ -33,8 +33,12 @@ std::unordered_map<std::int64_t, std::string> NetworkNames(Database& database);
 // and, for a folded month that lies wholly in days, from the month's rows. partial: a
 // folded month reaches into days without lying wholly in them, and its figures are left
 // out. A sum past 64 bits is the history's cause.
+struct ConferenceSum {
+    std::int64_t id = 0;
+    std::int64_t messages = 0;
+};
 struct ConferenceSums {
-    std::unordered_map<std::int64_t, std::int64_t> messages;
+    std::vector<ConferenceSum> messages;  // by ascending id, each id once
     bool partial = false;
 };
 ConferenceSums SumConferences(Database& database, const Days& days);
@@ -46,14 +50,16 @@ struct FoldedMonths {
 };
 FoldedMonths FoldedMonthsOf(Database& database, const Days& days);
 
-// The conferences as the conferences table names them, those of ids only.
+// The conferences as the conferences table names them: those of sums, in their order
+// (nothing for an id the table does not hold); and one conference alone.
 struct ConferenceName {
     std::int64_t number = 0;
     std::string name;
     std::int64_t network_id = 0;
     std::string network;
 };
-std::unordered_map<std::int64_t, ConferenceName> ConferenceNames(
-    Database& database, const std::unordered_map<std::int64_t, std::int64_t>& ids);
+std::vector<std::optional<ConferenceName>> ConferenceNames(Database& database,
+                                                           const std::vector<ConferenceSum>& sums);
+std::optional<ConferenceName> ConferenceNameOf(Database& database, std::int64_t id);
 
 }  // namespace marfin::history

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/bbs_fixture.h"
+#include "support/chunked_log.h"
 #include "support/files.h"
 #include "tally/import_log.h"
 #include "tally/tally_names.h"
@@ -15,22 +16,6 @@
 
 namespace marfin::run {
 namespace {
-
-// A log given per_read bytes at a time: the reader's blocks.
-class ChunkedLog : public ByteSource {
-public:
-    ChunkedLog(std::string bytes, std::size_t per_read)
-        : bytes_(std::move(bytes)), per_read_(per_read) {}
-    std::size_t Read(char* into, std::size_t size) override {
-        std::size_t n = bytes_.copy(into, std::min(size, per_read_), at_);
-        at_ += n;
-        return n;
-    }
-
-private:
-    std::string bytes_;
-    std::size_t per_read_, at_ = 0;
-};
 
 struct Digested {
     std::uint64_t size, detail_size;
@@ -43,7 +28,7 @@ Digested Digest(const std::string& log, std::size_t per_read) {
         test::Configuration(test::ConferenceFile({{"Chat", "Net"}}));
     tally::TallyNames names(config);
     tally::ImportTally tally(config, names, tally::TallyDisk::None);
-    ChunkedLog source(log, per_read);
+    test::ChunkedLog source(log, per_read);
     LogDigest digest;
     tally::ReadImportLog(
         source, "x", tally, config, [&](std::string_view block) { digest.See(block); },

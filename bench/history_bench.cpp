@@ -114,8 +114,8 @@ void QueryFigures(const fs::path& path) {
 
 // One run more as marfin records it, each on its own connection: the history opened, a
 // run of a new import log recorded, the history closed. The first run is the first of a
-// month (the month before is summed); the median of the nine after it, all of that month,
-// is the figure of a daily run, against limit_ms.
+// month; the median of the nine after it, all of that month, is the figure of a daily run,
+// against limit_ms.
 void RecordingFigures(const fs::path& path, const std::vector<Conference>& conferences, Date day,
                       const std::string& name, double limit_ms) {
     std::mt19937 random(9);
@@ -139,7 +139,7 @@ void RecordingFigures(const fs::path& path, const std::vector<Conference>& confe
     }
     AtMost("open_" + name + "_ms", 1000 * MedianOf(opens), 2);
     AtMost("open_and_record_" + name + "_ms", 1000 * MedianOf(recordings), limit_ms);
-    AtMost("open_and_record_" + name + "_summing_a_month_ms", 1000 * first_of_month, 2 * limit_ms);
+    AtMost("open_and_record_" + name + "_first_of_a_month_ms", 1000 * first_of_month, 2 * limit_ms);
 }
 
 // Runs work in a child process and waits for it, so that the benchmark's own memory stays

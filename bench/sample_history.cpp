@@ -109,11 +109,16 @@ public:
             run.unknown_names.push_back(
                 {Pick("Nowhere Echo", "</section><h1>not heading"), 2 + day % 2});
         }
-        // New Users, Comments To Sysop and Trivia have an empty network field.
-        run.unshown_tallies.push_back({".DAT", {""}, Messages(5 * share)});
+        // New Users has an empty network field, Trivia one misspelled.
+        std::int64_t unshown = Messages(5 * share);
+        run.unshown_tallies.push_back({".DAT", {""}, unshown, {{29, "New Users", "", unshown}}});
         if (day % 7 == 1) {
             const char* field = Pick("LOCAL", "<!-- a");
-            run.unshown_tallies.push_back({std::string(field) + ".DAT", {field}, 1 + day % 3});
+            std::int64_t comments = 1 + day % 3;
+            run.unshown_tallies.push_back({std::string(field) + ".DAT",
+                                           {field},
+                                           comments,
+                                           {{30, "Trivia", field, comments}}});
         }
         return run;
     }

@@ -1,5 +1,12 @@
-// Code page 437 as the PC shows it: every byte a glyph, the control range included.
+// Code page 437 as the PC shows it: every byte a glyph, the control range included, and
+// each glyph back to its byte.
 #include "common/cp437.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "common/utf8.h"
 
 namespace marfin {
 
@@ -47,8 +54,62 @@ std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte]; }
 
 std::string Cp437Text(std::string_view cp437) {
     std::string text;
-    for (char byte : cp437) text += Cp437Glyph(static_cast<unsigned char>(byte));
+    text.reserve(cp437.size());
+    for (char byte : cp437) {
+        auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x20 && code < 0x7F) {
+            text += byte;  // printable ASCII is its own glyph
+        } else {
+            text += Cp437Glyph(code);
+        }
+    }
     return text;
 }
+
+bool Cp437RoundTrips(std::string_view cp437) { return cp437.find('\0') == std::string_view::npos; }
+
+namespace {
+
+// Every glyph but the blank of byte 0, with its byte, in the order of the glyphs' code points.
+using GlyphByte = std::pair<char32_t, unsigned char>;
+std::array<GlyphByte, 255> GlyphBytes() {
+    std::array<GlyphByte, 255> table{};
+    for (int byte = 1; byte < 256; ++byte) {
+        char32_t code = 0;
+        Utf8CharacterLength(kGlyphs[byte], code);
+        table[static_cast<std::size_t>(byte - 1)] = {code, static_cast<unsigned char>(byte)};
+    }
+    std::sort(table.begin(), table.end());
+    return table;
+}
+
+}  // namespace
+
+std::string Cp437Bytes(std::string_view text, char unknown) {
+    static const std::array<GlyphByte, 255> kBytes = GlyphBytes();
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII is its own glyph
+            bytes += text[at++];
+            continue;
+        }
+        char32_t code = 0;
+        std::size_t length = Utf8CharacterLength(text.substr(at), code);
+        if (length == 0) {
+            bytes += unknown;
+            ++at;
+            continue;
+        }
+        at += length;
+        auto found = std::lower_bound(kBytes.begin(), kBytes.end(), GlyphByte{code, 0});
+        bytes += found != kBytes.end() && found->first == code ? static_cast<char>(found->second)
+                                                               : unknown;
+    }
+    return bytes;
+}
+
+bool Cp437Less(std::string_view a, std::string_view b) { return Cp437Bytes(a) < Cp437Bytes(b); }
 
 }  // namespace marfin

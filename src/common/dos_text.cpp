@@ -21,6 +21,8 @@ DosTextReader::DosTextReader(ByteSource& source, std::size_t block_size)
 bool DosTextReader::Fill() {
     if (finished_) return false;
     std::size_t n = source_.Read(buffer_.data(), block_size_);
+    read_before_ += read_;
+    read_ = n;
     pos_ = 0;
     end_ = n;
     next_nul_ = kUnknown;

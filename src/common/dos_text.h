@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ public:
     // the file, and at every call after that. The view is valid until the next call: it
     // points into the reader's block where the line lies there whole and free of NULs,
     // into a copy otherwise. Read failures of the source throw Error.
+    // The offset in the source of the byte after the last line read and its CR (a line feed
+    // that completes its line end is not counted).
+    std::uint64_t Offset() const { return read_before_ + pos_; }
+
     bool NextLine(std::string_view& line, std::size_t keep = kWholeLine) {
         // The quick way, line after line through a plain block (one without NULs and
         // lone line feeds): the line ends at the next CR, when the block holds one.
@@ -84,6 +89,8 @@ private:
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t read_before_ = 0;   // the source's bytes before the block
+    std::size_t read_ = 0;            // the block's bytes as read (end_ stops at a Ctrl-Z)
     bool finished_ = false;           // the physical end or a Ctrl-Z has been reached
     bool plain_ = false;              // the block holds no NUL and no lone LF
     bool line_feed_pending_ = false;  // a line ended at CR; an LF right after it is skipped

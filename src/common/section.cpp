@@ -57,7 +57,8 @@ constexpr std::array kTable = {
     SectionInfo{Section::SortRestore, "writing the first sorted tally file",
                 "the tally directory's disk is full or cannot be read, or a work file left by "
                 "an earlier run cannot be removed (a directory of that name, say)"},
-    SectionInfo{Section::SortRename, "writing the other sorted tally files; the time of day",
+    SectionInfo{Section::SortRename,
+                "writing the other sorted tally files; the date and time of day",
                 "as for 20, for every network after the first with a tally file"},
     SectionInfo{Section::PlainReport, "writing the plain report",
                 "its directory (line 4) is missing or not writable, or sticky with another "

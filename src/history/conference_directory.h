@@ -1,39 +1,41 @@
 // The networks and conferences a recording names: the networks table read whole, the
-// run's conferences found in the conferences table with one statement (a conference met
-// for the first time is added), and their day of first mail moved back by a run dated
-// before it.
+// conferences table read once for the run's conferences (a network or conference met for
+// the first time is added), and the ids they have.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
-#include "history/conference_figures.h"
 #include "history/database.h"
-#include "history/run_record.h"
 
 namespace marfin::history {
+
+// A conference as a tally record names it (name as stored: UTF-8, no trailing blanks).
+struct ConferenceKey {
+    std::int64_t number = 0;
+    std::int64_t network_id = 0;
+    std::string_view name;
+    bool operator==(const ConferenceKey&) const = default;
+};
 
 class ConferenceDirectory {
 public:
     explicit ConferenceDirectory(Database& database);
 
-    // The network's id, the network added when it is new.
+    // The network's id, the network added when it is new: networks get their ids in the
+    // order they are met.
     std::int64_t Network(const std::string& name);
 
-    // The run's conferences with mail as figures (a conference twice in it summed); a
-    // conference met for the first time is added with day ("2026-12-23") as its first
-    // mail. With earlier (the run is dated before the newest), a conference whose first
-    // mail came later than day gets day.
-    ConferenceFigures FiguresOf(const RunRecord& run, const std::string& day, bool earlier);
+    // The id of each conference of keys, in their order; those the history does not hold
+    // are added, with ids after the largest. The names must outlive the call.
+    std::vector<std::int64_t> Conferences(const std::vector<ConferenceKey>& keys);
 
 private:
     Database& database_;
     std::unordered_map<std::string, std::int64_t> networks_;
 };
-
-// The largest conference id (0 for none): the figures read back name ids up to it.
-std::int64_t LargestConferenceId(Database& database);
 
 }  // namespace marfin::history

@@ -1,24 +1,22 @@
-// The CSV export: every conference's messages per day, and per month where the history
-// has folded them, with names converted from code page 437 to UTF-8 and quoted as RFC 4180
-// asks (a field with a comma, a quote or a line end is quoted, its quotes doubled).
+// The CSV export: every conference's messages per day, and per month where the history has
+// folded them, names as stored (UTF-8) and quoted as RFC 4180 asks (a field with a comma,
+// a quote or a line end is quoted, its quotes doubled). The rows come from SQL in date
+// order, read as they lie in the file; a day's lines are put in order by each conference's
+// place among all of them, worked out once, so that no statement sorts every row.
 #include <algorithm>
-#include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "common/cp437.h"
-#include "history/conference_figures.h"
 #include "history/database.h"
 #include "history/history.h"
-#include "history/store.h"
-#include "history/window.h"
 
 namespace marfin::history {
 
 namespace {
 
-std::string Field(std::string_view cp437) {
-    std::string text = Cp437Text(cp437);
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+std::string Field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return std::string(text);
     std::string quoted = "\"";
     for (char c : text) {
         if (c == '"') quoted += '"';
@@ -27,48 +25,88 @@ std::string Field(std::string_view cp437) {
     return quoted + "\"";
 }
 
-struct Line {
-    std::string network;
-    std::int64_t number;
-    std::string name;
-    std::int64_t messages;
+// Each conference's text after the date ("ByteNet,5,Amiga Users,") and its place in the
+// lines' order: by network, number and name, names as their code page 437 bytes.
+struct Conference {
+    std::string text;
+    std::size_t place = 0;
 };
 
-// One date's lines (a day, or a folded month), by network, number and name.
+std::unordered_map<std::int64_t, Conference> Conferences(Database& database) {
+    struct Key {
+        std::string network, name;
+        std::int64_t number, id;
+    };
+    std::vector<Key> keys;
+    Statement select(database,
+                     "SELECT c.conference_id, n.name, c.number, c.name "
+                     "FROM conferences c JOIN networks n USING (network_id)");
+    while (select.Step()) {
+        keys.push_back({Cp437Bytes(select.TextView(1)), Cp437Bytes(select.TextView(3)),
+                        select.Int(2), select.Int(0)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return std::tie(a.network, a.number, a.name, a.id) <
+               std::tie(b.network, b.number, b.name, b.id);
+    });
+    std::unordered_map<std::int64_t, Conference> conferences;
+    for (std::size_t place = 0; place < keys.size(); ++place)
+        conferences[keys[place].id].place = place;
+    select.Reset();
+    while (select.Step()) {
+        conferences[select.Int(0)].text = Field(select.TextView(1)) + "," +
+                                          std::to_string(select.Int(2)) + "," +
+                                          Field(select.TextView(3)) + ",";
+    }
+    return conferences;
+}
+
+// One date's lines (a day, or a folded month): its conferences' messages summed, then
+// written in order.
 class Lines {
 public:
-    Lines(Database& database)
-        : conferences_(ConferenceNames(database)), networks_(NetworkNames(database)) {}
+    Lines(Database& database, const std::function<void(std::string_view)>& write)
+        : database_(database), write_(write), conferences_(Conferences(database)) {}
 
-    // False for an id the conferences table does not hold.
-    bool Add(std::int64_t conference_id, std::int64_t messages) {
-        if (!conferences_.Knows(conference_id)) return false;
-        sums_[conference_id] += messages;
-        return true;
-    }
-
-    void Write(const std::string& date, const std::function<void(std::string_view)>& write) {
-        std::vector<Line> lines;
-        for (const auto& [id, messages] : sums_) {
-            const ConferenceName& c = conferences_[id];
-            lines.push_back({networks_[c.network_id], c.number, c.name, messages});
+    // The figures of rows: date, conference_id, messages, in date order.
+    void Add(Statement& rows) {
+        while (rows.Step()) {
+            std::string_view date = rows.TextView(0);
+            if (date != date_) {
+                Write();
+                date_ = date;
+            }
+            auto conference = conferences_.find(rows.Int(1));
+            if (conference == conferences_.end()) continue;  // a row of no conference
+            auto [at, added] = sums_.try_emplace(conference->second.place, 0, &conference->second);
+            std::int64_t& sum = at->second.first;
+            if (__builtin_add_overflow(sum, rows.Int(2), &sum)) {
+                database_.Refuse("the messages of a conference on " + date_ +
+                                 " add up past 64 bits");
+            }
         }
-        std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-            return std::tie(a.network, a.number, a.name) < std::tie(b.network, b.number, b.name);
-        });
-        std::string text;
-        for (const Line& line : lines) {
-            text += date + "," + Field(line.network) + "," + std::to_string(line.number) + "," +
-                    Field(line.name) + "," + std::to_string(line.messages) + "\r\n";
-        }
-        if (!text.empty()) write(text);
-        sums_.clear();
+        Write();
     }
 
 private:
-    ConferenceNames conferences_;
-    std::unordered_map<std::int64_t, std::string> networks_;
-    std::map<std::int64_t, std::int64_t> sums_;
+    void Write() {
+        std::vector<std::pair<std::size_t, std::pair<std::int64_t, const Conference*>>> lines(
+            sums_.begin(), sums_.end());
+        std::sort(lines.begin(), lines.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string text;
+        for (const auto& [place, sum] : lines) {
+            text += date_ + "," + sum.second->text + std::to_string(sum.first) + "\r\n";
+        }
+        if (!text.empty()) write_(text);
+        sums_.clear();
+    }
+
+    Database& database_;
+    const std::function<void(std::string_view)>& write_;
+    std::unordered_map<std::int64_t, Conference> conferences_;
+    std::string date_;
+    std::unordered_map<std::size_t, std::pair<std::int64_t, const Conference*>> sums_;
 };
 
 }  // namespace
@@ -78,42 +116,14 @@ void History::WriteCsv(const std::function<void(std::string_view)>& write) const
     database.SetAction("cannot read history");
     ReadTransaction transaction(database);
     write("date,network,conference,name,messages\r\n");
-    Lines lines(database);
-
-    MonthLines folding = ReadMonthLines(database);
-    // A text's figures added; false when it is not of the form or names an unknown id.
-    auto add = [&lines]<std::size_t N>(std::string_view text) {
-        bool known = true;
-        bool read = ReadFigures<N>(text, [&lines, &known](const std::array<std::int64_t, N>& f) {
-            known = lines.Add(f[0], f[1]) && known;
-        });
-        return read && known;
-    };
+    Lines lines(database, write);
     Statement months(database,
-                     "SELECT month, conferences FROM month_mail WHERE month < ?1 ORDER BY month");
-    months.Bind(1, folding.folded_before);
-    std::string month;
-    while (months.Step()) {
-        std::string next = months.Text(0);
-        if (next != month) lines.Write(month, write);
-        month = next;
-        if (!add.operator()<3>(months.TextView(1))) database.Refuse(NotMonthFigures(month));
-    }
-    lines.Write(month, write);
-
-    Statement runs(database,
-                   "SELECT r.stamp, m.conferences FROM runs r JOIN run_mail m USING (run_id) "
-                   "WHERE r.stamp >= ?1 ORDER BY r.stamp");
-    runs.Bind(1, folding.folded_before);
-    std::string day;
-    while (runs.Step()) {
-        std::string stamp = runs.Text(0);
-        std::string next = stamp.substr(0, 10);
-        if (next != day) lines.Write(day, write);
-        day = next;
-        if (!add.operator()<2>(runs.TextView(1))) database.Refuse(NotRunFigures(stamp));
-    }
-    lines.Write(day, write);
+                     "SELECT month, conference_id, messages FROM month_conferences ORDER BY month");
+    lines.Add(months);
+    Statement days(database,
+                   "SELECT substr(r.stamp, 1, 10), m.conference_id, m.messages "
+                   "FROM runs r JOIN run_conferences m USING (run_id) ORDER BY r.stamp");
+    lines.Add(days);
 }
 
 }  // namespace marfin::history

@@ -1,37 +1,24 @@
 // SQLite calls with their failures turned into the history's cause lines.
 #include "history/database.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
-#include <exception>
 
 #include "common/error.h"
-#include "history/sqlite_vfs.h"
+#include "platform/stop_signal.h"
 
 namespace marfin::history {
 
 namespace {
 
-// Whether the file's header marks it for a write-ahead log (bytes 18 and 19 are 2), a mode
-// a sysop can set by hand and which this file layer cannot open: it needs shared memory.
-bool InWalMode(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    unsigned char header[20] = {};
-    ssize_t got = ::read(fd, header, sizeof header);
-    ::close(fd);
-    return got == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 &&
-           (header[18] == 2 || header[19] == 2);
-}
+// A stop signal breaks off the statement running: SQLite asks between its steps.
+constexpr int kStepsBetweenAsks = 1000;
+int BreakOffForStop(void*) { return platform::StopRequested() ? 1 : 0; }
 
 }  // namespace
 
 Database::Database(std::string path, int flags) : sqlite_(Sqlite()), path_(std::move(path)) {
-    const char* vfs = HistoryVfsName();
     int result = sqlite_.open_v2(path_.c_str(), &db_,
-                                 flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, vfs);
+                                 flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
         if (db_ == nullptr) {
             throw Error(Section::History, Cause(action_, path_, "out of memory while opening it"));
@@ -45,6 +32,7 @@ Database::Database(std::string path, int flags) : sqlite_(Sqlite()), path_(std::
         }
     }
     sqlite_.extended_result_codes(db_, 1);
+    sqlite_.progress_handler(db_, kStepsBetweenAsks, BreakOffForStop, nullptr);
 }
 
 Database::~Database() { sqlite_.close_v2(db_); }
@@ -59,10 +47,14 @@ void Database::Execute(const char* sql) {
     if (result != SQLITE_OK) Fail(result);
 }
 
+void Database::AddFunction(const char* name, int arguments, Function function) {
+    int result = sqlite_.create_function_v2(db_, name, arguments,
+                                            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                            nullptr, function, nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) Fail(result);
+}
+
 std::string Database::Reason(int result) const {
-    SeamFailure seam = TakeSeamFailure();
-    if (seam.stop) std::rethrow_exception(seam.stop);
-    if (seam.errno_value != 0) return std::strerror(seam.errno_value);
     int primary = result & 0xFF;
     if (primary == SQLITE_BUSY) {
         auto tenths = busy_timeout_.count() / 100;
@@ -79,11 +71,6 @@ std::string Database::Reason(int result) const {
                "with this history does)";
     }
     if (primary == SQLITE_NOTADB) return "it is not an SQLite database";
-    if (primary == SQLITE_CANTOPEN && InWalMode(path_)) {
-        return "it is in WAL journal mode, which needs shared memory (and fails on a network "
-               "share): switch it back with sqlite3 '" +
-               Printable(path_) + "' 'PRAGMA journal_mode=DELETE'";
-    }
     int system = sqlite_.system_errno(db_);
     if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN ||
                         primary == SQLITE_FULL || primary == SQLITE_READONLY)) {
@@ -94,12 +81,22 @@ std::string Database::Reason(int result) const {
 
 void Database::Fail(int result) const {
     last_failure_ = result;
+    if (result == SQLITE_INTERRUPT) platform::ThrowIfStopRequested();
     std::string reason = Reason(result);
     throw Error(Section::History, Cause(action_, path_, reason));
 }
 
 void Database::Refuse(std::string_view reason) const {
     throw Error(Section::History, Cause(action_, path_, reason));
+}
+
+std::int64_t AddMessages(std::int64_t a, std::int64_t b, const Database& database,
+                         std::string_view what) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        database.Refuse("the messages of " + std::string(what) + " add up past 64 bits");
+    }
+    return sum;
 }
 
 Statement::Statement(Database& database, std::string_view sql) : database_(database) {
@@ -179,11 +176,13 @@ Transaction::~Transaction() {
     // full disk or an I/O error); what is left is rolled back here, its failure aside.
     if (open_ && database_.InTransaction()) {
         database_.Library().exec(database_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        TakeSeamFailure();
     }
 }
 
 void Transaction::Commit() {
+    // A stop that came during the last statement ends the transaction here, before it is
+    // committed; one that comes while SQLite writes the commit waits for it.
+    platform::ThrowIfStopRequested();
     database_.Execute("COMMIT");
     open_ = false;
 }
@@ -199,7 +198,6 @@ ReadTransaction::~ReadTransaction() {
         if (database_.InTransaction()) {
             sqlite.exec(database_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         }
-        TakeSeamFailure();
     }
 }
 

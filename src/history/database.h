@@ -1,5 +1,6 @@
 // One connection to the history's SQLite file, with its prepared statements and its
-// transactions. Every failure becomes the history's Error, naming the file and the reason.
+// transactions. Every failure becomes the history's Error, naming the file and the reason;
+// a stop signal breaks off the statement running and ends it as the file layer would.
 #pragma once
 
 #include <chrono>
@@ -14,7 +15,7 @@ namespace marfin::history {
 
 class Database {
 public:
-    // Opens path with SQLite's open flags through the history's file layer.
+    // Opens path with SQLite's open flags, through SQLite's own file layer.
     Database(std::string path, int flags);
     ~Database();
     Database(const Database&) = delete;
@@ -33,8 +34,12 @@ public:
     std::int64_t LastInsertId() const { return sqlite_.last_insert_rowid(db_); }
     bool InTransaction() const { return sqlite_.get_autocommit(db_) == 0; }
 
-    // Throws the Error for a failed SQLite call: a stop signal noted by the file layer is
-    // thrown as it is; otherwise the cause names the file and why.
+    // A function of the connection's SQL, for a step of the schema.
+    using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+    void AddFunction(const char* name, int arguments, Function function);
+
+    // Throws the Error for a failed SQLite call: a statement that a stop signal broke off
+    // ends as the stop does; otherwise the cause names the file and why.
     [[noreturn]] void Fail(int result) const;
     // The SQLite result code of the last call that failed (SQLITE_OK while none has).
     int LastFailure() const { return last_failure_; }
@@ -51,6 +56,11 @@ private:
     mutable int last_failure_ = SQLITE_OK;
     sqlite3* db_ = nullptr;
 };
+
+// a + b, or the history's cause (the current action, the file, "the messages of <what> add
+// up past 64 bits") when the sum leaves 64 bits: a total is never wrapped.
+std::int64_t AddMessages(std::int64_t a, std::int64_t b, const Database& database,
+                         std::string_view what);
 
 // A prepared statement, bound by parameter number (from 1) and read by column (from 0).
 class Statement {

@@ -1,18 +1,18 @@
 // Folding: past the retention period a month's runs keep their network totals and
-// unlisted mail, but their conference figures only in the month's sums, so the history
+// unlisted mail, but their conference figures only as the month's sums, so the history
 // grows by a month's conferences, not a run's.
 #pragma once
 
+#include <string>
+
 #include "history/database.h"
-#include "history/store.h"
 
 namespace marfin::history {
 
-// Inside the recording's transaction: every run of a month that ended more than
-// retention_days before the newest run's date has its conference figures removed (its
-// month's sums hold them, for every month before the newest run's). Runs fold a whole
-// month at a time, only the months not folded yet are looked at, and a month once folded
-// stays folded; a run recorded late into a folded month keeps no figures of its own.
-void FoldPastRetention(Database& database, int retention_days, const MonthLines& lines);
+// Inside the recording's transaction: every month that ended more than retention_days
+// before the newest run's date, and is not folded yet (folded_before is the first month
+// not folded), has its runs' conference rows summed into one row per conference and
+// removed. A month once folded stays folded; the newest run's month never folds.
+void FoldPastRetention(Database& database, int retention_days, const std::string& folded_before);
 
 }  // namespace marfin::history

@@ -14,7 +14,6 @@
 #include "history/database.h"
 #include "history/history_file.h"
 #include "history/schema.h"
-#include "history/sqlite_vfs.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
 
@@ -31,9 +30,10 @@ using platform::FileOp;
 // The checks before a writer opens the file: the options, and what the name is.
 std::optional<struct stat> CheckBeforeOpening(const std::string& path,
                                               const HistoryOptions& options) {
-    ClearSeamFailure();
-    if (options.retention_days < 0) {
-        Fail("history", path, "the retention period must be 0 days or more");
+    if (options.retention_days < kLeastRetentionDays) {
+        Fail(
+            "history", path,
+            "the retention period must be " + std::to_string(kLeastRetentionDays) + " day or more");
     }
     return CheckHistoryToWrite(path);
 }
@@ -78,7 +78,7 @@ History History::Open(const std::string& path, const HistoryOptions& options) {
     std::optional<struct stat> existing = CheckBeforeOpening(name, options);
     auto database = std::make_unique<Database>(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     database->SetBusyTimeout(options.busy_timeout);
-    database->Execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;");
+    database->Execute("PRAGMA synchronous = FULL;");
     if (existing) {
         // What the file is comes first, and needs only reading; then whether it can be
         // written, before the write lock is asked for.
@@ -88,6 +88,9 @@ History History::Open(const std::string& path, const HistoryOptions& options) {
         }
         CheckHistoryWritable(name);
     }
+    // SQLite's foreign keys stay off, as they are by default: checking them at each of a
+    // large board's rows would take longer than writing the rows, and the recording writes
+    // them from the rows it has just looked up. Migrate checks them all at its end.
     Transaction transaction(*database);
     if (int version = VersionOf(*database); version < SchemaVersion()) {
         Migrate(*database, version, SchemaSteps());
@@ -119,7 +122,6 @@ CheckedHistory History::CheckToRecord(const std::string& path, const HistoryOpti
 }
 
 History History::OpenToRead(const std::string& path, const HistoryOptions& options) {
-    ClearSeamFailure();
     const std::string& name = path;
     CheckHistoryToRead(name);
     auto database = std::make_unique<Database>(name, SQLITE_OPEN_READONLY);

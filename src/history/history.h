@@ -20,6 +20,10 @@ namespace marfin::history {
 
 class Database;
 
+// The retention period's rule, for the command line and the history alike: this many days
+// or more.
+constexpr int kLeastRetentionDays = 1;
+
 struct HistoryOptions {
     // How long to wait for another program (a run of another tally directory, a sysop's
     // sqlite3) that holds the file's lock.
@@ -98,6 +102,10 @@ private:
     HistoryOptions options_;
     bool read_only_ = false;
 };
+
+// The checks a recording makes of a run before it touches the history at path, failing as
+// Record would: marfin --check makes them on the run it would record.
+void CheckRunRecord(const RunRecord& run, const std::string& path);
 
 // What marfin --check finds of a history: the history to look in when the file holds one
 // of this schema version; nothing when a run would create it, bring its schema up to date

@@ -1,11 +1,14 @@
 // The bulletin's period: the network totals and days of the period and the one before it
-// from the totals boxes, the conferences of the period from its runs (or its month rows).
+// from the totals boxes, summed by SQL; the conferences of the period from its runs' rows
+// (or its folded months' rows).
 #include "history/period.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
+#include "common/cp437.h"
 #include "history/database.h"
 #include "history/history.h"
 #include "history/window.h"
@@ -27,53 +30,78 @@ PeriodReport History::Period(PeriodKind kind, Date as_of) const {
     report.runs.assign(length, 0);
 
     std::map<std::int64_t, PeriodNetwork> networks;
-    NetworkOrder order;
     auto network = [&networks, length](std::int64_t id) -> PeriodNetwork& {
         PeriodNetwork& n = networks[id];
         n.daily.resize(length);
         return n;
     };
-    for (const WindowRun& run : RunsIn(database, report.previous)) {
-        for (const NetworkLine& line : run.totals) {
-            network(line.network_id).messages.previous += line.messages;
-            report.messages.previous += line.messages;
-            order.Saw(line.network_id, run.stamp, line.position);
-        }
+    Statement previous(database,
+                       "SELECT t.network_id, sum(t.messages) FROM runs r "
+                       "JOIN run_networks t USING (run_id) "
+                       "WHERE r.stamp >= ?1 AND r.stamp < ?2 GROUP BY 1");
+    BindSpan(previous, report.previous);
+    while (previous.Step()) network(previous.Int(0)).messages.previous = previous.Int(1);
+    Statement days(database,
+                   "SELECT substr(r.stamp, 1, 10), t.network_id, sum(t.messages) FROM runs r "
+                   "JOIN run_networks t USING (run_id) "
+                   "WHERE r.stamp >= ?1 AND r.stamp < ?2 GROUP BY 1, 2");
+    BindSpan(days, counted);
+    while (days.Step()) {
+        std::optional<std::size_t> day = DayIndex(days.TextView(0), report.current);
+        if (!day) continue;
+        PeriodNetwork& n = network(days.Int(1));
+        n.daily[*day] = days.Int(2);
+        n.messages.current = AddMessages(n.messages.current, days.Int(2), database, "a network");
     }
-    std::vector<WindowRun> runs = RunsIn(database, counted);
-    for (const WindowRun& run : runs) {
-        auto day = static_cast<std::size_t>(run.Index(report.current));
-        ++report.runs[day];
-        for (const NetworkLine& line : run.totals) {
-            PeriodNetwork& n = network(line.network_id);
-            n.messages.current += line.messages;
-            n.daily[day] += line.messages;
-            report.messages.current += line.messages;
-            report.daily[day] += line.messages;
-            order.Saw(line.network_id, run.stamp, line.position);
+    Statement all(database,
+                  "SELECT sum(iif(r.stamp >= ?3, t.messages, 0)), "
+                  "sum(iif(r.stamp < ?3, t.messages, 0)) FROM runs r "
+                  "JOIN run_networks t USING (run_id) WHERE r.stamp >= ?1 AND r.stamp < ?2");
+    BindSpan(all, {report.previous.first, as_of});
+    all.Bind(3, From(counted));
+    if (all.Step()) report.messages = {all.Int(0), all.Int(1)};
+    Statement daily(database,
+                    "SELECT substr(r.stamp, 1, 10), count(DISTINCT r.run_id), sum(t.messages) "
+                    "FROM runs r LEFT JOIN run_networks t USING (run_id) "
+                    "WHERE r.stamp >= ?1 AND r.stamp < ?2 GROUP BY 1");
+    BindSpan(daily, counted);
+    while (daily.Step()) {
+        if (std::optional<std::size_t> day = DayIndex(daily.TextView(0), report.current)) {
+            report.runs[*day] = static_cast<int>(daily.Int(1));
+            report.daily[*day] = daily.Int(2);
         }
     }
 
+    std::vector<std::int64_t> order = NetworksShown(database, {report.previous.first, as_of});
     ConferenceSums sums = SumConferences(database, counted);
     report.partial = sums.partial;
-    auto conferences = ConferenceNames(database);
-    for (std::size_t id = 0; id < sums.messages.size(); ++id) {
-        std::int64_t messages = sums.messages[id];
-        if (messages <= 0) continue;
-        const ConferenceName& c = conferences[static_cast<std::int64_t>(id)];
-        bool shown = networks.count(c.network_id) != 0;
+    auto conferences = ConferenceNames(database, sums.messages);
+    std::set<std::int64_t> without_totals;  // networks of no totals box of the two periods: last
+    for (std::size_t i = 0; i < sums.messages.size(); ++i) {
+        std::int64_t messages = sums.messages[i].messages;
+        if (messages <= 0 || !conferences[i]) continue;
+        const ConferenceName& c = *conferences[i];
+        if (networks.count(c.network_id) == 0) without_totals.insert(c.network_id);
         network(c.network_id).conferences.push_back({c.number, c.name, messages});
-        if (!shown) order.Saw(c.network_id, "", 0);  // a network of no totals box: last
     }
-
+    order.insert(order.end(), without_totals.begin(), without_totals.end());
     auto names = NetworkNames(database);
-    for (std::int64_t id : order.Sorted()) {
-        PeriodNetwork& n = networks[id];
+    for (std::int64_t id : order) {
+        auto found = networks.find(id);
+        if (found == networks.end()) continue;
+        PeriodNetwork& n = found->second;
         n.network = names[id];
-        std::sort(n.conferences.begin(), n.conferences.end(), [](const auto& a, const auto& b) {
-            return std::tie(a.name, a.number) < std::tie(b.name, b.number);
+        // By name (its code page 437 bytes, each worked out once) and number.
+        std::vector<std::pair<std::string, PeriodConference>> keyed;
+        for (PeriodConference& c : n.conferences)
+            keyed.push_back({Cp437Bytes(c.name), std::move(c)});
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return std::tie(a.first, a.second.number) < std::tie(b.first, b.second.number);
         });
+        n.conferences.clear();
+        for (auto& entry : keyed) n.conferences.push_back(std::move(entry.second));
         report.networks.push_back(std::move(n));
+        networks.erase(found);
     }
     return report;
 }

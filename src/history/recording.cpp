@@ -1,21 +1,21 @@
-// Recording a run: its row, its totals box, its conferences' figures (one text, the names
-// stored once and looked up by id), the sums of a month it completes or reaches late, and
-// its unlisted mail, all in one transaction with the folding it brings about; or, for an
-// import log already recorded, only the repeat counted on the run that read it.
+// Recording a run: its row, its totals box, a row per tally record (or, late into a folded
+// month, its records added to the month's rows), its conferences' days of first and latest
+// mail, and its unlisted mail, all in one transaction with the folding it brings about; or,
+// for an import log already recorded, only the repeat counted on the run that read it.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "common/cp437.h"
 #include "common/error.h"
 #include "common/fixed_field.h"
 #include "history/conference_directory.h"
-#include "history/conference_figures.h"
 #include "history/database.h"
 #include "history/folding.h"
 #include "history/history.h"
-#include "history/month_sums.h"
+#include "history/row_batch.h"
 #include "history/schema.h"
-#include "history/sqlite_vfs.h"
 #include "history/store.h"
 
 namespace marfin::history {
@@ -24,104 +24,246 @@ namespace {
 
 constexpr char kAction[] = "cannot record the run in history";
 
-// A record the caller built wrongly is refused before the file is touched.
-void Validate(const RunRecord& run, const Database& database) {
-    auto refuse = [&database](const std::string& reason) { database.Refuse(reason); };
+// The record as the history stores it: every name as UTF-8, the names of conferences and
+// the unknown and shared names without their trailing blanks. A name whose bytes would not
+// come back the same is refused before the file is touched.
+// A run that cannot be recorded, refused as a recording into path refuses it.
+[[noreturn]] void RefuseRun(const std::string& path, std::string_view reason) {
+    throw Error(Section::History, Cause(kAction, path, reason));
+}
+
+class StoredNames {
+public:
+    explicit StoredNames(const std::string& path) : path_(path) {}
+
+    std::string operator()(std::string_view cp437, std::string_view what) const {
+        if (!Cp437RoundTrips(cp437)) {
+            RefuseRun(path_, "the " + std::string(what) + " '" + Printable(cp437) +
+                                 "' holds a NUL byte, which UTF-8 text cannot keep");
+        }
+        return Cp437Text(cp437);
+    }
+    std::string Trimmed(std::string_view cp437, std::string_view what) const {
+        return (*this)(TrimTrailingBlanks(cp437), what);
+    }
+
+private:
+    const std::string& path_;
+};
+
+RunRecord StoredForm(const RunRecord& run, const std::string& path) {
+    StoredNames name(path);
+    RunRecord stored = run;
+    stored.system_name = name(run.system_name, "system name");
+    for (NetworkTotals& n : stored.networks) n.name = name(n.name, "network name");
+    auto conference = [&name](ConferenceMessages& c) {
+        c.name = name.Trimmed(c.name, "conference name");
+        c.network = name(c.network, "network name");
+    };
+    for (ConferenceMessages& c : stored.conferences) conference(c);
+    for (UnknownName& u : stored.unknown_names) u.name = name.Trimmed(u.name, "import log name");
+    for (UnshownTally& t : stored.unshown_tallies) {
+        t.file = name(t.file, "tally file name");
+        for (std::string& field : t.fields) field = name(field, "network field");
+        for (ConferenceMessages& c : t.conferences) conference(c);
+    }
+    for (SharedName& s : stored.shared_names) {
+        s.name = name.Trimmed(s.name, "conference name");
+        for (NetworkMessages& n : s.networks) n.network = name(n.network, "network name");
+    }
+    return stored;
+}
+
+// A record the caller built wrongly is refused before the file is touched; every figure a
+// run's reports can show is recorded as it is.
+void Validate(const RunRecord& run, const std::string& path) {
     if (!StampDate(run.stamp)) {
-        refuse("its date stamp '" + Printable(run.stamp) +
-               "' is not a date and time such as 2026-12-23 14:05");
+        RefuseRun(path, "its date stamp '" + Printable(run.stamp) +
+                            "' is not a date and time such as 2026-12-23 14:05");
     }
-    auto negative = [](std::int64_t value) { return value < 0; };
+    std::set<std::string_view> seen;
     for (const NetworkTotals& n : run.networks) {
-        if (negative(n.conferences) || negative(n.receiving) || negative(n.messages)) {
-            refuse("network '" + Printable(n.name) + "' has a negative figure");
-        }
-    }
-    for (const ConferenceMessages& c : run.conferences) {
-        if (negative(c.number) || negative(c.messages)) {
-            refuse("conference '" + Printable(c.name) + "' has a negative figure");
+        if (!seen.insert(n.name).second) {
+            RefuseRun(path, "network '" + Printable(n.name) + "' is twice in the totals box");
         }
     }
 }
 
-void InsertTotals(Database& database, ConferenceDirectory& names, std::int64_t run,
+void InsertTotals(Database& database, ConferenceDirectory& directory, std::int64_t run,
                   const RunRecord& record) {
-    Statement insert(database,
-                     "INSERT INTO run_networks (run_id, network_id, position, conferences, "
-                     "receiving, messages) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    // Networks new to the history get their ids in the network table's order.
+    std::vector<const NetworkTotals*> by_entry;
+    for (const NetworkTotals& n : record.networks) by_entry.push_back(&n);
+    std::stable_sort(by_entry.begin(), by_entry.end(),
+                     [](const auto* a, const auto* b) { return a->entry < b->entry; });
+    for (const NetworkTotals* n : by_entry) directory.Network(n->name);
+    RowBatch insert(database,
+                    "INSERT INTO run_networks (run_id, network_id, position, conferences, "
+                    "receiving, messages) VALUES",
+                    6);
     std::int64_t position = 0;
-    std::set<std::int64_t> seen;
     for (const NetworkTotals& n : record.networks) {
-        std::int64_t id = names.Network(n.name);
-        if (!seen.insert(id).second) {
-            database.Refuse("network '" + Printable(n.name) + "' is twice in the totals box");
+        insert << run << directory.Network(n.name) << ++position << n.conferences << n.receiving
+               << n.messages;
+    }
+    insert.Flush();
+}
+
+struct Figure {
+    std::int64_t conference_id;
+    std::int64_t messages;
+};
+
+// The ids of the run's conferences, found in one reading of the conferences table: those
+// of the boxes' tally records, then those of each tally file no box shows, in their order.
+struct ConferenceIds {
+    std::vector<std::int64_t> shown;
+    std::vector<std::vector<std::int64_t>> unshown;  // per record.unshown_tallies
+};
+
+ConferenceIds IdsOf(ConferenceDirectory& directory, const RunRecord& record) {
+    std::vector<ConferenceKey> keys;
+    auto add = [&](const std::vector<ConferenceMessages>& conferences) {
+        for (const ConferenceMessages& c : conferences) {
+            keys.push_back({c.number, directory.Network(c.network), c.name});
         }
-        insert.Bind(1, run).Bind(2, id).Bind(3, ++position).Bind(4, n.conferences);
-        insert.Bind(5, n.receiving).Bind(6, n.messages).Run();
+    };
+    add(record.conferences);
+    for (const UnshownTally& t : record.unshown_tallies) add(t.conferences);
+    std::vector<std::int64_t> ids = directory.Conferences(keys);
+    ConferenceIds found;
+    auto next = ids.begin();
+    found.shown.assign(next, next + static_cast<std::ptrdiff_t>(record.conferences.size()));
+    next += static_cast<std::ptrdiff_t>(record.conferences.size());
+    for (const UnshownTally& t : record.unshown_tallies) {
+        found.unshown.emplace_back(next, next + static_cast<std::ptrdiff_t>(t.conferences.size()));
+        next += static_cast<std::ptrdiff_t>(t.conferences.size());
     }
+    return found;
 }
 
-// The run's conferences: its own figures (unless its month is folded), and the sums of
-// the months it completes or reaches late.
-void InsertConferences(Database& database, ConferenceDirectory& directory, std::int64_t run,
-                       const RunRecord& record, const std::string& newest, MonthLines& lines) {
+// The figures of conferences with their ids, in id order, a conference met twice summed.
+std::vector<Figure> FiguresOf(const Database& database,
+                              const std::vector<ConferenceMessages>& conferences,
+                              const std::vector<std::int64_t>& ids) {
+    std::vector<Figure> figures;
+    figures.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        figures.push_back({ids[i], conferences[i].messages});
+    std::stable_sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) {
+        return a.conference_id < b.conference_id;
+    });
+    std::vector<Figure> summed;
+    summed.reserve(figures.size());
+    for (const Figure& f : figures) {
+        if (!summed.empty() && summed.back().conference_id == f.conference_id) {
+            summed.back().messages = AddMessages(summed.back().messages, f.messages, database,
+                                                 "a conference of the run");
+        } else {
+            summed.push_back(f);
+        }
+    }
+    return summed;
+}
+
+// The run's conferences: a row each (its month not folded), or added to its month's rows;
+// their days of first and latest mail moved to the run's day where it lies outside them.
+void InsertConferences(Database& database, std::int64_t run, const RunRecord& record,
+                       const std::vector<std::int64_t>& ids, const std::string& folded_before) {
+    std::vector<Figure> figures = FiguresOf(database, record.conferences, ids);
+    if (figures.empty()) return;
     std::string day = record.stamp.substr(0, 10), month = day.substr(0, 7);
-    ConferenceFigures figures = directory.FiguresOf(record, day, day < newest.substr(0, 10));
-    if (month > lines.summed_before) {
-        // The month of the newest run so far is over: its runs are summed.
-        SumMonths(database, lines.summed_before, month);
-        StoreSummedBefore(database, month);
-        lines.summed_before = month;
-    } else if (lines.Summed(month)) {
-        AddToMonth(database, day, figures);
+    if (month < folded_before) {
+        RowBatch add(database,
+                     "INSERT INTO month_conferences (month, conference_id, messages) VALUES", 3,
+                     "ON CONFLICT DO UPDATE SET messages = messages + excluded.messages");
+        for (const Figure& f : figures) add << month << f.conference_id << f.messages;
+        add.Flush();
+    } else {
+        RowBatch add(database,
+                     "INSERT INTO run_conferences (run_id, conference_id, messages) VALUES", 3);
+        for (const Figure& f : figures) add << run << f.conference_id << f.messages;
+        add.Flush();
     }
-    if (lines.Folded(month)) return;
-    Statement insert(database, "INSERT INTO run_mail (run_id, conferences) VALUES (?1, ?2)");
-    insert.Bind(1, run).Bind(2, FiguresText(figures)).Run();
+    // By ranges of ids, each conference of a range with mail: a large board's conferences are
+    // a few ranges, and a range is one pass over its rows.
+    Statement days(database,
+                   "UPDATE conferences SET "
+                   "first_mail = iif(first_mail IS NULL OR first_mail > ?3, ?3, first_mail), "
+                   "last_mail = iif(last_mail IS NULL OR last_mail < ?3, ?3, last_mail) "
+                   "WHERE conference_id BETWEEN ?1 AND ?2 "
+                   "AND (first_mail IS NULL OR first_mail > ?3 OR last_mail < ?3)");
+    days.Bind(3, day);
+    for (std::size_t at = 0; at < figures.size();) {
+        if (figures[at].messages <= 0) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < figures.size() && figures[end].messages > 0 &&
+               figures[end].conference_id == figures[end - 1].conference_id + 1) {
+            ++end;
+        }
+        days.Bind(1, figures[at].conference_id).Bind(2, figures[end - 1].conference_id).Run();
+        at = end;
+    }
 }
 
-// The stamp of the newest run ("" for none).
-std::string NewestStamp(Database& database) {
-    Statement newest(database, "SELECT coalesce(max(stamp), '') FROM runs");
-    return newest.Step() ? newest.Text(0) : "";
-}
-
-void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& record) {
+void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& record,
+                    const std::vector<std::vector<std::int64_t>>& ids) {
     std::map<std::string, std::int64_t> unknown;
     for (const UnknownName& u : record.unknown_names) {
-        unknown[std::string(TrimTrailingBlanks(u.name))] += u.messages;
+        unknown[u.name] = AddMessages(unknown[u.name], u.messages, database, "an unknown name");
     }
-    Statement name(database,
-                   "INSERT INTO run_unknown_names (run_id, name, messages) VALUES (?1, ?2, ?3)");
-    for (const auto& [text, count] : unknown) name.Bind(1, run).Bind(2, text).Bind(3, count).Run();
+    RowBatch names(database, "INSERT INTO run_unknown_names (run_id, name, messages) VALUES", 3);
+    for (const auto& [text, count] : unknown) names << run << text << count;
+    names.Flush();
 
-    std::map<std::string, std::pair<std::int64_t, std::set<std::string>>> tallies;
-    for (const UnshownTally& t : record.unshown_tallies) {
-        tallies[t.file].first += t.messages;
-        tallies[t.file].second.insert(t.fields.begin(), t.fields.end());
+    struct Tally {
+        std::int64_t messages = 0;
+        std::set<std::string> fields;
+        std::vector<ConferenceMessages> conferences;
+        std::vector<std::int64_t> ids;
+    };
+    std::map<std::string, Tally> tallies;
+    for (std::size_t i = 0; i < record.unshown_tallies.size(); ++i) {
+        const UnshownTally& t = record.unshown_tallies[i];
+        Tally& tally = tallies[t.file];
+        tally.messages =
+            AddMessages(tally.messages, t.messages, database, "a tally file no box shows");
+        tally.fields.insert(t.fields.begin(), t.fields.end());
+        tally.conferences.insert(tally.conferences.end(), t.conferences.begin(),
+                                 t.conferences.end());
+        tally.ids.insert(tally.ids.end(), ids[i].begin(), ids[i].end());
     }
-    Statement tally(database,
-                    "INSERT INTO run_unshown_tallies (run_id, file, messages) VALUES (?1, ?2, ?3)");
-    Statement field(database,
-                    "INSERT INTO run_unshown_fields (run_id, file, field) VALUES (?1, ?2, ?3)");
+    RowBatch tally(database, "INSERT INTO run_unshown_tallies (run_id, file, messages) VALUES", 3);
+    for (const auto& [file, sum] : tallies) tally << run << file << sum.messages;
+    tally.Flush();
+    RowBatch field(database, "INSERT INTO run_unshown_fields (run_id, file, field) VALUES", 3);
+    RowBatch conference(database,
+                        "INSERT INTO run_unshown_conferences (run_id, file, conference_id, "
+                        "messages) VALUES",
+                        4);
     for (const auto& [file, sum] : tallies) {
-        tally.Bind(1, run).Bind(2, file).Bind(3, sum.first).Run();
-        for (const std::string& text : sum.second)
-            field.Bind(1, run).Bind(2, file).Bind(3, text).Run();
+        for (const std::string& text : sum.fields) field << run << file << text;
+        for (const Figure& f : FiguresOf(database, sum.conferences, sum.ids)) {
+            conference << run << file << f.conference_id << f.messages;
+        }
     }
+    field.Flush();
+    conference.Flush();
 
     std::map<std::pair<std::string, std::string>, std::int64_t> shared;
     for (const SharedName& s : record.shared_names) {
         for (const NetworkMessages& n : s.networks) {
-            shared[{std::string(TrimTrailingBlanks(s.name)), n.network}] += n.messages;
+            std::int64_t& sum = shared[{s.name, n.network}];
+            sum = AddMessages(sum, n.messages, database, "a shared name");
         }
     }
-    Statement share(database,
-                    "INSERT INTO run_shared_names (run_id, name, network, messages) "
-                    "VALUES (?1, ?2, ?3, ?4)");
-    for (const auto& [key, count] : shared) {
-        share.Bind(1, run).Bind(2, key.first).Bind(3, key.second).Bind(4, count).Run();
-    }
+    RowBatch share(database,
+                   "INSERT INTO run_shared_names (run_id, name, network, messages) VALUES", 4);
+    for (const auto& [key, count] : shared) share << run << key.first << key.second << count;
+    share.Flush();
 }
 
 struct RunOfLog {
@@ -153,12 +295,12 @@ void CheckStillHistory(Database& database) {
 
 }  // namespace
 
-Recorded History::Record(const RunRecord& run) {
-    ClearSeamFailure();
+Recorded History::Record(const RunRecord& record) {
     Database& database = *database_;
     database.SetAction(kAction);
     if (read_only_) database.Refuse("it was opened for reading only");
-    Validate(run, database);
+    Validate(record, database.Path());
+    const RunRecord run = StoredForm(record, database.Path());
     Transaction transaction(database);
     CheckStillHistory(database);
     if (std::optional<RunOfLog> earlier = RecordedRun(database, run.log_size, run.log_hash)) {
@@ -168,24 +310,31 @@ Recorded History::Record(const RunRecord& run) {
         transaction.Commit();
         return Recorded::Repeat;
     }
-    std::string newest = NewestStamp(database);
     Statement insert(database,
-                     "INSERT INTO runs (stamp, system_name, log_size, log_hash) "
-                     "VALUES (?1, ?2, ?3, ?4)");
+                     "INSERT INTO runs (stamp, system_name, log_size, log_hash, detail_size, "
+                     "detail_hash) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     insert.Bind(1, run.stamp)
         .Bind(2, run.system_name)
         .Bind(3, static_cast<std::int64_t>(run.log_size))
         .BindBlob(4, run.log_hash)
+        .Bind(5, static_cast<std::int64_t>(run.detail_size))
+        .BindBlob(6, run.detail_hash)
         .Run();
     std::int64_t id = database.LastInsertId();
     ConferenceDirectory directory(database);
-    MonthLines lines = ReadMonthLines(database);
+    std::string folded_before = ReadFoldedBefore(database);
     InsertTotals(database, directory, id, run);
-    InsertConferences(database, directory, id, run, newest, lines);
-    InsertUnlisted(database, id, run);
-    FoldPastRetention(database, options_.retention_days, lines);
+    ConferenceIds ids = IdsOf(directory, run);
+    InsertConferences(database, id, run, ids.shown, folded_before);
+    InsertUnlisted(database, id, run, ids.unshown);
+    FoldPastRetention(database, options_.retention_days, folded_before);
     transaction.Commit();
     return Recorded::New;
+}
+
+void CheckRunRecord(const RunRecord& run, const std::string& path) {
+    Validate(run, path);
+    StoredForm(run, path);
 }
 
 std::optional<std::string> History::StampOfLog(std::uint64_t log_size,

@@ -1,6 +1,6 @@
 // What the history keeps of one complete run: its moment, the import log it read, the
-// totals box, the conferences that received mail, and the mail that no box showed. Names
-// are the BBS's bytes (code page 437); their trailing blanks are removed when recorded.
+// totals box, every tally record of the run, and the mail that no box showed. Names are
+// the BBS's bytes (code page 437), stored as UTF-8 with their trailing blanks removed.
 #pragma once
 
 #include <array>
@@ -10,20 +10,23 @@
 
 namespace marfin::history {
 
-// One line of the totals box.
+// One line of the totals box, or of a network of MCONF.DAT without mail.
 struct NetworkTotals {
     std::string name;
     std::int64_t conferences = 0;  // conferences in the network
     std::int64_t receiving = 0;    // conferences receiving mail
     std::int64_t messages = 0;     // messages imported
+    std::int64_t entry = 0;        // its entry in MCONF.DAT's network table, from 1 (0: unknown)
 };
 
-// A conference that received mail: its tally record and the network whose box shows it.
+// A tally record of the run: the conference's number, its 25 characters, the network whose
+// box shows it (or the network field of a tally file no box shows) and the record's count,
+// whatever it is (0 and negative counts included).
 struct ConferenceMessages {
     std::int64_t number = 0;
-    std::string name;  // the tally record's 25 characters
+    std::string name;
     std::string network;
-    std::int64_t messages = 0;  // a conference with 0 is not recorded
+    std::int64_t messages = 0;
 };
 
 // Mail that no box showed, by cause: an import log name that matches no conference;
@@ -33,11 +36,12 @@ struct UnknownName {
 };
 
 // a tally file of a network field no box shows (".DAT" for an empty field, "LOCAL.DAT"
-// beside a network Local), with the field texts tallied in it;
+// beside a network Local), with the field texts tallied in it and its tally records;
 struct UnshownTally {
     std::string file;
     std::vector<std::string> fields;
     std::int64_t messages = 0;
+    std::vector<ConferenceMessages> conferences;  // network: the field
 };
 
 // a name that conferences of several networks share, with the messages counted in each.
@@ -53,12 +57,14 @@ struct SharedName {
 using LogHash = std::array<unsigned char, 16>;
 
 struct RunRecord {
-    std::string stamp;  // the reports' date line as local date and time: "2026-12-23 14:05"
+    std::string stamp;  // when the reports were written, local date and time: "2026-12-23 14:05"
     std::string system_name;
     std::uint64_t log_size = 0;  // the import log: its size and a 128-bit hash of its bytes
     LogHash log_hash{};
-    std::vector<NetworkTotals> networks;  // in the totals box's order
-    std::vector<ConferenceMessages> conferences;
+    std::uint64_t detail_size = 0;  // its bytes after the six header lines, and their hash
+    LogHash detail_hash{};
+    std::vector<NetworkTotals> networks;  // the totals box's order, then the networks without
+    std::vector<ConferenceMessages> conferences;  // the records of the boxes' tally files
     std::vector<UnknownName> unknown_names;
     std::vector<UnshownTally> unshown_tallies;
     std::vector<SharedName> shared_names;

@@ -17,7 +17,8 @@ namespace marfin::history {
     X(get_autocommit) X(errmsg) X(errstr) X(extended_errcode) X(system_errno) X(exec)      \
         X(prepare_v2) X(finalize) X(reset) X(step) X(bind_int64) X(bind_text) X(bind_blob) \
             X(column_type) X(column_int64) X(column_text) X(column_blob) X(column_bytes)   \
-                X(last_insert_rowid) X(vfs_find) X(vfs_register)
+                X(last_insert_rowid) X(progress_handler) X(create_function_v2)   \
+                    X(value_text) X(value_bytes) X(result_text) X(result_error)
 
 struct SqliteLibrary {
 #define MARFIN_SQLITE_MEMBER(name) decltype(&::sqlite3_##name) name = nullptr;
@@ -25,8 +26,9 @@ struct SqliteLibrary {
 #undef MARFIN_SQLITE_MEMBER
 };
 
-// The oldest SQLite the history's statements and views run on (JSON built in, with its
-// ->> operator, came with 3.38.0).
+// The oldest SQLite the history's statements run on: JSON built in, with its ->> operator
+// (a recording passes a list of ids as one JSON text; the step from schema version 1
+// unpacks its JSON texts), came with 3.38.0.
 constexpr int kOldestSqlite = 3038000;
 
 // The loaded library (libsqlite3.so.0). A library that is missing, lacks a function or is

@@ -1,13 +1,14 @@
 // The web page's queries: each reads only the runs of its window (a range of the stamp
 // index and the rows keyed by those runs), so its time and memory stay flat however long
-// the history grows.
+// the history grows. Sums are SQL's (sum() stops at an overflow); names that order a list
+// are compared as the BBS's code page 437 bytes, as before they were stored as UTF-8.
 #include "history/trends.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
-#include <unordered_map>
 
+#include "common/cp437.h"
 #include "history/database.h"
 #include "history/history.h"
 #include "history/window.h"
@@ -22,11 +23,17 @@ constexpr char kRead[] = "cannot read history";
 
 Days LastDays(Date as_of, int count) { return {as_of - days{count - 1}, as_of}; }
 
+// Orders UTF-8 names as their code page 437 bytes.
+struct NameOrder {
+    bool operator()(const std::string& a, const std::string& b) const { return Cp437Less(a, b); }
+};
+
 }  // namespace
 
 std::optional<double> Change::Percent() const {
     if (previous == 0) return std::nullopt;
-    return 100.0 * static_cast<double>(current - previous) / static_cast<double>(previous);
+    return 100.0 * (static_cast<double>(current) - static_cast<double>(previous)) /
+           static_cast<double>(previous);
 }
 
 DailyMail History::MailPerDay(Date as_of) const {
@@ -36,20 +43,29 @@ DailyMail History::MailPerDay(Date as_of) const {
     DailyMail mail;
     mail.days = LastDays(as_of, 30);
     mail.runs.assign(30, 0);
+    Statement runs(database,
+                   "SELECT substr(stamp, 1, 10), count(*) FROM runs "
+                   "WHERE stamp >= ?1 AND stamp < ?2 GROUP BY 1");
+    BindSpan(runs, mail.days);
+    while (runs.Step()) {
+        if (auto day = DayIndex(runs.TextView(0), mail.days))
+            mail.runs[*day] = static_cast<int>(runs.Int(1));
+    }
     std::map<std::int64_t, std::vector<std::int64_t>> series;
-    NetworkOrder order;
-    for (const WindowRun& run : RunsIn(database, mail.days)) {
-        int day = run.Index(mail.days);
-        ++mail.runs[static_cast<std::size_t>(day)];
-        for (const NetworkLine& line : run.totals) {
-            std::vector<std::int64_t>& messages = series[line.network_id];
-            messages.resize(30);
-            messages[static_cast<std::size_t>(day)] += line.messages;
-            order.Saw(line.network_id, run.stamp, line.position);
-        }
+    Statement per_day(database,
+                      "SELECT substr(r.stamp, 1, 10), t.network_id, sum(t.messages) "
+                      "FROM runs r JOIN run_networks t USING (run_id) "
+                      "WHERE r.stamp >= ?1 AND r.stamp < ?2 GROUP BY 1, 2");
+    BindSpan(per_day, mail.days);
+    while (per_day.Step()) {
+        std::vector<std::int64_t>& messages = series[per_day.Int(1)];
+        messages.resize(30);
+        if (auto day = DayIndex(per_day.TextView(0), mail.days)) messages[*day] = per_day.Int(2);
     }
     auto names = NetworkNames(database);
-    for (std::int64_t id : order.Sorted()) mail.networks.push_back({names[id], series[id]});
+    for (std::int64_t id : NetworksShown(database, mail.days)) {
+        mail.networks.push_back({names[id], series[id]});
+    }
     return mail;
 }
 
@@ -63,20 +79,26 @@ WeekAndMonth History::CompareWeekAndMonth(Date as_of) const {
     compared.this_month = {MonthStart(as_of), as_of};
     compared.last_month = PeriodBefore(PeriodKind::Month, as_of);
     Days span{std::min(compared.last_week.first, compared.last_month.first), as_of};
+    Statement sums(database,
+                   "SELECT network_id, "
+                   "sum(iif(day >= ?3 AND day < ?4, messages, 0)), "
+                   "sum(iif(day >= ?5 AND day < ?6, messages, 0)), "
+                   "sum(iif(day >= ?7 AND day < ?8, messages, 0)), "
+                   "sum(iif(day >= ?9 AND day < ?10, messages, 0)) "
+                   "FROM (SELECT substr(r.stamp, 1, 10) AS day, t.network_id, t.messages "
+                   "      FROM runs r JOIN run_networks t USING (run_id) "
+                   "      WHERE r.stamp >= ?1 AND r.stamp < ?2) GROUP BY network_id");
+    BindSpan(sums, span);
+    BindSpan(sums, compared.this_week, 3);
+    BindSpan(sums, compared.last_week, 5);
+    BindSpan(sums, compared.this_month, 7);
+    BindSpan(sums, compared.last_month, 9);
     std::map<std::int64_t, NetworkChange> changes;
-    NetworkOrder order;
-    for (const WindowRun& run : RunsIn(database, span)) {
-        for (const NetworkLine& line : run.totals) {
-            NetworkChange& change = changes[line.network_id];
-            if (compared.this_week.Contains(run.day)) change.week.current += line.messages;
-            if (compared.last_week.Contains(run.day)) change.week.previous += line.messages;
-            if (compared.this_month.Contains(run.day)) change.month.current += line.messages;
-            if (compared.last_month.Contains(run.day)) change.month.previous += line.messages;
-            order.Saw(line.network_id, run.stamp, line.position);
-        }
+    while (sums.Step()) {
+        changes[sums.Int(0)] = {"", {sums.Int(1), sums.Int(2)}, {sums.Int(3), sums.Int(4)}};
     }
     auto names = NetworkNames(database);
-    for (std::int64_t id : order.Sorted()) {
+    for (std::int64_t id : NetworksShown(database, span)) {
         NetworkChange change = changes[id];
         change.network = names[id];
         compared.networks.push_back(std::move(change));
@@ -92,17 +114,21 @@ std::vector<SilentFeed> History::SilentFeeds(Date as_of) const {
         Date day;
         std::int64_t messages;
     };
+    Days window = LastDays(as_of, 30);
     std::map<std::int64_t, std::vector<Seen>> runs_of;
-    NetworkOrder order;
-    for (const WindowRun& run : RunsIn(database, LastDays(as_of, 30))) {
-        for (const NetworkLine& line : run.totals) {
-            runs_of[line.network_id].push_back({run.day, line.messages});
-            order.Saw(line.network_id, run.stamp, line.position);
+    Statement lines(database,
+                    "SELECT substr(r.stamp, 1, 10), t.network_id, t.messages "
+                    "FROM runs r JOIN run_networks t USING (run_id) "
+                    "WHERE r.stamp >= ?1 AND r.stamp < ?2 ORDER BY r.stamp, r.run_id");
+    BindSpan(lines, window);
+    while (lines.Step()) {
+        if (std::optional<Date> day = ParseDate(lines.TextView(0))) {
+            runs_of[lines.Int(1)].push_back({*day, lines.Int(2)});
         }
     }
     auto names = NetworkNames(database);
     std::vector<SilentFeed> silent;
-    for (std::int64_t id : order.Sorted()) {
+    for (std::int64_t id : NetworksShown(database, window)) {
         const std::vector<Seen>& seen = runs_of[id];
         auto last_mail =
             std::find_if(seen.rbegin(), seen.rend(), [](const Seen& s) { return s.messages > 0; });
@@ -122,55 +148,64 @@ UnlistedMail History::Unlisted(Date as_of) const {
     ReadTransaction transaction(database);
     UnlistedMail mail;
     mail.days = LastDays(as_of, 30);
-    std::string from = From(mail.days), to = To(mail.days);
-    const char* in_window = " JOIN runs r USING (run_id) WHERE r.stamp >= ?1 AND r.stamp < ?2 ";
+    const std::string in_window =
+        " JOIN runs r USING (run_id) WHERE r.stamp >= ?1 AND r.stamp < ?2 ";
+    auto most_first = [](const auto& a, const auto& b) {
+        if (a.messages != b.messages) return a.messages > b.messages;
+        return false;
+    };
 
-    Statement names(database, std::string("SELECT u.name, sum(u.messages), count(*) "
-                                          "FROM run_unknown_names u") +
-                                  in_window + "GROUP BY u.name ORDER BY 2 DESC, 1");
-    names.Bind(1, from).Bind(2, to);
+    Statement names(database, "SELECT u.name, sum(u.messages), count(*) FROM run_unknown_names u" +
+                                  in_window + "GROUP BY u.name");
+    BindSpan(names, mail.days);
+    std::map<std::string, UnknownNameMail, NameOrder> unknown;
     while (names.Step()) {
-        mail.unknown_names.push_back({names.Text(0), names.Int(1), static_cast<int>(names.Int(2))});
+        unknown[names.Text(0)] = {names.Text(0), names.Int(1), static_cast<int>(names.Int(2))};
     }
+    for (auto& entry : unknown) mail.unknown_names.push_back(std::move(entry.second));
+    std::stable_sort(mail.unknown_names.begin(), mail.unknown_names.end(), most_first);
 
-    Statement tallies(database, std::string("SELECT t.file, sum(t.messages), count(*) "
-                                            "FROM run_unshown_tallies t") +
-                                    in_window + "GROUP BY t.file ORDER BY 2 DESC, 1");
-    tallies.Bind(1, from).Bind(2, to);
+    Statement tallies(database,
+                      "SELECT t.file, sum(t.messages), count(*) FROM run_unshown_tallies t" +
+                          in_window + "GROUP BY t.file");
+    BindSpan(tallies, mail.days);
+    std::map<std::string, UnshownTallyMail, NameOrder> files;
     while (tallies.Step()) {
-        mail.unshown_tallies.push_back(
-            {tallies.Text(0), {}, tallies.Int(1), static_cast<int>(tallies.Int(2))});
+        files[tallies.Text(0)] = {
+            tallies.Text(0), {}, tallies.Int(1), static_cast<int>(tallies.Int(2))};
     }
-    Statement fields(database, std::string("SELECT DISTINCT f.file, f.field "
-                                           "FROM run_unshown_fields f") +
-                                   in_window + "ORDER BY 1, 2");
-    fields.Bind(1, from).Bind(2, to);
-    while (fields.Step()) {
-        for (UnshownTallyMail& tally : mail.unshown_tallies) {
-            if (tally.file == fields.Text(0)) tally.fields.push_back(fields.Text(1));
-        }
+    Statement fields(database,
+                     "SELECT DISTINCT f.file, f.field FROM run_unshown_fields f" + in_window);
+    BindSpan(fields, mail.days);
+    std::map<std::string, std::set<std::string, NameOrder>, NameOrder> fields_of;
+    while (fields.Step()) fields_of[fields.Text(0)].insert(fields.Text(1));
+    for (auto& [file, tally] : files) {
+        const auto& texts = fields_of[file];
+        tally.fields.assign(texts.begin(), texts.end());
+        mail.unshown_tallies.push_back(std::move(tally));
     }
+    std::stable_sort(mail.unshown_tallies.begin(), mail.unshown_tallies.end(), most_first);
 
-    Statement shared(
-        database, std::string("SELECT s.name, s.network, sum(s.messages) FROM run_shared_names s") +
-                      in_window + "GROUP BY s.name, s.network ORDER BY 1, 2");
-    shared.Bind(1, from).Bind(2, to);
-    std::map<std::string, SharedNameMail> by_name;
-    while (shared.Step()) {
-        SharedNameMail& name = by_name[shared.Text(0)];
-        name.name = shared.Text(0);
-        name.networks.push_back({shared.Text(1), shared.Int(2)});
-        name.messages += shared.Int(2);
+    Statement shared(database, "SELECT s.name, s.network, sum(s.messages) FROM run_shared_names s" +
+                                   in_window + "GROUP BY s.name, s.network");
+    BindSpan(shared, mail.days);
+    std::map<std::string, std::map<std::string, std::int64_t, NameOrder>, NameOrder> by_name;
+    while (shared.Step()) by_name[shared.Text(0)][shared.Text(1)] = shared.Int(2);
+    Statement shared_runs(
+        database, "SELECT s.name, count(DISTINCT s.run_id) FROM run_shared_names s" + in_window +
+                      "GROUP BY s.name");
+    BindSpan(shared_runs, mail.days);
+    std::map<std::string, int> runs_of;
+    while (shared_runs.Step()) runs_of[shared_runs.Text(0)] = static_cast<int>(shared_runs.Int(1));
+    for (const auto& [name, networks] : by_name) {
+        SharedNameMail entry{name, {}, 0, runs_of[name]};
+        for (const auto& [network, messages] : networks) {
+            entry.networks.push_back({network, messages});
+            entry.messages = AddMessages(entry.messages, messages, database, "a shared name");
+        }
+        mail.shared_names.push_back(std::move(entry));
     }
-    Statement shared_runs(database, std::string("SELECT s.name, count(DISTINCT s.run_id) "
-                                                "FROM run_shared_names s") +
-                                        in_window + "GROUP BY s.name");
-    shared_runs.Bind(1, from).Bind(2, to);
-    while (shared_runs.Step())
-        by_name[shared_runs.Text(0)].runs = static_cast<int>(shared_runs.Int(1));
-    for (auto& entry : by_name) mail.shared_names.push_back(std::move(entry.second));
-    std::stable_sort(mail.shared_names.begin(), mail.shared_names.end(),
-                     [](const auto& a, const auto& b) { return a.messages > b.messages; });
+    std::stable_sort(mail.shared_names.begin(), mail.shared_names.end(), most_first);
     return mail;
 }
 
@@ -182,24 +217,31 @@ BusiestConferences History::Busiest(Date as_of, int count) const {
     busiest.days = LastDays(as_of, 30);
     ConferenceSums sums = SumConferences(database, busiest.days);
     busiest.partial = sums.partial;
-    auto conferences = ConferenceNames(database);
-    auto networks = NetworkNames(database);
-    for (std::size_t id = 0; id < sums.messages.size(); ++id) {
-        std::int64_t messages = sums.messages[id];
-        if (messages <= 0) continue;
-        const ConferenceName& c = conferences[static_cast<std::int64_t>(id)];
-        busiest.conferences.push_back({c.number, c.name, networks[c.network_id], messages});
+    // Only the conferences with at least the count-th most messages can be among the
+    // busiest: their names are read, one by one, and they are put in order.
+    std::vector<std::int64_t> most;
+    for (const ConferenceSum& sum : sums.messages) {
+        if (sum.messages > 0) most.push_back(sum.messages);
     }
-    auto more = [](const ConferenceTotal& a, const ConferenceTotal& b) {
-        if (a.messages != b.messages) return a.messages > b.messages;
-        if (a.number != b.number) return a.number < b.number;
-        return std::tie(a.network, a.name) < std::tie(b.network, b.name);
-    };
-    auto keep = std::min(busiest.conferences.size(), static_cast<std::size_t>(std::max(count, 0)));
-    std::partial_sort(busiest.conferences.begin(),
-                      busiest.conferences.begin() + static_cast<std::ptrdiff_t>(keep),
-                      busiest.conferences.end(), more);
-    busiest.conferences.resize(keep);
+    auto keep = std::min(most.size(), static_cast<std::size_t>(std::max(count, 0)));
+    if (keep == 0) return busiest;
+    std::nth_element(most.begin(), most.begin() + static_cast<std::ptrdiff_t>(keep - 1), most.end(),
+                     std::greater<>());
+    const std::int64_t least = most[keep - 1];
+    for (const ConferenceSum& sum : sums.messages) {
+        if (sum.messages < least) continue;
+        if (std::optional<ConferenceName> c = ConferenceNameOf(database, sum.id)) {
+            busiest.conferences.push_back({c->number, c->name, c->network, sum.messages});
+        }
+    }
+    std::sort(busiest.conferences.begin(), busiest.conferences.end(),
+              [](const ConferenceTotal& a, const ConferenceTotal& b) {
+                  if (a.messages != b.messages) return a.messages > b.messages;
+                  if (a.number != b.number) return a.number < b.number;
+                  if (a.network != b.network) return Cp437Less(a.network, b.network);
+                  return Cp437Less(a.name, b.name);
+              });
+    if (busiest.conferences.size() > keep) busiest.conferences.resize(keep);
     return busiest;
 }
 
@@ -214,86 +256,71 @@ DormantConferences History::Dormant(Date as_of) const {
     dormant.covered = first_run && *first_run < dormant.days.first;
     if (!dormant.covered) return dormant;
 
-    // Each number under the name it had last as of as_of; first and latest day of mail
-    // over its names (text dates compare as dates). A conference's latest mail is its
-    // last_mail or a later day of the latest month's row or of the runs not summed yet.
-    struct Number {
-        std::string first, last;
-        std::int64_t id = 0;
-        std::string name;
-        std::int64_t network_id = 0;
-    };
+    // Each number with mail before the window whose latest mail came before the window, or
+    // after as_of (it may or may not have had mail in the window: the window's runs say),
+    // under the name and network of its latest mail (of the conferences first met by as_of;
+    // the earliest one when several share the day).
     std::string as_of_text = DateText(as_of), before = DateText(dormant.days.first);
-    std::vector<std::optional<Date>> latest_recent = LatestMailOfRecentMonths(database);
-    std::map<std::int64_t, Number> numbers;
-    Statement select(database,
-                     "SELECT conference_id, number, name, network_id, first_mail, "
-                     "coalesce(last_mail, '') FROM conferences WHERE first_mail <= ?1 "
-                     "ORDER BY conference_id");
-    select.Bind(1, as_of_text);
-    while (select.Step()) {
-        Number& n = numbers[select.Int(1)];
-        std::int64_t id = select.Int(0);
-        std::string first = select.Text(4), last = select.Text(5);
-        auto at = static_cast<std::size_t>(id);
-        if (id >= 0 && at < latest_recent.size() && latest_recent[at]) {
-            last = std::max(last, DateText(*latest_recent[at]));
-        }
-        if (n.first.empty() || first < n.first) n.first = first;
-        if (last > n.last) {
-            n.last = last;
-            n.id = id;
-            n.name = select.Text(2);
-            n.network_id = select.Int(3);
-        }
-    }
-    // A number whose latest mail lies after as_of may or may not have had mail in the
-    // window: the window's runs say.
-    std::set<std::int64_t> unsure;
-    auto networks = NetworkNames(database);
-    for (const auto& [number, n] : numbers) {
-        if (n.first >= before) continue;  // no mail before the window: not dormant yet
-        if (n.last > as_of_text) {
-            unsure.insert(number);
-        } else if (n.last < before) {
-            dormant.conferences.push_back(
-                {number, n.name, networks[n.network_id], ParseDate(n.last)});
+    // The numbers of the conferences whose latest mail is outside the window, then each
+    // such number's days over all its conferences (through the index on numbers).
+    Statement candidates(database,
+                         "SELECT DISTINCT number FROM conferences "
+                         "WHERE first_mail <= ?1 AND (last_mail < ?2 OR last_mail > ?1)");
+    candidates.Bind(1, as_of_text).Bind(2, before);
+    Statement numbers(database,
+                      "SELECT number, max(last_mail) FROM conferences "
+                      "WHERE number = ?3 AND first_mail <= ?1 "
+                      "GROUP BY number HAVING min(first_mail) < ?2 "
+                      "AND (max(last_mail) < ?2 OR max(last_mail) > ?1)");
+    numbers.Bind(1, as_of_text).Bind(2, before);
+    Statement latest(database,
+                     "SELECT c.name, n.name FROM conferences c JOIN networks n USING (network_id) "
+                     "WHERE c.number = ?1 AND c.first_mail <= ?2 "
+                     "ORDER BY c.last_mail DESC, c.conference_id LIMIT 1");
+    std::map<std::int64_t, DormantConference> unsure;
+    while (candidates.Step()) {
+        numbers.Reset();
+        numbers.Bind(3, candidates.Int(0));
+        if (!numbers.Step()) continue;
+        std::int64_t number = numbers.Int(0);
+        std::string last = numbers.Text(1);
+        latest.Reset();
+        latest.Bind(1, number).Bind(2, as_of_text);
+        if (!latest.Step()) continue;
+        DormantConference conference{number, latest.Text(0), latest.Text(1), ParseDate(last)};
+        if (last > as_of_text) {
+            conference.last_mail.reset();
+            unsure[number] = std::move(conference);
+        } else {
+            dormant.conferences.push_back(std::move(conference));
         }
     }
-    // The window's months one at a time, those it holds whole first (one read of their
-    // month rows each): a number with mail in any of them is not dormant, and once every
-    // number is settled the rest need not be read.
-    std::vector<Days> parts;
-    for (Date first = MonthStart(dormant.days.first); first <= dormant.days.last;
-         first = PeriodOf(PeriodKind::Month, first).last + days{1}) {
-        Days month = PeriodOf(PeriodKind::Month, first);
-        parts.push_back(
-            {std::max(month.first, dormant.days.first), std::min(month.last, dormant.days.last)});
-    }
-    std::stable_partition(parts.begin(), parts.end(), [](const Days& part) {
-        return part.first == MonthStart(part.first) &&
-               part.last == PeriodOf(PeriodKind::Month, part.first).last;
-    });
-    bool settled = true;
-    std::optional<ConferenceNames> conferences;
-    if (!unsure.empty()) conferences.emplace(database);
-    for (const Days& part : parts) {
-        if (unsure.empty()) break;
-        ConferenceSums sums = SumConferences(database, part);
-        settled = settled && !sums.partial;
-        for (std::size_t id = 0; id < sums.messages.size(); ++id) {
-            if (sums.messages[id] > 0)
-                unsure.erase((*conferences)[static_cast<std::int64_t>(id)].number);
+    if (!unsure.empty()) {
+        // The window's runs newest first, until every number is settled; folded months that
+        // it holds whole count by their rows, and one it holds in part leaves them unsettled.
+        Statement mail(database,
+                       "SELECT c.number FROM runs r JOIN run_conferences m USING (run_id) "
+                       "JOIN conferences c USING (conference_id) "
+                       "WHERE r.stamp >= ?1 AND r.stamp < ?2 AND m.messages > 0 "
+                       "ORDER BY r.stamp DESC");
+        BindSpan(mail, dormant.days);
+        while (!unsure.empty() && mail.Step()) unsure.erase(mail.Int(0));
+        FoldedMonths folded = FoldedMonthsOf(database, dormant.days);
+        Statement month(database,
+                        "SELECT c.number FROM month_conferences m "
+                        "JOIN conferences c USING (conference_id) "
+                        "WHERE m.month = ?1 AND m.messages > 0");
+        for (const std::string& whole : folded.whole) {
+            month.Reset();
+            month.Bind(1, whole);
+            while (!unsure.empty() && month.Step()) unsure.erase(month.Int(0));
+        }
+        if (!folded.partial) {
+            for (auto& entry : unsure) dormant.conferences.push_back(std::move(entry.second));
         }
     }
-    if (settled) {
-        for (std::int64_t number : unsure) {
-            const Number& n = numbers[number];
-            dormant.conferences.push_back({number, n.name, networks[n.network_id], std::nullopt});
-        }
-    }
-    std::sort(dormant.conferences.begin(), dormant.conferences.end(),
-              [](const auto& a, const auto& b) { return a.number < b.number; });
+    std::stable_sort(dormant.conferences.begin(), dormant.conferences.end(),
+                     [](const auto& a, const auto& b) { return a.number < b.number; });
     return dormant;
 }
 

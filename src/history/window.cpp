@@ -1,54 +1,39 @@
-// Reading a window of runs: range scans on runs.stamp and on the per-run tables' keys,
-// and the conference figures of runs and months read from their texts.
+// Reading a span of days: range scans on runs.stamp and on the keys of the rows of those
+// runs. A span's conference figures are added up here as the rows stream by, run beside
+// run: a GROUP BY on conference_id would sort every row of the span first (SQLite reads
+// them in run order), which takes twice as long on a month of a large board's runs.
 #include "history/window.h"
 
 #include <algorithm>
 
-#include "history/conference_directory.h"
-#include "history/conference_figures.h"
-#include "history/conference_keys.h"
 #include "history/store.h"
 
 namespace marfin::history {
 
-std::vector<WindowRun> RunsIn(Database& database, const Days& days) {
-    Statement select(database,
-                     "SELECT run_id, stamp FROM runs "
-                     "WHERE stamp >= ?1 AND stamp < ?2 ORDER BY stamp, run_id");
-    select.Bind(1, From(days)).Bind(2, To(days));
-    std::vector<WindowRun> runs;
-    while (select.Step()) {
-        WindowRun run;
-        run.id = select.Int(0);
-        run.stamp = select.Text(1);
-        std::optional<Date> day = StampDate(run.stamp);
-        if (!day) continue;  // a stamp written by hand in another shape
-        run.day = *day;
-        runs.push_back(std::move(run));
-    }
-    Statement totals(database,
-                     "SELECT network_id, position, messages FROM run_networks WHERE run_id = ?1");
-    for (WindowRun& run : runs) {
-        totals.Reset();
-        totals.Bind(1, run.id);
-        while (totals.Step()) run.totals.push_back({totals.Int(0), totals.Int(1), totals.Int(2)});
-    }
-    return runs;
+void BindSpan(Statement& statement, const Days& days, int first) {
+    statement.Bind(first, From(days)).Bind(first + 1, To(days));
 }
 
-std::unordered_map<std::int64_t, std::string> NetworkNames(Database& database) {
-    Statement select(database, "SELECT network_id, name FROM networks");
-    std::unordered_map<std::int64_t, std::string> names;
-    while (select.Step()) names.emplace(select.Int(0), select.Text(1));
-    return names;
+std::optional<std::size_t> DayIndex(std::string_view day, const Days& days) {
+    std::optional<Date> date = ParseDate(day);
+    if (!date || !days.Contains(*date)) return std::nullopt;
+    return static_cast<std::size_t>((*date - days.first).count());
 }
 
-void NetworkOrder::Saw(std::int64_t network_id, const std::string& stamp, std::int64_t position) {
-    latest_[network_id] = {stamp, position};
-}
-
-std::vector<std::int64_t> NetworkOrder::Sorted() const {
-    std::vector<std::pair<std::int64_t, Latest>> all(latest_.begin(), latest_.end());
+std::vector<std::int64_t> NetworksShown(Database& database, const Days& days) {
+    // Each network's latest line (the runs oldest first: the last one seen wins).
+    struct Latest {
+        std::string stamp;
+        std::int64_t position;
+    };
+    std::unordered_map<std::int64_t, Latest> latest;
+    Statement lines(database,
+                    "SELECT t.network_id, r.stamp, t.position FROM runs r "
+                    "JOIN run_networks t USING (run_id) "
+                    "WHERE r.stamp >= ?1 AND r.stamp < ?2 ORDER BY r.stamp, r.run_id");
+    BindSpan(lines, days);
+    while (lines.Step()) latest[lines.Int(0)] = {lines.Text(1), lines.Int(2)};
+    std::vector<std::pair<std::int64_t, Latest>> all(latest.begin(), latest.end());
     std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
         if (a.second.stamp != b.second.stamp) return a.second.stamp > b.second.stamp;
         if (a.second.position != b.second.position) return a.second.position < b.second.position;
@@ -59,137 +44,131 @@ std::vector<std::int64_t> NetworkOrder::Sorted() const {
     return ids;
 }
 
-ConferenceNames::ConferenceNames(Database& database) {
-    ConferenceKeys keys = ConferenceKeys::Read(database);
-    for (const ConferenceKey& key : keys.All()) {
-        if (key.id < 0) continue;
-        auto at = static_cast<std::size_t>(key.id);
-        if (at >= by_id_.size()) {
-            by_id_.resize(at + 1);
-            known_.resize(at + 1);
+std::unordered_map<std::int64_t, std::string> NetworkNames(Database& database) {
+    Statement select(database, "SELECT network_id, name FROM networks");
+    std::unordered_map<std::int64_t, std::string> names;
+    while (select.Step()) names.emplace(select.Int(0), select.Text(1));
+    return names;
+}
+
+FoldedMonths FoldedMonthsOf(Database& database, const Days& days) {
+    FoldedMonths folded;
+    std::string folded_before = ReadFoldedBefore(database);
+    Statement any_run(database, "SELECT 1 FROM runs WHERE stamp >= ?1 AND stamp < ?2 LIMIT 1");
+    for (Date first = MonthStart(days.first); first <= days.last;
+         first = PeriodOf(PeriodKind::Month, first).last + std::chrono::days{1}) {
+        std::string month = MonthText(first);
+        if (month >= folded_before) break;
+        Days whole = PeriodOf(PeriodKind::Month, first);
+        Days inside{std::max(whole.first, days.first), std::min(whole.last, days.last)};
+        any_run.Reset();
+        BindSpan(any_run, inside);
+        if (!any_run.Step()) continue;  // no run of the month is dated in days
+        if (days.Contains(whole.first) && days.Contains(whole.last)) {
+            folded.whole.push_back(month);
+        } else {
+            folded.partial = true;
         }
-        by_id_[at] = {key.number, std::string(key.name), key.network_id};
-        known_[at] = true;
     }
-}
-
-const ConferenceName& ConferenceNames::operator[](std::int64_t id) const {
-    static const ConferenceName unknown;
-    return Knows(id) ? by_id_[static_cast<std::size_t>(id)] : unknown;
-}
-
-bool ConferenceNames::Knows(std::int64_t id) const {
-    return id >= 0 && static_cast<std::size_t>(id) < known_.size() &&
-           known_[static_cast<std::size_t>(id)];
+    return folded;
 }
 
 namespace {
 
-// The figures of one run or one month, each text read from its row.
-class FigureReader {
+// The rows of runs or months, each run's or month's in ascending id, added into sums: a
+// large board's runs hold the same ids in the same order, so that each run is one pass
+// beside the sums so far, and nothing is looked up.
+class SumsOfRows {
 public:
-    explicit FigureReader(Database& database)
-        : database_(database),
-          sums_(LargestConferenceId(database)),
-          run_(database, "SELECT conferences FROM run_mail WHERE run_id = ?1"),
-          month_(database, "SELECT conferences FROM month_mail WHERE month = ?1") {}
+    explicit SumsOfRows(const Database& database) : database_(database) {}
 
-    // A run of a month not folded, and a month summed, always have their row.
-    void AddRun(const WindowRun& run, std::int64_t sign) {
-        run_.Bind(1, run.id);
-        if (!run_.Step() || !sums_.AddRunText(run_.TextView(0), sign)) {
-            database_.Refuse(NotRunFigures(run.stamp));
+    void Add(Statement& rows) {
+        while (rows.Step()) {
+            std::int64_t id = rows.Int(0);
+            if (!part_.empty() && id <= part_.back().id) Merge();  // the next run's rows
+            part_.push_back({id, rows.Int(1)});
         }
-        run_.Reset();
+        Merge();
     }
-
-    void AddMonth(const std::string& month) {
-        month_.Bind(1, month);
-        if (!month_.Step() || !sums_.AddMonthText(month_.TextView(0))) {
-            database_.Refuse(NotMonthFigures(month));
-        }
-        month_.Reset();
-    }
-
-    const std::vector<std::int64_t>& Sums() const { return sums_.Messages(); }
+    std::vector<ConferenceSum> Take() { return std::move(sums_); }
 
 private:
-    Database& database_;
-    FigureSums sums_;
-    Statement run_, month_;
+    void Merge() {
+        std::vector<ConferenceSum> merged;
+        merged.reserve(sums_.size() + part_.size());
+        auto a = sums_.begin(), b = part_.begin();
+        while (a != sums_.end() || b != part_.end()) {
+            if (b == part_.end() || (a != sums_.end() && a->id < b->id)) {
+                merged.push_back(*a++);
+            } else if (a == sums_.end() || b->id < a->id) {
+                merged.push_back(*b++);
+            } else {
+                merged.push_back(
+                    {a->id, AddMessages(a->messages, b->messages, database_, "a conference")});
+                ++a;
+                ++b;
+            }
+        }
+        sums_ = std::move(merged);
+        part_.clear();
+    }
+
+    const Database& database_;
+    std::vector<ConferenceSum> sums_, part_;
 };
 
 }  // namespace
 
 ConferenceSums SumConferences(Database& database, const Days& days) {
     ConferenceSums sums;
-    MonthLines lines = ReadMonthLines(database);
-    FigureReader reader(database);
-    for (Date first = MonthStart(days.first); first <= days.last;
-         first = PeriodOf(PeriodKind::Month, first).last + std::chrono::days{1}) {
-        Days month = PeriodOf(PeriodKind::Month, first);
-        std::string month_text = MonthText(first);
-        std::vector<WindowRun> inside, outside;
-        for (WindowRun& run : RunsIn(database, month)) {
-            (days.Contains(run.day) ? inside : outside).push_back(std::move(run));
-        }
-        if (inside.empty()) continue;
-        if (lines.Folded(month_text)) {
-            if (outside.empty() && days.Contains(month.first) && days.Contains(month.last)) {
-                reader.AddMonth(month_text);
-            } else {
-                sums.partial = true;
-            }
-        } else if (lines.Summed(month_text) && outside.size() < inside.size()) {
-            reader.AddMonth(month_text);
-            for (const WindowRun& run : outside) reader.AddRun(run, -1);
-        } else {
-            for (const WindowRun& run : inside) reader.AddRun(run, 1);
-        }
+    SumsOfRows rows(database);
+    Statement runs(database,
+                   "SELECT m.conference_id, m.messages FROM runs r "
+                   "JOIN run_conferences m USING (run_id) WHERE r.stamp >= ?1 AND r.stamp < ?2");
+    BindSpan(runs, days);
+    rows.Add(runs);
+    FoldedMonths folded = FoldedMonthsOf(database, days);
+    sums.partial = folded.partial;
+    Statement month(database,
+                    "SELECT conference_id, messages FROM month_conferences WHERE month = ?1");
+    for (const std::string& whole : folded.whole) {
+        month.Reset();
+        month.Bind(1, whole);
+        rows.Add(month);
     }
-    sums.messages = reader.Sums();
+    sums.messages = rows.Take();
     return sums;
 }
 
-std::vector<std::optional<Date>> LatestMailOfRecentMonths(Database& database) {
-    MonthLines lines = ReadMonthLines(database);
-    std::int64_t largest = LargestConferenceId(database);
-    std::vector<std::optional<Date>> latest(static_cast<std::size_t>(largest) + 1);
-    auto saw = [&latest](std::int64_t id, Date day) {  // id from 1 to the largest
-        auto& at = latest[static_cast<std::size_t>(id)];
-        if (!at || *at < day) at = day;
-    };
-    Statement month(database,
-                    "SELECT month, conferences FROM month_mail ORDER BY month DESC LIMIT 1");
-    if (month.Step()) {
-        std::string text = month.Text(0);
-        FigureSums sums(largest);
-        if (!sums.AddMonthText(month.TextView(1))) database.Refuse(NotMonthFigures(text));
-        std::optional<Date> first = ParseDate(text + "-01");
-        for (std::size_t id = 0; first && id < sums.LastDays().size(); ++id) {
-            std::int64_t day = sums.LastDays()[id];
-            if (day > 0) saw(static_cast<std::int64_t>(id), *first + std::chrono::days{day - 1});
+namespace {
+constexpr char kConferenceName[] =
+    "SELECT c.conference_id, c.number, c.name, c.network_id, n.name "
+    "FROM conferences c JOIN networks n USING (network_id)";
+}
+
+std::vector<std::optional<ConferenceName>> ConferenceNames(Database& database,
+                                                           const std::vector<ConferenceSum>& sums) {
+    // The table read in id order beside the sums.
+    std::vector<std::optional<ConferenceName>> names(sums.size());
+    if (sums.empty()) return names;
+    Statement select(database, std::string(kConferenceName) + " ORDER BY c.conference_id");
+    std::size_t at = 0;
+    while (at < sums.size() && select.Step()) {
+        std::int64_t id = select.Int(0);
+        while (at < sums.size() && sums[at].id < id) ++at;
+        if (at < sums.size() && sums[at].id == id) {
+            names[at] =
+                ConferenceName{select.Int(1), select.Text(2), select.Int(3), select.Text(4)};
         }
     }
-    Statement runs(database,
-                   "SELECT r.stamp, m.conferences FROM runs r JOIN run_mail m USING (run_id) "
-                   "WHERE r.stamp >= ?1");
-    runs.Bind(1, lines.summed_before);
-    while (runs.Step()) {
-        std::string stamp = runs.Text(0);
-        std::optional<Date> day = StampDate(stamp);
-        if (!day) continue;  // a stamp written by hand in another shape
-        bool known = true;
-        bool read = ReadFigures<2>(runs.TextView(1), [&](const std::array<std::int64_t, 2>& f) {
-            if (f[0] < 1 || f[0] > largest) {
-                known = false;
-            } else if (f[1] > 0) {
-                saw(f[0], *day);
-            }
-        });
-        if (!read || !known) database.Refuse(NotRunFigures(stamp));
-    }
-    return latest;
+    return names;
+}
+
+std::optional<ConferenceName> ConferenceNameOf(Database& database, std::int64_t id) {
+    Statement select(database, std::string(kConferenceName) + " WHERE c.conference_id = ?1");
+    select.Bind(1, id);
+    if (!select.Step()) return std::nullopt;
+    return ConferenceName{select.Int(1), select.Text(2), select.Int(3), select.Text(4)};
 }
 
 }  // namespace marfin::history

@@ -9,4 +9,11 @@ namespace marfin::platform {
 std::string SystemDate();
 std::string SystemTime();
 
+// One reading of the clock: its date and its time of day, of the same moment.
+struct ClockReading {
+    std::string date;  // mm-dd-yyyy
+    std::string time;  // hh:mm:ss
+};
+ClockReading ReadClock();
+
 }  // namespace marfin::platform

@@ -60,6 +60,8 @@ void ThrowIfStopRequested() {
     }
 }
 
+bool StopRequested() { return pending_signal != 0 && !reported; }
+
 int TakeStopSignal() {
     reported = true;
     return pending_signal;

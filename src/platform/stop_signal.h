@@ -34,6 +34,10 @@ private:
 // reported yet. Called before every file operation.
 void ThrowIfStopRequested();
 
+// Whether ThrowIfStopRequested would throw: for work that is broken off from inside a
+// library (the history's SQLite statements), which then calls it.
+bool StopRequested();
+
 // For the error trap: the signal that stopped the run, or 0. Once taken, a stop is no
 // longer thrown, so the trap's own file operations go on.
 int TakeStopSignal();

@@ -1,5 +1,5 @@
-// The date stamp of the report date line: the date taken when the run starts, the time
-// of day just before the reports are written, on the 12-hour clock.
+// The date stamp of the report date line: the date and the time of day of the moment just
+// before the reports are written (one reading of the clock), on the 12-hour clock.
 #pragma once
 
 #include <array>

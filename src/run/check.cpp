@@ -30,6 +30,7 @@
 #include "run/log_digest.h"
 #include "run/metrics.h"
 #include "run/run_files.h"
+#include "run/run_history.h"
 #include "run/run_parameters.h"
 #include "tally/import_log.h"
 #include "tally/sort_cycle.h"
@@ -190,25 +191,21 @@ void TallyDirectoryWritable(const tally::TallyNames& names, bool& writable) {
 }
 
 void UnshownFiles(Findings& found, const tally::UnlistedMail& unlisted,
-                  const tally::ImportTally& tally, const bbs::NetworkTable& networks) {
+                  const bbs::NetworkTable& networks) {
     for (const tally::UnshownTallyFile& file : unlisted.unshown_files) {
         std::vector<std::string> conferences;
-        std::size_t f = 0;
-        while (f < tally.FileCount() && tally.FileName(f) != file.file) ++f;
-        if (f < tally.FileCount() && tally.Created(f)) {
-            std::string records = tally.Records(f);
-            for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
-                 at += tally::kTallyRecordLength) {
-                std::string_view record(records.data() + at, tally::kTallyRecordLength);
-                std::string_view number = record.substr(0, tally::kNumberWidth);
-                number.remove_prefix(std::min(number.find_first_not_of(' '), number.size()));
-                std::string_view name =
-                    TrimTrailingBlanks(record.substr(tally::kNameOffset, tally::kNameWidth));
-                std::string_view count = record.substr(tally::kCountOffset, tally::kCountWidth);
-                count.remove_prefix(std::min(count.find_first_not_of(' '), count.size()));
-                conferences.push_back(std::string(number) + " " + Quoted(name) + " (" +
-                                      std::string(count) + ")");
-            }
+        const std::string& records = file.records;
+        for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
+             at += tally::kTallyRecordLength) {
+            std::string_view record(records.data() + at, tally::kTallyRecordLength);
+            std::string_view number = record.substr(0, tally::kNumberWidth);
+            number.remove_prefix(std::min(number.find_first_not_of(' '), number.size()));
+            std::string_view name =
+                TrimTrailingBlanks(record.substr(tally::kNameOffset, tally::kNameWidth));
+            std::string_view count = record.substr(tally::kCountOffset, tally::kCountWidth);
+            count.remove_prefix(std::min(count.find_first_not_of(' '), count.size()));
+            conferences.push_back(std::string(number) + " " + Quoted(name) + " (" +
+                                  std::string(count) + ")");
         }
         std::vector<std::string> fields;
         std::string spelled;
@@ -404,16 +401,18 @@ void Inspect(const RunOptions& options, Findings& found) {
     tally::ImportTally tally(config, names, tally::TallyDisk::None);
     LogBytes log;
     LogDigest digest;
-    tally::UnlistedMail unlisted =
-        tally::ReadImportLog(params.import_log, tally, config, [&](std::string_view block) {
+    tally::UnlistedMail unlisted = tally::ReadImportLog(
+        params.import_log, tally, config,
+        [&](std::string_view block) {
             log.See(block);
             if (history.history) digest.See(block);
-        });
+        },
+        [&](std::uint64_t offset) { digest.HeaderEndsAt(offset); });
     found.Line("  import log         '" + Printable(platform::ResolveDosName(params.import_log)) +
                "': " + std::to_string(unlisted.detail_lines) + " detail lines, " +
                std::to_string(unlisted.messages) + " messages");
     LogLooks(found, log, platform::ResolveDosName(params.import_log));
-    UnshownFiles(found, unlisted, tally, config.networks);
+    UnshownFiles(found, unlisted, config.networks);
     UnknownNames(found, unlisted, cut_off_name);
     SharedNames(found, unlisted);
     for (std::size_t f = 0; f < tally.FileCount() && !writable; ++f) {
@@ -434,8 +433,9 @@ void Inspect(const RunOptions& options, Findings& found) {
                Printable(platform::ResolveDosName(params.report_base + ".ANS")) + "'");
     EnterSection(Section::PlainReport);
     report::ReportFile::Check(params.report_base, ".BBS", "plain report");
-    report::DateStamp stamp = report::DateStep(platform::SystemDate());
-    report::TimeStep(stamp, platform::SystemTime());
+    const platform::ClockReading now = platform::ReadClock();
+    report::DateStamp stamp = report::DateStep(now.date);
+    report::TimeStep(stamp, now.time);
     report::ReportInput input{params.report_base, system_name, stamp, sorted};
     report::ReportModel model = report::BuildReportModel(
         input, config.networks, {Section::PlainBoxHead, Section::PlainBoxBody});
@@ -448,6 +448,11 @@ void Inspect(const RunOptions& options, Findings& found) {
             SeenByTheHistory(found, *history.history, digest,
                              platform::ResolveDosName(params.import_log));
         }
+        // The run's record, checked as the recording checks it: what the check says a run
+        // would do is what it does.
+        history::CheckRunRecord(MakeRunRecord({now.date, now.time, system_name, digest,
+                                               config.networks, sorted, model, unlisted}),
+                                *options.history);
     }
     if (options.metrics) {
         EnterSection(Section::Metrics);

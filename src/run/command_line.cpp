@@ -2,6 +2,7 @@
 #include "run/command_line.h"
 
 #include "common/error.h"
+#include "history/history.h"
 
 namespace marfin::run {
 
@@ -65,8 +66,11 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* con
         } else if (arg == "--retention") {
             std::string_view days = i + 1 < argc ? argv[i + 1] : "";
             if (days.empty() || days.size() > 6 ||
-                days.find_first_not_of("0123456789") != std::string_view::npos || days[0] == '0') {
-                return UsageError{"'--retention' needs a number of days, 1 or more"};
+                days.find_first_not_of("0123456789") != std::string_view::npos ||
+                (days[0] == '0' && days.size() > 1) ||
+                std::stoi(std::string(days)) < history::kLeastRetentionDays) {
+                return UsageError{"'--retention' needs a number of days, " +
+                                  std::to_string(history::kLeastRetentionDays) + " or more"};
             }
             line.options.retention_days = std::stoi(std::string(days));
             ++i;

@@ -33,6 +33,7 @@ std::string SummaryLine(const RunOutcome& outcome) {
                 std::to_string(conferences) + " conferences of " +
                 std::to_string(outcome.networks_in_box) + " networks";
         if (outcome.repeat) line += " (an import the history had recorded: counted as a repeat)";
+        if (outcome.not_recorded) line += "; the history not recorded: " + *outcome.not_recorded;
     } else {
         line += "stopped with status " + std::to_string(outcome.status) + ", no new reports";
     }

@@ -35,6 +35,8 @@ struct RunOutcome {
     std::optional<ImportLogBytes> log;
     bool recorded = false;  // a history was given, and recorded the run or counted a repeat
     bool repeat = false;    // the history had recorded this import log already
+    // Why the history was not recorded in, when the run failed there after the reports.
+    std::optional<std::string> not_recorded;
 };
 
 // The messages that boxes show more than once: a line for a conference name that several

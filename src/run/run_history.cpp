@@ -16,6 +16,19 @@ std::string Stamp(const std::string& date, const std::string& time) {
            std::string(Columns(d, 3, 2)) + " " + std::string(Columns(t, 0, 5));
 }
 
+// The tally records of a file as the history keeps them, each under network.
+void AddRecords(std::vector<history::ConferenceMessages>& conferences, std::string_view records,
+                const std::string& network) {
+    for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
+         at += tally::kTallyRecordLength) {
+        std::string_view r = records.substr(at, tally::kTallyRecordLength);
+        conferences.push_back({ParseCount(r.substr(tally::kNumberOffset, tally::kNumberWidth)),
+                               std::string(r.substr(tally::kNameOffset, tally::kNameWidth)),
+                               network,
+                               ParseCount(r.substr(tally::kCountOffset, tally::kCountWidth))});
+    }
+}
+
 }  // namespace
 
 std::vector<history::NetworkTotals> NetworkLines(const report::ReportModel& model,
@@ -23,12 +36,14 @@ std::vector<history::NetworkTotals> NetworkLines(const report::ReportModel& mode
     std::vector<history::NetworkTotals> lines;
     std::vector<bool> in_box(networks.size());
     for (const report::TotalsRow& row : model.totals) {
-        lines.push_back(
-            {networks[row.entry].Name, row.conferences, row.receiving_mail, row.messages_imported});
+        lines.push_back({networks[row.entry].Name, row.conferences, row.receiving_mail,
+                         row.messages_imported, static_cast<std::int64_t>(row.entry) + 1});
         in_box[row.entry] = true;
     }
     for (std::size_t i = 0; i < networks.size(); ++i) {
-        if (!in_box[i]) lines.push_back({networks[i].Name, networks[i].ConferenceCount, 0, 0});
+        if (!in_box[i])
+            lines.push_back({networks[i].Name, networks[i].ConferenceCount, 0, 0,
+                             static_cast<std::int64_t>(i) + 1});
     }
     return lines;
 }
@@ -39,24 +54,24 @@ history::RunRecord MakeRunRecord(const CompleteRun& run) {
     record.system_name = run.system_name;
     record.log_size = run.log.Size();
     record.log_hash = run.log.Hash();
+    record.detail_size = run.log.DetailSize();
+    record.detail_hash = run.log.DetailHash();
+    // The totals box's lines, and a line of no mail for every other network of the
+    // table: a feed that has gone silent is told by its runs without mail.
     record.networks = NetworkLines(run.model, run.networks);
+    // Every tally record, shown in a box or not, whatever its count.
     for (std::size_t i = 0; i < run.networks.size(); ++i) {
-        if (!run.sorted[i]) continue;
-        std::string_view records = *run.sorted[i];
-        for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
-             at += tally::kTallyRecordLength) {
-            std::string_view r = records.substr(at, tally::kTallyRecordLength);
-            record.conferences.push_back(
-                {ParseCount(r.substr(tally::kNumberOffset, tally::kNumberWidth)),
-                 std::string(r.substr(tally::kNameOffset, tally::kNameWidth)), run.networks[i].Name,
-                 ParseCount(r.substr(tally::kCountOffset, tally::kCountWidth))});
-        }
+        if (run.sorted[i]) AddRecords(record.conferences, *run.sorted[i], run.networks[i].Name);
     }
     for (const tally::UnknownName& name : run.unlisted.unknown_names) {
         record.unknown_names.push_back({name.name, name.messages});
     }
     for (const tally::UnshownTallyFile& file : run.unlisted.unshown_files) {
-        record.unshown_tallies.push_back({file.file, file.network_names, file.messages});
+        history::UnshownTally& unshown = record.unshown_tallies.emplace_back(
+            history::UnshownTally{file.file, file.network_names, file.messages, {}});
+        // Distinct network fields never share a tally file: the records are the field's.
+        std::string field = file.network_names.empty() ? "" : file.network_names.front();
+        AddRecords(unshown.conferences, file.records, field);
     }
     for (const tally::SharedName& name : run.unlisted.shared_names) {
         history::SharedName shared{name.name, {}};

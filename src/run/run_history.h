@@ -16,8 +16,8 @@
 namespace marfin::run {
 
 struct CompleteRun {
-    std::string date_text;  // the clock's date when the run began: mm-dd-yyyy
-    std::string time_text;  // its time of day before the reports: hh:mm:ss
+    std::string date_text;  // the clock's date and time of day before the reports:
+    std::string time_text;  // mm-dd-yyyy and hh:mm:ss, of one reading
     std::string system_name;
     const LogDigest& log;
     const bbs::NetworkTable& networks;

@@ -63,8 +63,6 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     EnterSection(Section::SystemRecord);
     std::string system_name = bbs::ReadSystemRecord(params.system_directory);
     ShowWorking(console);
-    const std::string date_text = platform::SystemDate();
-    report::DateStamp stamp = report::DateStep(date_text);
 
     EnterSection(Section::ConferenceConfiguration);
     bbs::ConferenceConfiguration config =
@@ -88,30 +86,42 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     // The log's size and hash tell the history, and the metrics file, an import seen before.
     LogDigest log;
     tally::LogBlockObserver observe;
+    tally::LogHeaderObserver header_end;
     if (history || options.metrics) observe = [&log](std::string_view block) { log.See(block); };
-    outcome.unlisted = tally::ReadImportLog(params.import_log, *open.tally, config, observe);
+    if (history) header_end = [&log](std::uint64_t offset) { log.HeaderEndsAt(offset); };
+    outcome.unlisted =
+        tally::ReadImportLog(params.import_log, *open.tally, config, observe, header_end);
     if (observe) outcome.log = ImportLogBytes{log.Size(), log.Hash()};
     tally::SortedTallyFiles sorted = tally::RunTallySortCycle(config.networks, names, *open.tally);
     open.tally.reset();
-    const std::string time_text = platform::SystemTime();
-    report::TimeStep(stamp, time_text);
+    // The date step and the time step take their fields from one reading of the clock,
+    // here: the date line is the moment the reports are written, also in a run that goes
+    // past midnight, and so is the history's stamp.
+    const platform::ClockReading now = platform::ReadClock();
+    report::DateStamp stamp = report::DateStep(now.date);
+    report::TimeStep(stamp, now.time);
 
     report::ReportInput input{params.report_base, system_name, stamp, sorted};
     report::ReportModel model = report::WritePlainReport(input, config.networks);
     report::WriteColourReport(params.report_base, model);
-    if (history) {
-        EnterSection(Section::History);
-        outcome.repeat =
-            history->Record(MakeRunRecord({date_text, time_text, system_name, log, config.networks,
-                                           sorted, model, *outcome.unlisted})) ==
-            history::Recorded::Repeat;
-        outcome.recorded = true;
-    }
-    platform::ThrowIfStopRequested();  // a stop that came after the last file operation
+    // The reports are in place: what follows cannot take them back.
     outcome.networks = NetworkLines(model, config.networks);
     outcome.networks_in_box = model.totals.size();
     outcome.grand_total = model.grand_total;
     outcome.reports_written = true;
+    if (history) {
+        EnterSection(Section::History);
+        try {
+            outcome.repeat = history->Record(MakeRunRecord(
+                                 {now.date, now.time, system_name, log, config.networks, sorted,
+                                  model, *outcome.unlisted})) == history::Recorded::Repeat;
+            outcome.recorded = true;
+        } catch (const Error& e) {
+            outcome.not_recorded = e.what();
+            throw;
+        }
+    }
+    platform::ThrowIfStopRequested();  // a stop that came after the last file operation
     if (options.metrics) {
         EnterSection(Section::Metrics);
         RecordMetrics(*options.metrics, outcome, 0, open.files);

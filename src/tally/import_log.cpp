@@ -60,7 +60,8 @@ private:
 }  // namespace
 
 UnlistedMail ReadImportLog(ByteSource& log, std::string_view path, ImportTally& tally,
-                           bbs::ConferenceConfiguration& config, const LogBlockObserver& observer) {
+                           bbs::ConferenceConfiguration& config, const LogBlockObserver& observer,
+                           const LogHeaderObserver& header_end) {
     EnterSection(Section::LogHeaderStart);
     ObservedSource observed(log, observer);
     ByteSource& source = observer ? static_cast<ByteSource&>(observed) : log;
@@ -83,6 +84,7 @@ UnlistedMail ReadImportLog(ByteSource& log, std::string_view path, ImportTally& 
         }
         if (header == 1) first_line = line;
     }
+    if (header_end) header_end(reader.Offset());
     ReadDetailLines(reader, tally);
     if (observer) {
         // The bytes after a Ctrl-Z are no text, but they are the file's.
@@ -95,7 +97,8 @@ UnlistedMail ReadImportLog(ByteSource& log, std::string_view path, ImportTally& 
 }
 
 UnlistedMail ReadImportLog(const std::string& import_log, ImportTally& tally,
-                           bbs::ConferenceConfiguration& config, const LogBlockObserver& observer) {
+                           bbs::ConferenceConfiguration& config, const LogBlockObserver& observer,
+                           const LogHeaderObserver& header_end) {
     EnterSection(Section::LogHeaderStart);
     std::string path = platform::ResolveDosName(import_log);
     auto file = [&] {
@@ -105,7 +108,7 @@ UnlistedMail ReadImportLog(const std::string& import_log, ImportTally& tally,
             throw Error(e.what() + RunParameterNote(3, "import log", import_log, false));
         }
     }();
-    return ReadImportLog(file, path, tally, config, observer);
+    return ReadImportLog(file, path, tally, config, observer, header_end);
 }
 
 }  // namespace marfin::tally

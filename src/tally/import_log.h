@@ -3,6 +3,7 @@
 // 58 to 63.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,16 +20,23 @@ namespace marfin::tally {
 // byte of the file up to its physical end, also past a Ctrl-Z.
 using LogBlockObserver = std::function<void(std::string_view block)>;
 
+// Told where the six header lines end: the offset in the file just past header line 6's CR
+// (a line feed right after it belongs to its line end). Told before a block after the one
+// that holds that offset is read.
+using LogHeaderObserver = std::function<void(std::uint64_t offset)>;
+
 // Reads the import log named by line 3 of the run parameters (sections 6 to 9), hands
 // every detail line to the tally and, at its end, closes the conference configuration
 // with it. Returns what the tally saw that no box of the reports shows.
 UnlistedMail ReadImportLog(const std::string& import_log, ImportTally& tally,
                            bbs::ConferenceConfiguration& config,
-                           const LogBlockObserver& observer = {});
+                           const LogBlockObserver& observer = {},
+                           const LogHeaderObserver& header_end = {});
 
 // The same over the log's bytes from source; path is what cause lines call it.
 UnlistedMail ReadImportLog(ByteSource& source, std::string_view path, ImportTally& tally,
                            bbs::ConferenceConfiguration& config,
-                           const LogBlockObserver& observer = {});
+                           const LogBlockObserver& observer = {},
+                           const LogHeaderObserver& header_end = {});
 
 }  // namespace marfin::tally

@@ -351,7 +351,7 @@ UnlistedMail ImportTally::Unlisted() const {
     for (std::size_t f = 0; f < files_.size(); ++f) {
         if (created_[f] && !Shown(f))
             mail.unshown_files.push_back(
-                {files_[f].name, files_[f].network_names, files_[f].messages});
+                {files_[f].name, files_[f].network_names, files_[f].messages, Records(f)});
     }
     for (std::uint32_t at : shared_met_) mail.shared_names.push_back(shared_[at].name);
     return mail;

@@ -21,6 +21,7 @@ struct UnshownTallyFile {
     std::string file;
     std::vector<std::string> network_names;  // the NetworkName texts that choose it
     std::int64_t messages = 0;               // what this run tallied in it
+    std::string records;                     // its tally records as the import left them
 };
 
 // A conference name that conferences of several networks with a box share: each of its

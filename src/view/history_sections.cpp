@@ -1,5 +1,5 @@
 // The sections' markup: headings, prose and tables, every name from the history written as
-// its code page 437 glyphs and escaped, so that no name can become markup.
+// the text of its glyphs and escaped, so that no name can become markup.
 #include "view/history_sections.h"
 
 #include <functional>
@@ -20,9 +20,9 @@ using history::Days;
 // "Nov 24 to Dec 23, 2026".
 std::string SpanText(const Days& days) { return ProseSpan(days.first, days.last); }
 
-void Name(TextOutput& out, std::string_view cp437) {
+void Name(TextOutput& out, std::string_view name) {
     out << "<strong>";
-    AppendCp437(out, cp437);
+    AppendHistoryText(out, name);
     out << "</strong>";
 }
 
@@ -56,9 +56,9 @@ std::string Counted(std::int64_t count, std::string_view noun) {
 }
 
 // The row heading of a name from the history.
-void NameHeading(TextOutput& out, std::string_view cp437) {
+void NameHeading(TextOutput& out, std::string_view name) {
     out << "<tr><th scope=\"row\">";
-    AppendCp437(out, cp437);
+    AppendHistoryText(out, name);
     out << "</th>";
 }
 
@@ -233,9 +233,9 @@ void ConferenceCells(TextOutput& out, std::int64_t number, std::string_view name
                      std::string_view network) {
     Cell(out, DecimalText(number));
     out << "<th scope=\"row\">";
-    AppendCp437(out, name);
+    AppendHistoryText(out, name);
     out << "</th><td class=\"t\">";
-    AppendCp437(out, network);
+    AppendHistoryText(out, network);
     out << "</td>";
 }
 

@@ -46,6 +46,22 @@ void AppendCp437(TextOutput& out, std::string_view bytes) {
     for (char byte : bytes) AppendEscaped(out, Cp437Glyph(static_cast<unsigned char>(byte)));
 }
 
+void AppendHistoryText(TextOutput& out, std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t code = 0;
+        std::size_t n = Utf8CharacterLength(utf8.substr(i), code);
+        if (n == 0) {
+            out << "\xEF\xBF\xBD";
+            n = 1;
+        } else if (code < 0x20 || code == 0x7F) {
+            AppendEscaped(out, Cp437Glyph(static_cast<unsigned char>(code)));
+        } else {
+            AppendEscaped(out, utf8.substr(i, n));
+        }
+        i += n;
+    }
+}
+
 std::string TitleText(std::string_view title) {
     std::string text;
     for (std::size_t i = 0; i < title.size();) {

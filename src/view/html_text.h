@@ -16,6 +16,11 @@ void AppendEscaped(TextOutput& out, std::string_view text);
 // A name of the BBS's files (code page 437 bytes) as its PC glyphs, escaped.
 void AppendCp437(TextOutput& out, std::string_view bytes);
 
+// A name from the mail history (UTF-8, a BBS name's glyphs) as page text, escaped: each
+// well-formed character kept, a control character (C0 or DEL) as the PC's glyph of that
+// byte, a byte that is no UTF-8 as the replacement character.
+void AppendHistoryText(TextOutput& out, std::string_view utf8);
+
 // A title as page text: well-formed UTF-8 kept, control characters (C0, DEL and C1) as
 // blanks, noncharacters and any byte that is no UTF-8 as the replacement character.
 std::string TitleText(std::string_view title);

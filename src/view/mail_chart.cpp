@@ -51,7 +51,7 @@ std::int64_t TickStep(std::int64_t most) {
 
 void BandName(TextOutput& out, const ChartBand& band) {
     if (band.others == 0) {
-        AppendCp437(out, band.network);
+        AppendHistoryText(out, band.network);
     } else {
         out << DecimalText(band.others) << " other networks";
     }
@@ -187,7 +187,7 @@ void WriteMailTable(const history::DailyMail& daily, TextOutput& out) {
            "<thead><tr><th scope=\"col\" class=\"t\">Day</th><th scope=\"col\">Runs</th>";
     for (const history::NetworkDays& network : daily.networks) {
         out << "<th scope=\"col\">";
-        AppendCp437(out, network.network);
+        AppendHistoryText(out, network.network);
         out << "</th>";
     }
     out << "<th scope=\"col\">All</th></tr></thead>\n<tbody>\n";

@@ -2,6 +2,7 @@
 // is touched, then each replaced by the display files' rules.
 #include "view/period_files.h"
 
+#include "common/cp437.h"
 #include "report/period_bulletin.h"
 #include "report/report_file.h"
 #include "view/history_text.h"
@@ -10,6 +11,8 @@ namespace marfin::view {
 
 namespace {
 
+// The bulletins are code page 437, as the reports: the history's names come back to the
+// BBS's bytes.
 report::BulletinNetwork TotalsOf(std::string name, const history::Change& messages) {
     ChangeText change = TextOf(messages);
     return {std::move(name), {}, messages.current, messages.previous, change.difference,
@@ -25,9 +28,9 @@ report::PeriodBulletin BulletinOf(const history::PeriodReport& period) {
     if (period.as_of < period.current.last) bulletin.as_of_text = DayAndYearText(period.as_of);
     bulletin.conferences_left_out = period.partial;
     for (const history::PeriodNetwork& network : period.networks) {
-        report::BulletinNetwork shown = TotalsOf(network.network, network.messages);
+        report::BulletinNetwork shown = TotalsOf(Cp437Bytes(network.network), network.messages);
         for (const history::PeriodConference& c : network.conferences)
-            shown.conferences.push_back({c.number, c.name, c.messages});
+            shown.conferences.push_back({c.number, Cp437Bytes(c.name), c.messages});
         bulletin.networks.push_back(std::move(shown));
     }
     bulletin.all = TotalsOf("", period.messages);

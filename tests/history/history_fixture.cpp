@@ -1,10 +1,14 @@
 // The sample runs: counts drawn from the seed, the totals box made to agree with them.
 #include "history/history_fixture.h"
 
+#include <cerrno>
 #include <map>
 #include <set>
 
+#include "common/error.h"
 #include "history/database.h"
+#include "history/history.h"
+#include "platform/file.h"
 
 namespace marfin::test {
 
@@ -66,8 +70,11 @@ RunRecord SampleRun(const std::string& stamp, std::uint32_t seed) {
             {network, in_network, totals[network].first, totals[network].second});
     }
     run.unknown_names.push_back({"Nowhere Echo", 1 + seed % 3});
-    run.unshown_tallies.push_back({".DAT", {""}, 2});
-    if (seed % 2 == 0) run.unshown_tallies.push_back({"LOCAL.DAT", {"LOCAL", "local"}, 1});
+    run.unshown_tallies.push_back({".DAT", {""}, 2, {{30, "Quiet Corner", "", 2}}});
+    if (seed % 2 == 0) {
+        run.unshown_tallies.push_back(
+            {"LOCAL.DAT", {"LOCAL", "local"}, 1, {{31, "Local Only", "LOCAL", 1}}});
+    }
     run.shared_names.push_back({"Chat", {{"ByteNet", 1 + seed % 2}, {"PineNet", 2}}});
     return run;
 }
@@ -109,6 +116,24 @@ std::string IntegrityOf(const std::string& path) {
 
 history::Date D(const char* text) { return *history::ParseDate(text); }
 
+FaultedOpen OpenWithFaultAt(const std::string& path, long nth) {
+    FaultedOpen result;
+    long seen = 0;
+    platform::SetFaultHook([&](platform::FileOp, std::string_view) {
+        if (++seen != nth) return 0;
+        result.fired = true;
+        return EIO;
+    });
+    try {
+        history::History::Open(path);
+    } catch (const Error& e) {
+        result.opened = false;
+        result.section = e.InSection();
+    }
+    platform::SetFaultHook(nullptr);
+    return result;
+}
+
 HistorySums SumsOf(const std::string& path) {
     history::Database database(path, SQLITE_OPEN_READONLY);
     HistorySums sums;
@@ -117,9 +142,9 @@ HistorySums SumsOf(const std::string& path) {
     sums.network_messages = Value(database, "SELECT coalesce(sum(messages), 0) FROM run_networks");
     sums.conference_messages =
         Value(database, "SELECT coalesce(sum(messages), 0) FROM run_conferences") +
-        Value(database,
-              "SELECT coalesce(sum(messages), 0) FROM month_conferences WHERE month < "
-              "(SELECT value FROM store WHERE key = 'folded_before')");
+        Value(database, "SELECT coalesce(sum(messages), 0) FROM month_conferences");
+    sums.unshown_conference_messages =
+        Value(database, "SELECT coalesce(sum(messages), 0) FROM run_unshown_conferences");
     sums.unlisted_messages =
         Value(database, "SELECT coalesce(sum(messages), 0) FROM run_unknown_names") +
         Value(database, "SELECT coalesce(sum(messages), 0) FROM run_unshown_tallies") +
@@ -127,6 +152,10 @@ HistorySums SumsOf(const std::string& path) {
     sums.unshown_fields = Value(database, "SELECT count(*) FROM run_unshown_fields");
     history::Statement check(database, "PRAGMA integrity_check");
     sums.integrity = check.Step() ? check.Text(0) : "";
+    // Every row's keys are there (the recording's foreign keys, which SQLite does not check).
+    history::Statement orphans(database, "PRAGMA foreign_key_check");
+    if (orphans.Step())
+        sums.integrity += " but " + orphans.Text(0) + " holds a row of no " + orphans.Text(2);
     return sums;
 }
 
@@ -146,6 +175,7 @@ HistorySums SumsOf(const std::vector<RunRecord>& runs) {
         for (const auto& t : run.unshown_tallies) {
             sums.unlisted_messages += t.messages;
             sums.unshown_fields += static_cast<std::int64_t>(t.fields.size());
+            for (const auto& c : t.conferences) sums.unshown_conference_messages += c.messages;
         }
         for (const auto& s : run.shared_names) {
             for (const auto& n : s.networks) sums.unlisted_messages += n.messages;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/section.h"
 #include "history/calendar.h"
 #include "history/database.h"
 #include "history/run_record.h"
@@ -32,12 +33,13 @@ history::RunRecord RunOfMail(const std::string& stamp, const std::vector<Mail>& 
 std::int64_t ConferenceMessages(const history::RunRecord& run);
 
 // What a history file holds, summed table by table, read with a connection of its own;
-// integrity is PRAGMA integrity_check's answer ("ok").
+// integrity is PRAGMA integrity_check's answer ("ok"), and says a row whose key is missing.
 struct HistorySums {
     std::int64_t runs = 0, repeats = 0;
-    std::int64_t network_messages = 0;     // run_networks
-    std::int64_t conference_messages = 0;  // run_conferences and the folded months' rows
-    std::int64_t unlisted_messages = 0;    // unknown names, unshown tallies, shared names
+    std::int64_t network_messages = 0;             // run_networks
+    std::int64_t conference_messages = 0;          // run_conferences and the folded months' rows
+    std::int64_t unshown_conference_messages = 0;  // run_unshown_conferences
+    std::int64_t unlisted_messages = 0;            // unknown names, unshown tallies, shared names
     std::int64_t unshown_fields = 0;
     std::string integrity;
     bool operator==(const HistorySums&) const = default;
@@ -57,6 +59,16 @@ std::vector<std::string> Rows(const std::string& path, const std::string& sql, i
 // PRAGMA integrity_check's answer ("ok"), read as the sqlite3 shell reads a file: with a
 // connection that may write, so that a journal a killed writer left is rolled back first.
 std::string IntegrityOf(const std::string& path);
+
+// History::Open of path with the nth file operation of the history failing with EIO (the
+// caller has the tests' fault layer in place): whether it opened, whether the fault was
+// reached, and the section of the failure.
+struct FaultedOpen {
+    bool opened = true;
+    bool fired = false;
+    Section section = Section::History;
+};
+FaultedOpen OpenWithFaultAt(const std::string& path, long nth);
 
 // A date written yyyy-mm-dd.
 history::Date D(const char* text);

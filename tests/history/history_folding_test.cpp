@@ -47,12 +47,16 @@ TEST(HistoryFolding, FoldingKeepsEveryTotal) {
             whole.Record(run);
         }
     }
-    // Newest run 2026-05-30, less 30 days is 2026-04-30: January to March are folded;
-    // January to April are summed, May is the newest run's month.
+    // Newest run 2026-05-30, less 30 days is 2026-04-30: January to March are folded, and
+    // only they have month rows.
     EXPECT_EQ(Rows("folded.db", "SELECT key, value, '' FROM store ORDER BY key"),
-              (std::vector<std::string>{"folded_before|2026-04|", "summed_before|2026-05|"}));
-    EXPECT_EQ(Rows("whole.db", "SELECT group_concat(month, ' '), '', '' FROM month_mail"),
-              std::vector<std::string>{"2026-01 2026-02 2026-03 2026-04||"});
+              (std::vector<std::string>{"folded_before|2026-04|"}));
+    EXPECT_EQ(Rows("folded.db",
+                   "SELECT group_concat(month, ' '), '', '' FROM "
+                   "(SELECT DISTINCT month FROM month_conferences ORDER BY month)"),
+              std::vector<std::string>{"2026-01 2026-02 2026-03||"});
+    EXPECT_EQ(Rows("whole.db", "SELECT count(*), '', '' FROM month_conferences"),
+              std::vector<std::string>{"0||"});
     EXPECT_EQ(Rows("folded.db",
                    "SELECT count(*), min(stamp) >= '2026-04', '' FROM runs r "
                    "WHERE EXISTS (SELECT 1 FROM run_conferences c WHERE c.run_id = r.run_id)"),
@@ -67,8 +71,14 @@ TEST(HistoryFolding, FoldingKeepsEveryTotal) {
         EXPECT_EQ(Rows("folded.db", query), Rows("whole.db", query)) << query;
     EXPECT_EQ(test::SumsOf("folded.db"), test::SumsOf(runs));
     EXPECT_EQ(test::SumsOf("whole.db"), test::SumsOf(runs));
-    // The folded history keeps fewer rows: its file is the smaller.
-    EXPECT_LT(std::filesystem::file_size("folded.db"), std::filesystem::file_size("whole.db"));
+    // The folded history keeps fewer rows: it uses fewer pages (those its folds freed are
+    // used again by later runs).
+    auto used = [](const char* path) {
+        return std::stoll(test::Rows(path,
+                                     "SELECT (SELECT page_count FROM pragma_page_count) - "
+                                     "(SELECT freelist_count FROM pragma_freelist_count)")[0]);
+    };
+    EXPECT_LT(used("folded.db"), used("whole.db"));
 }
 
 TEST(HistoryFolding, ARunRecordedLateIntoAFoldedMonthIsFoldedAtOnce) {

@@ -1,10 +1,12 @@
-// How a month's sums come to be: written when a run of a later month is recorded, added
-// to by a run recorded late, each conference's latest day of mail kept in the latest row
-// or moved to last_mail; the copy of the conferences' keys that a sysop's change removes;
-// and figures spoiled by hand, refused with the history's cause.
+// What a recording keeps beside a run's rows: each conference's days of first and latest
+// mail, moved by the runs that have mail, in any order; a folded month's rows, summed when
+// the month passes the retention period and added to by a run recorded late; and figures a
+// sysop writes by hand, which add up as they are or are the history's cause, never a
+// wrapped total.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,6 @@
 namespace marfin {
 namespace {
 
-using history::Database;
 using history::History;
 using history::RunRecord;
 
@@ -28,174 +29,146 @@ RunRecord RunOn(const std::string& stamp, const std::vector<Mail>& mail) {
     return test::RunOfMail(stamp, mail, {"ByteNet"});
 }
 
-const char kMonths[] = "SELECT month || '|' || conferences FROM month_mail ORDER BY month";
-const char kLastMail[] =
-    "SELECT name || '|' || coalesce(last_mail, 'NULL') || '|' || first_mail FROM conferences "
-    "ORDER BY conference_id";
+const char kMailDays[] =
+    "SELECT name || '|' || coalesce(first_mail, 'NULL') || '|' || coalesce(last_mail, 'NULL') "
+    "FROM conferences ORDER BY conference_id";
 
-TEST(HistoryMonths, AMonthIsSummedWhenARunOfALaterMonthIsRecorded) {
+TEST(HistoryMonths, TheDaysOfFirstAndLatestMailFollowTheRunsWithMail) {
     test::ScratchDirectory dir;
     History history = History::Open("h.db");
+    history.Record(
+        RunOn("2026-01-05 03:00", {{"ByteNet", 5, "Amiga", 3}, {"ByteNet", 15, "Stars", 0}}));
+    EXPECT_EQ(test::Rows("h.db", kMailDays),
+              (std::vector<std::string>{"Amiga|2026-01-05|2026-01-05", "Stars|NULL|NULL"}))
+        << "a record of 0 messages is a row of the run, but no mail";
+    history.Record(
+        RunOn("2026-01-20 03:00", {{"ByteNet", 5, "Amiga", -2}, {"ByteNet", 15, "Stars", 1}}));
+    EXPECT_EQ(
+        test::Rows("h.db", kMailDays),
+        (std::vector<std::string>{"Amiga|2026-01-05|2026-01-05", "Stars|2026-01-20|2026-01-20"}))
+        << "nor is a negative count";
+    // Recorded late: before Stars' first mail, and before Amiga's latest.
+    history.Record(
+        RunOn("2026-01-10 03:00", {{"ByteNet", 5, "Amiga", 1}, {"ByteNet", 15, "Stars", 4}}));
+    EXPECT_EQ(
+        test::Rows("h.db", kMailDays),
+        (std::vector<std::string>{"Amiga|2026-01-05|2026-01-10", "Stars|2026-01-10|2026-01-20"}));
+    EXPECT_EQ(
+        test::Rows("h.db",
+                   "SELECT r.stamp || '|' || c.name || '|' || m.messages FROM run_conferences m "
+                   "JOIN runs r USING (run_id) JOIN conferences c USING (conference_id) "
+                   "ORDER BY r.stamp, c.name"),
+        (std::vector<std::string>{"2026-01-05 03:00|Amiga|3", "2026-01-05 03:00|Stars|0",
+                                  "2026-01-10 03:00|Amiga|1", "2026-01-10 03:00|Stars|4",
+                                  "2026-01-20 03:00|Amiga|-2", "2026-01-20 03:00|Stars|1"}));
+}
+
+TEST(HistoryMonths, AFoldedMonthIsItsRunsSummedAndARunRecordedLateIsAddedToIt) {
+    test::ScratchDirectory dir;
+    History history = History::Open("h.db", {std::chrono::milliseconds(5000), 30});
     history.Record(
         RunOn("2026-01-05 03:00", {{"ByteNet", 5, "Amiga", 3}, {"ByteNet", 15, "Stars", 2}}));
     history.Record(RunOn("2026-01-20 03:00", {{"ByteNet", 5, "Amiga", 4}}));
-    EXPECT_EQ(test::Rows("h.db", kMonths), std::vector<std::string>{});
-    EXPECT_EQ(test::Rows("h.db", "SELECT key || '|' || value FROM store ORDER BY key"),
-              (std::vector<std::string>{"folded_before|2024-12", "summed_before|2026-01"}));
-
-    // February's first run: January's runs summed, with each conference's latest day there.
     history.Record(RunOn("2026-02-02 03:00", {{"ByteNet", 15, "Stars", 1}}));
-    EXPECT_EQ(test::Rows("h.db", kMonths), std::vector<std::string>{"2026-01|[[1,7,20],[2,2,5]]"});
-    EXPECT_EQ(test::Rows("h.db", kLastMail),
-              (std::vector<std::string>{"Amiga|NULL|2026-01-05", "Stars|NULL|2026-01-05"}));
-
-    // March: February's row is the latest; Amiga, which it lacks, keeps its day in last_mail.
-    history.Record(RunOn("2026-03-01 03:00", {{"ByteNet", 5, "Amiga", 1}}));
-    EXPECT_EQ(test::Rows("h.db", kMonths),
-              (std::vector<std::string>{"2026-01|[[1,7,20],[2,2,5]]", "2026-02|[[2,1,2]]"}));
-    EXPECT_EQ(test::Rows("h.db", kLastMail),
-              (std::vector<std::string>{"Amiga|2026-01-20|2026-01-05", "Stars|NULL|2026-01-05"}));
+    const char months[] =
+        "SELECT month || '|' || c.name || '|' || m.messages FROM month_conferences m "
+        "JOIN conferences c USING (conference_id) ORDER BY month, c.name";
+    EXPECT_EQ(test::Rows("h.db", months), std::vector<std::string>{})
+        << "January ended less than 30 days before the newest run";
+    // March 3rd, less 30 days, is in February: January is folded.
+    history.Record(RunOn("2026-03-03 03:00", {{"ByteNet", 5, "Amiga", 1}}));
+    EXPECT_EQ(test::Rows("h.db", months),
+              (std::vector<std::string>{"2026-01|Amiga|7", "2026-01|Stars|2"}));
     EXPECT_EQ(test::Rows("h.db",
-                         "SELECT month || '|' || conference_id || '|' || messages "
-                         "FROM month_conferences"),
-              (std::vector<std::string>{"2026-01|1|7", "2026-01|2|2", "2026-02|2|1"}));
-}
-
-TEST(HistoryMonths, ARunRecordedLateIsAddedToItsMonthsSums) {
-    test::ScratchDirectory dir;
-    History history = History::Open("h.db");
-    history.Record(RunOn("2026-01-05 03:00", {{"ByteNet", 5, "Amiga", 3}}));
-    history.Record(RunOn("2026-02-02 03:00", {{"ByteNet", 15, "Stars", 1}}));
-    history.Record(RunOn("2026-03-01 03:00", {{"ByteNet", 15, "Stars", 2}}));
-    // Into January, before the latest row (February), with a conference new to the history.
+                         "SELECT count(*) FROM run_conferences WHERE run_id IN "
+                         "(SELECT run_id FROM runs WHERE stamp < '2026-02')"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(test::Rows("h.db", "SELECT value FROM store WHERE key = 'folded_before'"),
+              std::vector<std::string>{"2026-02"});
+    // Late into January: added to its rows, none of its own; a conference new to the history
+    // gets its row, and its days of mail.
     history.Record(
         RunOn("2026-01-25 03:00", {{"ByteNet", 5, "Amiga", 10}, {"ByteNet", 7, "BBS", 1}}));
-    EXPECT_EQ(test::Rows("h.db", kMonths),
-              (std::vector<std::string>{"2026-01|[[1,13,25],[3,1,25]]", "2026-02|[[2,1,2]]"}));
-    EXPECT_EQ(test::Rows("h.db", kLastMail),
-              (std::vector<std::string>{"Amiga|2026-01-25|2026-01-05", "Stars|NULL|2026-02-02",
-                                        "BBS|2026-01-25|2026-01-25"}));
-    // Into February, the latest row, dated before Stars' first mail.
-    history.Record(RunOn("2026-02-01 03:00", {{"ByteNet", 15, "Stars", 4}}));
-    EXPECT_EQ(test::Rows("h.db", kMonths),
-              (std::vector<std::string>{"2026-01|[[1,13,25],[3,1,25]]", "2026-02|[[2,5,2]]"}));
-    EXPECT_EQ(test::Rows("h.db", kLastMail)[1], "Stars|NULL|2026-02-01");
+    EXPECT_EQ(test::Rows("h.db", months),
+              (std::vector<std::string>{"2026-01|Amiga|17", "2026-01|BBS|1", "2026-01|Stars|2"}));
+    EXPECT_EQ(
+        test::Rows("h.db", kMailDays),
+        (std::vector<std::string>{"Amiga|2026-01-05|2026-03-03", "Stars|2026-01-05|2026-02-02",
+                                  "BBS|2026-01-25|2026-01-25"}));
     history::PeriodReport january =
         history.Period(history::PeriodKind::Month, *history::ParseDate("2026-01-31"));
     ASSERT_EQ(january.networks.size(), 1u);
-    ASSERT_EQ(january.networks[0].conferences.size(), 2u);
+    ASSERT_EQ(january.networks[0].conferences.size(), 3u);
     EXPECT_EQ(january.networks[0].conferences[0].name, "Amiga");
-    EXPECT_EQ(january.networks[0].conferences[0].messages, 13);
+    EXPECT_EQ(january.networks[0].conferences[0].messages, 17);
 }
 
-// The first column of a query's first row in h.db.
-std::int64_t Count(const char* sql) {
-    Database database("h.db", SQLITE_OPEN_READONLY);
-    return test::Value(database, sql);
-}
-
-// A recording reads the conferences' keys from one copy; any change to the table by hand
-// removes it, and the next recording reads the table instead and writes the copy again.
-TEST(HistoryMonths, TheCopyOfTheConferencesKeysFollowsTheTable) {
-    test::ScratchDirectory dir;
-    History history = History::Open("h.db");
-    auto amiga = [](const char* stamp, const char* name) {
-        return RunOn(stamp, {{"ByteNet", 5, name, 1}, {"ByteNet", 7, "BBS", 1}});
-    };
-    history.Record(amiga("2026-01-01 03:00", "Amiga"));
-    EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 1);
-
-    test::Sql("h.db", "UPDATE conferences SET name = 'Amiga Users' WHERE number = 5");
-    EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 0);
-    history.Record(amiga("2026-01-02 03:00", "Amiga Users"));  // the name as changed: known
-    history.Record(amiga("2026-01-03 03:00", "Amiga"));        // the old name: a new row
-    EXPECT_EQ(Count("SELECT count(*) FROM conferences"), 3);
-    EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 1);
-
-    test::Sql("h.db",
-              "INSERT INTO conferences (number, name, network_id, first_mail) "
-              "VALUES (9, 'By Hand', 1, '2026-01-01')");
-    EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 0);
-    history.Record(RunOn("2026-01-04 03:00", {{"ByteNet", 9, "By Hand", 2}}));
-    EXPECT_EQ(Count("SELECT count(*) FROM conferences"), 4);
-
-    // A copy that is not whole is read past: the table is read, and the copy written anew.
-    test::Sql("h.db", "UPDATE conference_keys SET keys = x'01020304FF'");
-    history.Record(amiga("2026-01-05 03:00", "Amiga"));
-    EXPECT_EQ(Count("SELECT count(*) FROM conferences"), 4);
-    EXPECT_GT(Count("SELECT length(keys) FROM conference_keys"), 5);
-
-    history::BusiestConferences busiest = history.Busiest(*history::ParseDate("2026-01-05"), 10);
-    std::vector<std::string> names;
-    for (const auto& c : busiest.conferences) {
-        names.push_back(c.name + " " + std::to_string(c.messages));
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"BBS 4", "Amiga 2", "Amiga Users 2", "By Hand 2"}));
-
-    test::Sql("h.db",
-              "UPDATE conferences SET first_mail = '2025-12-31'");  // not what the copy holds
-    EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 1);
-    test::Sql("h.db", "DELETE FROM conferences WHERE number = 9");
-    EXPECT_EQ(Count("SELECT count(*) FROM conference_keys"), 0);
-}
-
-// January's runs (1 to 3) are summed, February's (4) is not: a query or a recording that
-// reads a spoiled text fails in the history's section, naming it, and changes nothing.
-TEST(HistoryMonths, FiguresSpoiledByHandAreRefused) {
+// Rows a sysop changes by hand: ids that are no small numbers, and figures whose sums leave
+// 64 bits. Each query adds up what it reads in 64 bits and stops at an overflow with the
+// history's cause; nothing it shows is a wrapped total.
+TEST(HistoryMonths, FiguresWrittenByHandAddUpOrAreACause) {
+    auto day = [](const char* text) { return *history::ParseDate(text); };
+    const std::int64_t big = std::numeric_limits<std::int64_t>::max() - 1;
     struct Case {
         const char* name;
-        const char* spoil;
+        std::string change;
         std::function<void(History&)> use;
-        const char* cause;
+        const char* cause;  // nothing: no failure
     };
-    const char* run_cause =
-        "the conference figures of the run of 2026-02-02 03:00 are missing or not "
-        "[[conference_id,messages],...] of conferences it holds";
-    const char* month_cause =
-        "the conference figures of month 2026-01 are missing or not "
-        "[[conference_id,messages,day],...] of conferences it holds";
-    auto day = [](const char* text) { return *history::ParseDate(text); };
-    auto busiest = [&day](History& h) { h.Busiest(day("2026-02-10")); };
-    auto january = [&day](History& h) { h.Period(history::PeriodKind::Month, day("2026-01-31")); };
-    auto dormant = [&day](History& h) { h.Dormant(day("2026-04-06")); };
-    auto csv = [](History& h) { h.WriteCsv([](std::string_view) {}); };
-    auto march = [](History& h) { h.Record(RunOn("2026-03-01 03:00", {{"ByteNet", 5, "A", 1}})); };
     const Case cases[] = {
-        {"a text cut short", "UPDATE run_mail SET conferences = '[[1,2],' WHERE run_id = 4",
-         busiest, run_cause},
-        {"an unknown conference", "UPDATE run_mail SET conferences = '[[99,2]]' WHERE run_id = 4",
-         busiest, run_cause},
-        {"blanks", "UPDATE run_mail SET conferences = '[[1, 2]]' WHERE run_id = 4", csv, run_cause},
-        {"no JSON", "UPDATE run_mail SET conferences = 'x' WHERE run_id = 4", dormant, run_cause},
-        {"a run's row gone", "DELETE FROM run_mail WHERE run_id = 4", busiest, run_cause},
-        {"a pair in a month's row", "UPDATE month_mail SET conferences = '[[1,2]]'", january,
-         month_cause},
-        {"a month's row gone", "DELETE FROM month_mail", january, month_cause},
-        {"a run summed when its month is over",
-         "UPDATE run_mail SET conferences = '[[1,2],[1]]' WHERE run_id = 4", march, run_cause},
+        {"a conference id of a trillion",
+         "PRAGMA foreign_keys = OFF; UPDATE conferences SET conference_id = 1000000000000 "
+         "WHERE conference_id = 1; UPDATE run_conferences SET conference_id = 1000000000000 "
+         "WHERE conference_id = 1;",
+         [&day](History& h) {
+             auto busiest = h.Busiest(day("2026-02-10"));
+             ASSERT_EQ(busiest.conferences.size(), 1u);
+             EXPECT_EQ(busiest.conferences[0].messages, 4);  // the runs of the 12th and 19th
+             std::string csv;
+             h.WriteCsv([&csv](std::string_view piece) { csv += piece; });
+             EXPECT_NE(csv.find("2026-01-05,ByteNet,5,A,2"), std::string::npos) << csv;
+         },
+         nullptr},
+        {"a conference's runs past 64 bits",
+         "UPDATE run_conferences SET messages = " + std::to_string(big),
+         [&day](History& h) { h.Busiest(day("2026-02-10")); },
+         "the messages of a conference add up past 64 bits"},
+        {"a conference's day past 64 bits in the CSV",
+         "INSERT INTO runs (stamp, system_name, log_size, log_hash) VALUES "
+         "('2026-01-05 09:00', 'x', 1, x'00'); INSERT INTO run_conferences "
+         "SELECT max(run_id), 1, " +
+             std::to_string(big) +
+             " FROM runs; UPDATE run_conferences "
+             "SET messages = " +
+             std::to_string(big) + " WHERE run_id = 1",
+         [](History& h) { h.WriteCsv([](std::string_view) {}); },
+         "the messages of a conference on 2026-01-05 add up past 64 bits"},
+        {"a network's runs past 64 bits",
+         "UPDATE run_networks SET messages = " + std::to_string(big),
+         [&day](History& h) { h.CompareWeekAndMonth(day("2026-02-10")); }, "integer overflow"},
+        {"a network's days past 64 bits",
+         "UPDATE run_networks SET messages = " + std::to_string(big),
+         [&day](History& h) { h.Period(history::PeriodKind::Month, day("2026-01-31")); },
+         "the messages of a network add up past 64 bits"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         test::ScratchDirectory dir;
         {
             History history = History::Open("h.db");
-            for (const char* stamp :
-                 {"2026-01-05 03:00", "2026-01-12 03:00", "2026-01-19 03:00", "2026-02-02 03:00"}) {
+            for (const char* stamp : {"2026-01-05 03:00", "2026-01-12 03:00", "2026-01-19 03:00"})
                 history.Record(RunOn(stamp, {{"ByteNet", 5, "A", 2}}));
-            }
         }
-        test::Sql("h.db", c.spoil);
-        std::string before = test::ReadBytes("h.db");
-        History history = History::Open("h.db");
+        test::Sql("h.db", c.change.c_str());
+        History history = History::OpenToRead("h.db");
         try {
             c.use(history);
-            ADD_FAILURE() << c.name << ": not refused";
+            EXPECT_EQ(c.cause, nullptr) << "no failure";
         } catch (const Error& e) {
-            EXPECT_EQ(e.InSection(), Section::History) << c.name;
-            std::string what = e.what();
-            EXPECT_NE(what.find("history 'h.db': " + std::string(c.cause)), std::string::npos)
-                << c.name << ": " << what;
+            ASSERT_NE(c.cause, nullptr) << e.what();
+            EXPECT_EQ(e.InSection(), Section::History);
+            EXPECT_EQ(std::string(e.what()), "cannot read history 'h.db': " + std::string(c.cause));
         }
-        EXPECT_EQ(test::ReadBytes("h.db"), before) << c.name;
     }
 }
 

@@ -65,9 +65,9 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
         {"a newer schema", "h.db",
          [] {
              MakeHistory("h.db");
-             Sql("h.db", "PRAGMA user_version = 2");
+             Sql("h.db", "PRAGMA user_version = 3");
          },
-         "history 'h.db': its schema is version 2, newer than this marfin knows (1): use the "
+         "history 'h.db': its schema is version 3, newer than this marfin knows (2): use the "
          "marfin that wrote it, or a later one"},
         {"a directory", "h.db", [] { fs::create_directory("h.db"); },
          "history 'h.db': it is a directory"},
@@ -96,14 +96,6 @@ TEST(HistoryOpen, RefusedFilesAreLeftAsTheyWere) {
          "cannot create history 'ro/h.db': Permission denied"},
         {"a missing directory", "gone/h.db", [] {},
          "cannot create history 'gone/h.db': No such file or directory"},
-        {"a history switched to a write-ahead log by hand", "h.db",
-         [] {
-             MakeHistory("h.db");
-             test::RunProgram("sqlite3", {"h.db", "PRAGMA journal_mode=WAL"}, ".");
-         },
-         "cannot open history 'h.db': it is in WAL journal mode, which needs shared memory (and "
-         "fails on a network share): switch it back with sqlite3 'h.db' 'PRAGMA "
-         "journal_mode=DELETE'"},
         {"locked by another writer", "h.db", [] { MakeHistory("h.db"); },
          "cannot open history 'h.db': another program holds its lock, and kept it longer than "
          "the busy timeout (0.2 s)",
@@ -211,6 +203,25 @@ TEST(HistoryOpen, InProcessTheErrorCarriesTheHistorysSection) {
     }
 }
 
+// The history takes the retention periods the command line takes, and refuses the others
+// before it looks at the file.
+TEST(HistoryOpen, ARetentionPeriodBelowTheLeastIsRefused) {
+    test::ScratchDirectory dir;
+    for (int days : {history::kLeastRetentionDays - 1, -400}) {
+        try {
+            History::Open("h.db", {std::chrono::milliseconds(5000), days});
+            ADD_FAILURE() << days << " days taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.InSection(), Section::History);
+            EXPECT_EQ(std::string(e.what()), "history 'h.db': the retention period must be " +
+                                                 std::to_string(history::kLeastRetentionDays) +
+                                                 " day or more");
+        }
+        EXPECT_FALSE(test::Exists("h.db")) << days;
+    }
+    History::Open("h.db", {std::chrono::milliseconds(5000), history::kLeastRetentionDays});
+}
+
 TEST(HistoryOpen, ANameWithControlBytesIsShownPrintable) {
     test::ScratchDirectory dir;
     fs::create_directory("h\x1b[2J.db");
@@ -229,7 +240,7 @@ TEST(HistoryOpen, MissingAndEmptyFilesBecomeHistories) {
         History::Open("h.db");
         Database database("h.db", SQLITE_OPEN_READONLY);
         EXPECT_EQ(Value(database, "PRAGMA application_id"), history::kApplicationId);
-        EXPECT_EQ(Value(database, "PRAGMA user_version"), 1);
+        EXPECT_EQ(Value(database, "PRAGMA user_version"), 2);
         EXPECT_EQ(Value(database, "SELECT count(*) FROM runs"), 0);
         Statement mode(database, "PRAGMA journal_mode");
         ASSERT_TRUE(mode.Step());
@@ -257,6 +268,37 @@ TEST(HistoryOpen, ALinkedHistoryIsWrittenAtItsTarget) {
     history.Record(test::SampleRun("2026-12-24 14:05", 2));
     EXPECT_TRUE(fs::is_symlink("h.db"));
     EXPECT_EQ(History::Open("data/h.db").Covers().runs, 2);
+}
+
+// A history a sysop switched to a write-ahead log (sqlite3 history.db 'PRAGMA
+// journal_mode=WAL'), so that a dashboard reads it while a run writes: runs record into it
+// and readers read it, as in the rollback journal's mode, and it stays in WAL mode. While a
+// writer holds it, a reader of a WAL history reads on; one of a journalled history waits.
+TEST(HistoryOpen, AHistoryInWalModeIsRecordedInAndRead) {
+    for (const char* mode : {"wal", "delete"}) {
+        SCOPED_TRACE(mode);
+        test::ScratchDirectory dir;
+        MakeHistory("h.db");
+        auto switched = test::RunProgram(
+            "sqlite3", {"h.db", "PRAGMA journal_mode=" + std::string(mode)}, dir.Path());
+        ASSERT_EQ(switched.out, std::string(mode) + "\n") << switched.err;
+        auto recorded =
+            test::RunProgram(HISTORY_RECORD_BINARY, {"h.db", "2026-12-24 03:00", "2"}, dir.Path());
+        EXPECT_EQ(recorded.status, 0) << recorded.err;
+        History::Open("h.db").Record(test::SampleRun("2026-12-25 03:00", 3));
+        EXPECT_EQ(History::OpenToRead("h.db").Covers().runs, 3);
+        EXPECT_EQ(
+            test::SumsOf("h.db"),
+            test::SumsOf({test::SampleRun("", 1), test::SampleRun("", 2), test::SampleRun("", 3)}));
+        EXPECT_EQ(test::Rows("h.db", "PRAGMA journal_mode"), std::vector<std::string>{mode});
+
+        Database writer("h.db", SQLITE_OPEN_READWRITE);
+        writer.Execute("BEGIN EXCLUSIVE; DELETE FROM run_unknown_names;");
+        auto read = test::RunProgram(HISTORY_RECORD_BINARY,
+                                     {"--read", "--busy-timeout", "200", "h.db"}, dir.Path());
+        EXPECT_EQ(read.status, std::string(mode) == "wal" ? 0 : 28) << read.err;
+        writer.Execute("ROLLBACK");
+    }
 }
 
 // The migration runs its steps in order inside the caller's transaction: a later step's
@@ -290,21 +332,24 @@ TEST(HistoryOpen, MigrationStepsRunInTurnOrNotAtAll) {
     }
 }
 
-TEST(HistoryOpen, TheSchemaOfVersionOneIsWhatTheStepsMake) {
-    EXPECT_EQ(history::SchemaVersion(), 1);
+// A new history takes both steps: version 1's tables, then version 2's made from them, so
+// that what a new history holds is what a migrated one does.
+TEST(HistoryOpen, TheSchemaOfVersionTwoIsWhatTheStepsMake) {
+    EXPECT_EQ(history::SchemaVersion(), 2);
     test::ScratchDirectory dir;
     History::Open("h.db");
-    Database database("h.db", SQLITE_OPEN_READONLY);
-    Statement tables(
-        database,
-        "SELECT group_concat(name, ' ') FROM "
-        "(SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') ORDER BY name)");
-    ASSERT_TRUE(tables.Step());
-    EXPECT_EQ(tables.Text(0),
-              "conference_keys conference_mail conferences month_conferences month_mail "
-              "network_totals networks run_conferences run_mail run_networks "
-              "run_shared_names run_unknown_names run_unshown_fields run_unshown_tallies runs "
-              "store");
+    EXPECT_EQ(test::Rows("h.db",
+                         "SELECT type || ' ' || name FROM sqlite_schema "
+                         "WHERE name NOT LIKE 'sqlite_autoindex%' ORDER BY type, name"),
+              (std::vector<std::string>{
+                  "index conferences_by_number", "index runs_by_stamp", "table conferences",
+                  "table month_conferences", "table networks", "table run_conferences",
+                  "table run_networks", "table run_shared_names", "table run_unknown_names",
+                  "table run_unshown_conferences", "table run_unshown_fields",
+                  "table run_unshown_tallies", "table runs", "table store", "view conference_mail",
+                  "view network_totals", "view unshown_mail"}));
+    EXPECT_EQ(test::Rows("h.db", "SELECT key || '=' || value FROM store"),
+              std::vector<std::string>{"folded_before=0000-00"});
 }
 
 }  // namespace

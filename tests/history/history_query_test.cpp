@@ -177,7 +177,8 @@ TEST(HistoryQueries, TheMailNoBoxShowedIsSummedByCause) {
     auto run = [](const char* stamp, std::int64_t n) {
         RunRecord r = RunOn(stamp, {});
         r.unknown_names = {{"Nowhere Echo    ", n}, {"Lost", 1}};  // blanks as in the log
-        r.unshown_tallies = {{".DAT", {""}, 2 * n}, {"LOCAL.DAT", {n > 1 ? "local" : "LOCAL"}, 1}};
+        r.unshown_tallies = {{".DAT", {""}, 2 * n, {}},
+                             {"LOCAL.DAT", {n > 1 ? "local" : "LOCAL"}, 1, {}}};
         r.shared_names = {{"Chat", {{"ByteNet", n}, {"PineNet", 1}}}};
         return r;
     };

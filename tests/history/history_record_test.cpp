@@ -18,6 +18,7 @@
 #include "platform/file.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/sqlite_fault_layer.h"
 
 namespace marfin {
 namespace {
@@ -86,15 +87,34 @@ TEST(HistoryRecord, NamesAreStoredOnceWithoutTheirTrailingBlanks) {
     for (std::uint32_t seed = 1; seed <= 5; ++seed) {
         history.Record(SampleRun("2026-12-2" + std::to_string(seed) + " 03:00", seed));
     }
-    history::Database database("h.db", SQLITE_OPEN_READONLY);
-    history::Statement names(database,
-                             "SELECT (SELECT count(*) FROM networks), "
-                             "(SELECT count(*) FROM conferences), "
-                             "(SELECT name FROM conferences WHERE number = 1)");
-    ASSERT_TRUE(names.Step());
-    EXPECT_EQ(names.Int(0), 3);
-    EXPECT_EQ(names.Int(1), 6);
-    EXPECT_EQ(names.Text(2), "Main Board");
+    // The three networks and the two network fields no box shows ('' and 'LOCAL'); the six
+    // conferences of the boxes and the two of the tally files no box shows.
+    EXPECT_EQ(test::Rows("h.db", "SELECT name FROM networks ORDER BY network_id"),
+              (std::vector<std::string>{"Local", "ByteNet", "PineNet", "", "LOCAL"}));
+    EXPECT_EQ(test::Rows("h.db", "SELECT count(*) FROM conferences"),
+              std::vector<std::string>{"8"});
+    EXPECT_EQ(test::Rows("h.db", "SELECT name FROM conferences WHERE number = 1"),
+              std::vector<std::string>{"Main Board"});
+}
+
+// Names are stored as UTF-8, each code page 437 byte as the glyph the PC shows for it (the
+// control bytes' glyphs too), so that sqlite3 and other tools read them as text.
+TEST(HistoryRecord, NamesAreStoredAsUtf8) {
+    test::ScratchDirectory dir;
+    History history = History::Open("h.db");
+    RunRecord run = test::RunOfMail(
+        "2026-12-23 03:00", {{"\x8Esterreich", 16, "M\x84rchen \x01\x7f", 3}}, {"\x8Esterreich"});
+    run.system_name = "Caf\x82 Soci\x82t\x82";
+    run.unknown_names = {{"\xE1ses Echo   ", 1}};
+    history.Record(run);
+    EXPECT_EQ(test::Rows("h.db",
+                         "SELECT r.system_name || '|' || n.name || '|' || c.name "
+                         "FROM runs r, networks n, conferences c"),
+              std::vector<std::string>{
+                  "Caf\xC3\xA9 Soci\xC3\xA9t\xC3\xA9|\xC3\x84sterreich|M\xC3\xA4rchen "
+                  "\xE2\x98\xBA\xE2\x8C\x82"});
+    EXPECT_EQ(test::Rows("h.db", "SELECT name FROM run_unknown_names"),
+              std::vector<std::string>{"\xC3\x9Fses Echo"});
 }
 
 TEST(HistoryRecord, ARecordBuiltWronglyIsRefusedBeforeTheFileIsTouched) {
@@ -112,10 +132,9 @@ TEST(HistoryRecord, ARecordBuiltWronglyIsRefusedBeforeTheFileIsTouched) {
          "its date stamp '2026-12-23 24:00' is not a date and time such as 2026-12-23 14:05"},
         {"a control byte", [](RunRecord& r) { r.stamp = "2026-12-23\t14:05"; },
          "its date stamp '2026-12-23\\x0914:05' is not a date and time such as 2026-12-23 14:05"},
-        {"a negative network figure", [](RunRecord& r) { r.networks[1].messages = -1; },
-         "network 'ByteNet' has a negative figure"},
-        {"a negative count", [](RunRecord& r) { r.conferences[0].messages = -4; },
-         "conference 'Main Board               ' has a negative figure"},
+        {"a NUL in a name, which would not come back",
+         [](RunRecord& r) { r.conferences[0].name = std::string("Main\0Board", 10); },
+         "the conference name 'Main\\x00Board' holds a NUL byte, which UTF-8 text cannot keep"},
         {"a network twice in the totals box",
          [](RunRecord& r) { r.networks.push_back(r.networks[0]); },
          "network 'Local' is twice in the totals box"},
@@ -167,14 +186,10 @@ TEST(HistoryRecord, TwoWritersAtOnceEachRecordEveryRun) {
     for (std::uint32_t seed = 100; seed < 120; ++seed) all.push_back(SampleRun("", seed));
     for (std::uint32_t seed = 200; seed < 220; ++seed) all.push_back(SampleRun("", seed));
     EXPECT_EQ(SumsOf("h.db"), SumsOf(all));
-    // Each writer looks its conferences up inside its transaction: none is added twice.
-    history::Database database("h.db", SQLITE_OPEN_READONLY);
-    history::Statement conferences(database,
-                                   "SELECT count(*), count(DISTINCT number || name || network_id) "
-                                   "FROM conferences");
-    ASSERT_TRUE(conferences.Step());
-    EXPECT_EQ(conferences.Int(0), 6);
-    EXPECT_EQ(conferences.Int(1), 6);
+    // Each writer looks its conferences up inside its transaction: none is added twice (the
+    // six of the boxes and the two of the tally files no box shows).
+    EXPECT_EQ(test::Rows("h.db", "SELECT count(*) FROM conferences"),
+              std::vector<std::string>{"8"});
 }
 
 TEST(HistoryRecord, TwoProcessesAtOnceEachRecordEveryRun) {
@@ -221,8 +236,9 @@ struct FailNth {
 };
 
 // Each way a run is recorded: into the month of the newest run, as the first of a later
-// month (the month before is summed), late into a month summed, late into one folded.
+// month, late into an earlier month, late into one folded.
 TEST(HistoryRecord, AFailureAtAnyFileOperationLeavesTheHistoryWholeWithoutTheRun) {
+    test::UseSqliteFaultLayer();
     struct Case {
         const char* name;
         std::vector<RunRecord> earlier;
@@ -237,7 +253,7 @@ TEST(HistoryRecord, AFailureAtAnyFileOperationLeavesTheHistoryWholeWithoutTheRun
     const Case cases[] = {
         {"into the newest month", EarlierRuns(), SampleRun("2026-12-05 03:00", 4), 400},
         {"the first of a month", EarlierRuns(), SampleRun("2027-01-05 03:00", 4), 400},
-        {"late into a month summed", earlier_and("2027-01-02 03:00", 5),
+        {"late into an earlier month", earlier_and("2027-01-02 03:00", 5),
          SampleRun("2026-12-05 03:00", 4), 400},
         {"late into a month folded", earlier_and("2027-03-01 03:00", 5),
          SampleRun("2026-12-05 03:00", 4), 30},
@@ -294,24 +310,16 @@ TEST(HistoryRecord, AFailureAtAnyFileOperationLeavesTheHistoryWholeWithoutTheRun
 }
 
 TEST(HistoryRecord, AFailureAtAnyFileOperationOfANewHistoryLeavesNoHalfSchema) {
+    test::UseSqliteFaultLayer();
     test::ScratchDirectory dir;
     long nth = 1;
     for (bool done = false; !done; ++nth) {
         fs::remove("h.db");
-        auto fail = std::make_shared<FailNth>(FailNth{nth, EIO});
-        platform::SetFaultHook(
-            [fail](platform::FileOp op, std::string_view path) { return (*fail)(op, path); });
-        bool opened = true;
-        try {
-            History::Open("h.db");
-        } catch (const Error& e) {
-            opened = false;
-            EXPECT_EQ(e.InSection(), Section::History);
-        }
-        platform::SetFaultHook(nullptr);
-        done = !fail->fired;
+        test::FaultedOpen open = test::OpenWithFaultAt("h.db", nth);
+        done = !open.fired;
         SCOPED_TRACE("file operation " + std::to_string(nth));
-        EXPECT_EQ(opened, !fail->fired);
+        EXPECT_EQ(open.section, Section::History);
+        EXPECT_EQ(open.opened, !open.fired);
         // A failed creation leaves nothing or an empty file, which the next open initialises.
         History history = History::Open("h.db");
         history.Record(SampleRun("2026-12-05 03:00", 4));

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "history/history.h"
 
 namespace marfin::run {
 namespace {
@@ -53,6 +56,32 @@ TEST(CommandLine, AnUnknownOrLateOptionIsAUsageError) {
         auto parsed = Parse(c.args);
         ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << c.cause;
         EXPECT_EQ(std::get<UsageError>(parsed).cause, c.cause);
+    }
+}
+
+// One retention rule for the command line and the history: whole days, at least the
+// history's least; what the command line takes, the history opens with.
+TEST(CommandLine, TheRetentionPeriodIsTheHistorysRule) {
+    struct Case {
+        const char* days;
+        int taken;  // 0: a usage error
+    } cases[] = {
+        {"1", 1},   {"400", 400}, {"999999", 999999}, {"0", 0}, {"030", 0}, {"-1", 0},
+        {"1.5", 0}, {"", 0},      {"1000000", 0},
+    };
+    for (const Case& c : cases) {
+        auto parsed = Parse({"--retention", c.days, "MARFIN.CFG"});
+        if (c.taken == 0) {
+            ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << c.days;
+            EXPECT_EQ(std::get<UsageError>(parsed).cause,
+                      "'--retention' needs a number of days, " +
+                          std::to_string(history::kLeastRetentionDays) + " or more")
+                << c.days;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << c.days;
+        EXPECT_EQ(std::get<CommandLine>(parsed).options.retention_days, c.taken);
+        EXPECT_GE(c.taken, history::kLeastRetentionDays);
     }
 }
 

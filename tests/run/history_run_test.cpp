@@ -17,8 +17,11 @@
 #include "history/history.h"
 #include "history/history_fixture.h"
 #include "platform/file.h"
+#include "report/date_stamp.h"
+#include "run/metrics.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/marfin_in_process.h"
 #include "support/process.h"
 #include "support/traced_process.h"
@@ -90,6 +93,48 @@ TEST(HistoryRun, ARunIsRecordedOnceAndARepeatIsCounted) {
     EXPECT_EQ(history::History::OpenToRead("mail.db").Covers().runs, 2);
 }
 
+// One rule for every figure: what a complete run's reports show is what the history
+// records, a negative count and a count of 0 included; --check says so before, and the
+// run's rows add up to its totals box and to the mail no box showed.
+TEST(HistoryRun, EveryFigureTheReportsShowIsRecorded) {
+    ScratchDirectory dir;
+    Board();
+    WriteBytes("bbs/IMPORT.LOG",
+               test::ImportLog({test::DetailLine("Chat", -999), test::DetailLine("Main", 2),
+                                test::DetailLine("News", 0), test::DetailLine("Quiet", 5),
+                                test::DetailLine("Chat", 3)}));
+    auto check = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("A run would complete."), std::string::npos) << check.out;
+    auto r = RunMarfin({"--history", "mail.db", "--summary", "--metrics", "m.prom", "run.cfg"},
+                       dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string plain = ReadBytes("gen/NEWMAIL.BBS");
+    EXPECT_NE(plain.find(" -996 "), std::string::npos) << "the box shows Chat's -999 + 3";
+    // Per network: the totals box's line, and the sum and number of the run's rows.
+    EXPECT_EQ(test::Rows("mail.db",
+                         "SELECT n.name, t.receiving, t.messages, "
+                         "(SELECT count(*) FROM run_conferences m JOIN conferences c "
+                         " USING (conference_id) WHERE m.run_id = t.run_id "
+                         " AND c.network_id = t.network_id), "
+                         "(SELECT total(messages) FROM run_conferences m JOIN conferences c "
+                         " USING (conference_id) WHERE m.run_id = t.run_id "
+                         " AND c.network_id = t.network_id) "
+                         "FROM run_networks t JOIN networks n USING (network_id) ORDER BY position",
+                         5),
+              (std::vector<std::string>{"Net|2|-996|2|-996.0", "Local|1|2|1|2.0",
+                                        "Other|1|-996|1|-996.0"}));
+    EXPECT_EQ(
+        test::Rows("mail.db",
+                   "SELECT name || '|' || messages FROM conference_mail ORDER BY network, name"),
+        (std::vector<std::string>{"Main|2", "Chat|-996", "News|0", "Chat|-996"}));
+    EXPECT_EQ(
+        test::Rows("mail.db", "SELECT file, field, number, name, messages FROM unshown_mail", 5),
+        std::vector<std::string>{".DAT||4|Quiet|5"});
+    EXPECT_EQ(test::Rows("mail.db", "SELECT messages FROM run_unshown_tallies"),
+              std::vector<std::string>{"5"});
+}
+
 // A network whose feed stops: its runs without mail are in the history as lines of no
 // mail, so that the page can tell a silent feed.
 TEST(HistoryRun, AFeedThatStopsIsSeenAsSilent) {
@@ -118,6 +163,53 @@ TEST(HistoryRun, AFeedThatStopsIsSeenAsSilent) {
     for (const auto& feed : history.SilentFeeds(*history.Covers().newest))
         silent.push_back(feed.network);
     EXPECT_EQ(silent, (std::vector<std::string>{"Net", "Other"}));
+}
+
+// The moment of a date line ("on Thu Dec 17,2026 at 12:00 am"), in seconds since 1970 (UTC).
+std::int64_t MomentOf(const std::string& date_line) {
+    std::size_t on = date_line.find("on ");
+    std::string text = date_line.substr(on + 7, 27);  // "Dec 17,2026 at 12:00 am"
+    std::size_t month = 0;
+    while (month < 12 && report::kMonthNames[month] != text.substr(0, 3)) ++month;
+    std::string day = text.substr(7, 4) + "-" + (month < 9 ? "0" : "") + std::to_string(month + 1) +
+                      "-" + text.substr(4, 2);
+    int hour = std::stoi(text.substr(15, 2)) % 12 + (text.substr(21, 2) == "pm" ? 12 : 0);
+    std::int64_t days = history::ParseDate(day)->time_since_epoch().count();
+    return days * 86400 + hour * 3600 + std::stoi(text.substr(18, 2)) * 60;
+}
+
+// A run that goes past midnight: its date line and the history's stamp are one moment of
+// the run, the moment the reports are written. With the clock advancing 2 seconds at each
+// reading from 23:59:58 (as many readings on every machine), and running 100 times as
+// fast from then on (as a run that straddles midnight does).
+TEST(HistoryRun, ARunThatGoesPastMidnightIsDatedByTheMomentItsReportsAreWritten) {
+    if (std::system("command -v faketime >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "faketime is not installed";
+    const std::int64_t start = MomentOf("on Wed Dec 16,2026 at 11:59 pm") + 58;
+    for (const char* clock : {"@2026-12-16 23:59:58 i2", "@2026-12-16 23:59:58 x100"}) {
+        SCOPED_TRACE(clock);
+        ScratchDirectory dir;
+        Board();
+        auto r = test::RunProgram("faketime",
+                                  {"-f", clock, MARFIN_BINARY, "--history", "mail.db", "--metrics",
+                                   "marfin.prom", "run.cfg"},
+                                  dir.Path(), {"TZ=UTC"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = test::ReportLines(ReadBytes("gen/NEWMAIL.BBS"));
+        ASSERT_GT(lines.size(), 5u);
+        const std::string& date_line = lines[4];
+        std::int64_t moment = MomentOf(date_line);
+        std::int64_t end = *run::MemoryIn(ReadBytes("marfin.prom")).last_success;
+        EXPECT_LE(start - start % 60, moment) << date_line;
+        EXPECT_LE(moment, end) << date_line;
+        std::vector<std::string> stamps = test::Rows("mail.db", "SELECT stamp FROM runs");
+        ASSERT_EQ(stamps.size(), 1u);
+        std::int64_t stamp_day = history::StampDate(stamps[0])->time_since_epoch().count() * 86400;
+        EXPECT_EQ(stamp_day + std::stoi(stamps[0].substr(11, 2)) * 3600 +
+                      std::stoi(stamps[0].substr(14, 2)) * 60,
+                  moment)
+            << stamps[0] << " against " << date_line;
+    }
 }
 
 // marfin --check finds each of them as the run does, changing nothing either.
@@ -228,29 +320,37 @@ TEST(HistoryRun, AFailingRecordingLeavesTheCompleteRunAndTheHistoryAsItWas) {
     (void)clean;
 }
 
+// The small board in a directory of its own, outside the scratch directory's current one.
+void BoardIn(const fs::path& board) {
+    fs::create_directories(board);
+    test::ScratchDirectory inner;
+    Board();
+    fs::copy(inner.Path(), board, fs::copy_options::recursive);
+}
+
+// The number of the call at which the colour report takes its name (a first report is
+// linked in; a later one renamed over the old): the recording's calls come after it.
+long ColourReportNamedAt(const std::vector<long>& calls) {
+    long named = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        long c = calls[i];
+        if (c == SYS_linkat || c == SYS_rename || c == SYS_renameat || c == SYS_renameat2) {
+            named = static_cast<long>(i) + 1;
+        }
+    }
+    return named;
+}
+
 // SIGKILL before every file-changing call of the recording, and after every third: the history's
 // integrity holds and the run is in it whole or not at all; the next run records it.
 TEST(HistoryRun, AKillWhileRecordingLeavesTheHistoryWholeOrWithoutTheRun) {
     ScratchDirectory scratch;
     const fs::path board = scratch.Path() / "board";
-    fs::create_directories(board);
-    {
-        test::ScratchDirectory inner;
-        Board();
-        fs::copy(inner.Path(), board, fs::copy_options::recursive);
-    }
+    BoardIn(board);
     const std::vector<std::string> args = {"--history", "mail.db", "run.cfg"};
     auto whole = test::RunMarfinKilledAt(args, board, {});
     ASSERT_EQ(whole.status, 0);
-    // The recording's calls: those after the colour report takes its name (a first report
-    // is linked in; a later one renamed over the old).
-    long named = 0;
-    for (std::size_t i = 0; i < whole.calls.size(); ++i) {
-        long c = whole.calls[i];
-        if (c == SYS_linkat || c == SYS_rename || c == SYS_renameat || c == SYS_renameat2) {
-            named = static_cast<long>(i) + 1;
-        }
-    }
+    long named = ColourReportNamedAt(whole.calls);
     ASSERT_GT(named, 0);
     int kills = 0;
     for (long call = named + 1; call <= static_cast<long>(whole.calls.size()); ++call) {
@@ -276,6 +376,55 @@ TEST(HistoryRun, AKillWhileRecordingLeavesTheHistoryWholeOrWithoutTheRun) {
         }
     }
     EXPECT_GT(kills, 5);
+}
+
+// SIGTERM at each file-changing call of the recording: the run ends with 143, its reports
+// new and whole; a stop during a statement breaks it off and rolls the history back to
+// what it was, one during SQLite's commit waits for it, so the history is whole, with the
+// run or without it, and a run that was not recorded is recorded by the next.
+TEST(HistoryRun, AStopWhileRecordingLeavesTheReportsNewAndTheHistoryWholeOrWithoutTheRun) {
+    ScratchDirectory scratch;
+    const fs::path board = scratch.Path() / "board";
+    BoardIn(board);
+    const std::vector<std::string> args = {"--history", "mail.db", "run.cfg"};
+    // A board as the last run left it (reports and tally files), whose history is new: every
+    // run below makes the same calls as this one.
+    ASSERT_EQ(RunMarfin(args, board).status, 0);
+    fs::remove(board / "mail.db");
+    auto copy = [&](const fs::path& dir) {
+        fs::remove_all(dir);
+        fs::copy(board, dir, fs::copy_options::recursive);
+        WriteBytes(dir / "gen/NEWMAIL.BBS", "old report");
+    };
+    copy(scratch.Path() / "whole");
+    auto whole = test::RunMarfinKilledAt(args, scratch.Path() / "whole", {});
+    ASSERT_EQ(whole.status, 0);
+    const std::string plain =
+        test::WithoutDateLine(ReadBytes(scratch.Path() / "whole/gen/NEWMAIL.BBS"));
+    long named = ColourReportNamedAt(whole.calls);
+    ASSERT_GT(named, 0);
+    int rolled_back = 0;
+    for (long call = named + 1; call <= static_cast<long>(whole.calls.size()); ++call) {
+        std::string where = "SIGTERM at call " + std::to_string(call);
+        const fs::path dir = scratch.Path() / "run";
+        copy(dir);
+        test::SignalPlan plan;
+        plan.points = {{call, false, SIGTERM}};
+        test::SignalledRun run = test::RunMarfinSignalledAt(args, dir, plan);
+        EXPECT_TRUE(run.status == 128 + SIGTERM || run.status == 0) << where << ": " << run.status;
+        EXPECT_EQ(test::WithoutDateLine(ReadBytes(dir / "gen/NEWMAIL.BBS")), plain) << where;
+        EXPECT_EQ(test::IntegrityOf((dir / "mail.db").string()), "ok") << where;
+        std::int64_t runs = history::History::OpenToRead((dir / "mail.db").string()).Covers().runs;
+        if (runs == 0) {
+            EXPECT_EQ(run.status, 128 + SIGTERM) << where << ": a complete run not recorded";
+            ++rolled_back;
+            EXPECT_EQ(RunMarfin(args, dir).status, 0) << where;
+        }
+        history::History history = history::History::OpenToRead((dir / "mail.db").string());
+        EXPECT_EQ(history.Covers().runs, 1) << where;
+        EXPECT_EQ(MessagesOf(history, "Net"), 7) << where << ": the run is whole";
+    }
+    EXPECT_GT(rolled_back, 0) << "no stop broke the recording off";
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
+#include "history/history_fixture.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -298,27 +300,55 @@ TEST(Run, ExampleBbsMatchesItsGoldenFiles) {
     }
 }
 
-// --summary after runs that stop: what is known by then.
+// --summary and --metrics after runs that stop: what is known by then. A run whose
+// recording fails has written its reports: both say so, and the summary why the history
+// was not recorded in.
 TEST(Run, TheSummaryLineSaysWhereARunStopped) {
     struct Case {
         const char* name;
-        const char* remove;  // what of the small BBS is taken away
+        std::function<void()> spoil;  // what of the small BBS is taken away or changed
         const char* summary;
+        bool per_network;  // the metrics have the boxes' figures
     } cases[] = {
-        {"no import log", "bbs/IMPORT.LOG",
+        {"no import log", [] { fs::remove("bbs/IMPORT.LOG"); },
          "marfin: summary: stopped with status 6, no new reports; the import log was not read "
-         "to its end\n"},
-        {"no report directory", "gen",
+         "to its end\n",
+         false},
+        {"no report directory", [] { fs::remove_all("gen"); },
          "marfin: summary: stopped with status 22, no new reports; of 3 messages in 1 detail "
          "lines, not shown: 0 for names of no conference, 0 in tally files no box shows; "
-         "counted again in another box: 0\n"},
+         "counted again in another box: 0\n",
+         false},
+        {"a history whose recording fails",
+         [] {
+             // A row by hand where the next run's totals go: its insert fails.
+             test::Sql("h.db",
+                       "INSERT INTO run_networks SELECT max(run_id) + 1, 1, 1, 0, 0, 0 FROM runs");
+         },
+         "marfin: summary: 3 messages shown in 1 conferences of 1 networks; the history not "
+         "recorded: cannot record the run in history 'h.db': UNIQUE constraint failed: "
+         "run_networks.run_id, run_networks.network_id; of 3 messages in 1 detail lines, not "
+         "shown: 0 for names of no conference, 0 in tally files no box shows; counted again in "
+         "another box: 0\n",
+         true},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
+        SmallBbs(test::ImportLog({test::DetailLine("Chat", 1)}));
+        ASSERT_EQ(RunMarfin({"--history", "h.db", "run.cfg"}, dir.Path()).status, 0);
         SmallBbs();
-        fs::remove(c.remove);
-        auto r = RunMarfin({"--summary", "run.cfg"}, dir.Path());
+        c.spoil();
+        auto r = RunMarfin({"--summary", "--metrics", "m.prom", "--history", "h.db", "run.cfg"},
+                           dir.Path());
         EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), c.summary) << c.name;
+        std::string metrics = ReadBytes("m.prom");
+        EXPECT_EQ(metrics.find("marfin_messages{network=\"Net\"} 3\n") != std::string::npos,
+                  c.per_network)
+            << c.name << ":\n"
+            << metrics;
+        EXPECT_NE(metrics.find("marfin_last_run_section " + std::to_string(r.status) + "\n"),
+                  std::string::npos)
+            << c.name;
     }
 }
 

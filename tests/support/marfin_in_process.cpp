@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "run/run_sequence.h"
+#include "support/sqlite_fault_layer.h"
 
 namespace marfin::test {
 
@@ -12,6 +13,7 @@ MarfinRun RunMarfinHere(const run::RunOptions& options, platform::FaultHook hook
     std::FILE* console_out = std::tmpfile();
     std::FILE* errors = std::tmpfile();
     platform::Console console(console_out, platform::Console::Mode::Lines);
+    UseSqliteFaultLayer();  // the history's files under the hook too
     platform::SetFaultHook(std::move(hook));
     int status = run::RunSequence(options, console, errors);
     platform::SetFaultHook(nullptr);

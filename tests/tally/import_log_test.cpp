@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "platform/file.h"
 #include "support/bbs_fixture.h"
+#include "support/chunked_log.h"
 #include "support/files.h"
 #include "tally/tally_names.h"
 
@@ -85,24 +86,7 @@ TEST(ReadImportLog, TalliesEveryDetailLineAndNoEmptyOneAtTheEnd) {
     EXPECT_EQ(test::ReadBytes("Net.DAT"), test::TallyRecordBytes(1, "Chat", 5));
 }
 
-// A log given a few bytes at a time, that fails at one of its reads.
-class FailingLog : public ByteSource {
-public:
-    FailingLog(std::string bytes, std::size_t per_read, int failing_read)
-        : bytes_(std::move(bytes)), per_read_(per_read), failing_read_(failing_read) {}
-    std::size_t Read(char* into, std::size_t size) override {
-        if (++reads_ == failing_read_)
-            throw Error("cannot read import log 'x': Input/output error");
-        std::size_t n = bytes_.copy(into, std::min(size, per_read_), at_);
-        at_ += n;
-        return n;
-    }
-
-private:
-    std::string bytes_;
-    std::size_t per_read_, at_ = 0;
-    int reads_ = 0, failing_read_;
-};
+using FailingLog = test::ChunkedLog;
 
 // A configuration of one conference and the tally over it.
 struct OneConference {

@@ -91,11 +91,14 @@ TEST(UnlistedMail, TallyFilesNamedAfterNoNetworkOfTheTable) {
         {"a local conference with an empty network field",
          {{"Main", "Local", false}, {"New Users", "", false}, {"Trivia", "", false}},
          {{"Main", 2}, {"New Users", 3}, {"Trivia", 4}, {"New Users", 1}},
-         {{".DAT", {""}, 8}}},
+         {{".DAT",
+           {""},
+           8,
+           test::TallyRecordBytes(2, "New Users", 4) + test::TallyRecordBytes(3, "Trivia", 4)}}},
         {"LOCAL beside Local",
          {{"Main", "Local", false}, {"Shout", "LOCAL", false}},
          {{"Shout", 6}, {"Main", 1}},
-         {{"LOCAL~1.DAT", {"LOCAL"}, 6}}},
+         {{"LOCAL~1.DAT", {"LOCAL"}, 6, test::TallyRecordBytes(2, "Shout", 6)}}},
         {"a networked conference's field naming a network of its own shows",
          {{"Chat", "Net"}, {"Side", "Net", false}},
          {{"Side", 2}},
@@ -107,7 +110,10 @@ TEST(UnlistedMail, TallyFilesNamedAfterNoNetworkOfTheTable) {
         {"two records of one name in it count twice there",
          {{"Chat", "Net"}, {"Dup", "", false}, {"Dup", "", false}},
          {{"Dup", 3}},
-         {{".DAT", {""}, 6}}},
+         {{".DAT",
+           {""},
+           6,
+           test::TallyRecordBytes(2, "Dup", 3) + test::TallyRecordBytes(3, "Dup", 3)}}},
     };
     for (const Case& c : cases) {
         UnlistedMail mail = Tallied(test::ConferenceFile(c.conferences), c.lines);
@@ -171,7 +177,12 @@ TEST(UnlistedMail, OfTheExampleBbs) {
     EXPECT_EQ(mail.detail_lines, 64);
     EXPECT_EQ(mail.messages, 1326);
     EXPECT_EQ(mail.unknown_names, (std::vector<UnknownName>{{"", 0}, {"Lost Conference", 56}}));
-    EXPECT_EQ(mail.unshown_files, (std::vector<UnshownTallyFile>{{".DAT", {""}, 221}}));
+    ASSERT_EQ(mail.unshown_files.size(), 1u);
+    EXPECT_EQ(mail.unshown_files[0].file, ".DAT");
+    EXPECT_EQ(mail.unshown_files[0].messages, 221);
+    EXPECT_EQ(mail.unshown_files[0].records,
+              test::ReadBytes(std::string(MARFIN_SOURCE_DIR) + "/tests/data/example/tally/.DAT"))
+        << "the records as the run leaves them in the tally file";
     EXPECT_TRUE(mail.shared_names.empty());
     EXPECT_EQ(config.incomplete_record_bytes, 0u);
 }

@@ -99,7 +99,7 @@ TEST(HistoryCommand, AHistoryThatCannotBeReadGivesOneCauseLineAndChangesNothing)
              sql("h.db", "PRAGMA user_version = 9");
          },
          {"--history", "h.db"},
-         "history 'h.db': its schema is version 9, newer than this marfin knows (1): use the "
+         "history 'h.db': its schema is version 9, newer than this marfin knows (2): use the "
          "marfin that wrote it, or a later one"},
         {"an empty file",
          [] { test::WriteBytes("h.db", ""); },

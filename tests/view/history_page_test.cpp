@@ -9,6 +9,7 @@
 #include <set>
 
 #include "history/history.h"
+#include "history/history_fixture.h"
 #include "sample_history.h"
 #include "support/files.h"
 #include "view/history_sections.h"
@@ -94,6 +95,29 @@ TEST(HistoryPage, EveryNameIsTextInEverySection) {
          {"<script", "<img", "<h1", "<b>", "<!--", "</pre><", "\x1b", "\x07"}) {
         EXPECT_EQ(page.find(markup), std::string::npos) << markup;
     }
+}
+
+// Names the history holds as UTF-8 show as that text; one a sysop wrote by hand with a
+// control character or a byte that is no UTF-8 shows the control's glyph and the
+// replacement character, never the byte itself.
+TEST(HistoryPage, ANameTheHistoryHoldsIsItsTextAndNoByteOfControl) {
+    test::ScratchDirectory dir;
+    {
+        history::History history = history::History::Open("h.db");
+        history.Record(test::RunOfMail("2026-12-23 03:00",
+                                       {{"Local", 1, "M\x84rchen", 5}, {"Local", 2, "Plain", 3}},
+                                       {"Local"}));
+    }
+    test::Sql("h.db",
+              "UPDATE conferences SET name = 'By ' || char(27) || 'hand' || "
+              "CAST(X'FF' AS TEXT) WHERE number = 2");
+    history::History history = history::History::OpenToRead("h.db");
+    PageHistory shown = ReadPageHistory(history, kLast);
+    std::string busiest = Section(RenderWebPage(kReport, "t", &shown), "top-conferences");
+    EXPECT_NE(busiest.find("M\xC3\xA4rchen"), std::string::npos) << busiest;
+    EXPECT_NE(busiest.find("By \xE2\x86\x90hand\xEF\xBF\xBD"), std::string::npos) << busiest;
+    EXPECT_EQ(busiest.find('\x1b'), std::string::npos);
+    EXPECT_EQ(busiest.find('\xFF'), std::string::npos);
 }
 
 TEST(HistoryPage, DormantConferencesOnceTheHistoryReachesBack90Days) {

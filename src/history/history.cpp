@@ -21,8 +21,6 @@ namespace marfin::history {
 
 namespace {
 
-using platform::FileOp;
-
 [[noreturn]] void Fail(std::string_view action, const std::string& path, std::string_view reason) {
     throw Error(Section::History, Cause(action, path, reason));
 }

@@ -9,9 +9,11 @@
 #include <cstring>
 
 #include "common/error.h"
+#include "platform/fault_seam.h"
 #include "platform/file.h"
 #include "platform/other_writers.h"
 #include "platform/path_walk.h"
+#include "platform/stop_signal.h"
 
 namespace marfin::history {
 
@@ -81,6 +83,7 @@ void CheckJournals(const std::string& path, const platform::WalkedName& walked, 
     for (const char* suffix : kJournals) {
         std::string name = walked.name + suffix;
         std::string text = path + suffix;
+        platform::ThrowIfStopRequested();
         if (int e = platform::InjectedFault(FileOp::Probe, text)) {
             Fail("cannot look at history", text, std::strerror(e));
         }

@@ -9,7 +9,9 @@
 #include <cerrno>
 
 #include "common/error.h"
+#include "platform/fault_seam.h"
 #include "platform/file.h"
+#include "platform/stop_signal.h"
 
 namespace marfin::platform {
 
@@ -28,6 +30,7 @@ int OpenLockFile(int flags) {
 }  // namespace
 
 DirectoryLock DirectoryLock::Acquire() {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Open, kFileName)) {
         throw Error(SystemCause("cannot open lock file", kFileName, e));
     }

@@ -1,13 +1,13 @@
 // The file layer: every open, read, write, sync, rename and remove of the program, every
-// look at a name (stat) and every directory read goes through here, so that tests can
-// make any one of them fail on demand.
+// look at a name (stat) and every directory read goes through here. Each one is a place
+// where a run may be broken off (a stop signal that has arrived is thrown before it), and in
+// a test build the failure seam (fault_seam.h) can make any one of them fail.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,33 +17,6 @@
 #include "common/byte_source.h"
 
 namespace marfin::platform {
-
-// Link gives an unnamed file its name; Chown sets a file's owner, group and mode;
-// Truncate cuts a file to a length (a file rewritten in place); List reads a directory;
-// Probe looks at what a name is (stat, lstat); Reserve sets disk space aside for a file's
-// bytes before they are written (fallocate).
-enum class FileOp {
-    Open,
-    Read,
-    Write,
-    Sync,
-    Rename,
-    Remove,
-    Link,
-    Chown,
-    Truncate,
-    List,
-    Probe,
-    Reserve
-};
-
-// Test seam: called before each file operation with the path it concerns. A non-zero
-// result is an errno value the operation then fails with, without being carried out; a
-// write given kShortWrite | errno writes half its bytes first, as a disk that fills up
-// during the write does.
-using FaultHook = std::function<int(FileOp, std::string_view path)>;
-void SetFaultHook(FaultHook hook);
-constexpr int kShortWrite = 1 << 16;
 
 // The writing modes never follow a symbolic link: what the program writes (tally and
 // work files) is always a plain file of its own directory.
@@ -146,9 +119,5 @@ std::string NotFoundHint(std::string_view path);
 
 // The current directory's absolute name, or "(unknown)".
 std::string CurrentDirectoryName();
-
-// Asks the fault seam about an operation; for operations made outside this file. A stop
-// signal that has arrived is thrown here, before the operation.
-int InjectedFault(FileOp op, std::string_view path);
 
 }  // namespace marfin::platform

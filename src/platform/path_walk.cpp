@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "common/error.h"
+#include "platform/fault_seam.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
 #include "platform/other_writers.h"
+#include "platform/stop_signal.h"
 
 namespace marfin::platform {
 
@@ -90,6 +92,7 @@ std::string CurrentDirectoryRefusal(const WalkRules& rules, const std::string& v
         return {};
     }
     // One look at the seam for the current directory and its whole way up.
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Probe, ".")) FailToLook(".", e);
     if (::fstatat(AT_FDCWD, ".", &here, 0) != 0) FailToLook(".", errno);
     Descriptor at(Descriptor::kCurrentDirectory);
@@ -206,6 +209,7 @@ bool Walk::RefuseWay(const struct stat& parent, const std::string& parent_text,
 
 bool Walk::Start(bool absolute) {
     if (absolute) {
+        ThrowIfStopRequested();
         if (int e = InjectedFault(FileOp::Probe, "/")) FailToLook("/", e);
         int fd = OpenPath(AT_FDCWD, "/", O_DIRECTORY);
         if (fd < 0) FailToLook("/", -fd);
@@ -226,6 +230,7 @@ bool Walk::Start(bool absolute) {
 
 bool Walk::Up() {
     std::string text = Join(here_text_, "..");
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Probe, text)) FailToLook(text, e);
     int fd = OpenPath(here_.Get(), "..", O_DIRECTORY);
     if (fd < 0) return TellsWhy(-fd) ? Fail(-fd) : (FailToLook(text, -fd), false);
@@ -284,6 +289,7 @@ bool Walk::Step(const std::string& component, bool last) {
     }
     if (component == ".." && !last) return Up();
     std::string text = Join(here_text_, component);
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Probe, text)) FailToLook(text, e);
     // A directory on the way opens at once as one, with no look at its status unless the
     // walk needs it; a link or anything else is looked at.

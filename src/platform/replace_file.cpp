@@ -16,8 +16,10 @@
 #include <cstdint>
 
 #include "common/error.h"
+#include "platform/fault_seam.h"
 #include "platform/file_identity.h"
 #include "platform/other_writers.h"
+#include "platform/stop_signal.h"
 
 namespace marfin::platform {
 
@@ -67,6 +69,7 @@ bool OnlyInPlace(int e) { return e == EBUSY || e == EXDEV; }
 // Opens name in directory; returns the descriptor or minus the errno value. The seam is
 // asked about text.
 int OpenFileAt(int directory, const std::string& name, int flags, const std::string& text) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Open, text)) return -e;
     int fd;
     do {
@@ -78,6 +81,7 @@ int OpenFileAt(int directory, const std::string& name, int flags, const std::str
 // The status of name in directory, not followed, or nothing; the seam is asked about text.
 std::optional<struct stat> StatusAt(int directory, const std::string& name,
                                     const std::string& text) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Probe, text)) {
         throw Error(SystemCause("cannot look up", text, e));
     }
@@ -378,6 +382,7 @@ void FileReplacement::Commit() {
 void FileReplacement::KeepOwnerAndMode() {
     if (!old_ || !S_ISREG(old_->st_mode)) return;  // a new file: 0666 less the umask, made so
     std::string action = "cannot set the owner and permissions of " + rules_.role;
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Chown, name_)) throw Error(SystemCause(action, name_, e));
     // The owner and group where this user may give them (root may; others may keep a
     // group they belong to), so that whoever read the old file can read the new one.
@@ -389,6 +394,7 @@ void FileReplacement::KeepOwnerAndMode() {
 }
 
 int FileReplacement::LinkAs(const std::string& name, const std::string& text) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Link, text)) return e;
     int fd = file_->Descriptor();
     if (::linkat(fd, "", Directory(), name.c_str(), AT_EMPTY_PATH) == 0) return 0;

@@ -8,7 +8,7 @@
 #include "common/error.h"
 #include "history/database.h"
 #include "history/history.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 
 namespace marfin::test {
 

@@ -15,7 +15,7 @@
 #include "history/database.h"
 #include "history/history.h"
 #include "history/history_fixture.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/sqlite_fault_layer.h"

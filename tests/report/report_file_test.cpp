@@ -16,7 +16,7 @@
 #include <set>
 
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "platform/file_identity.h"
 #include "support/files.h"
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/error.h"
+#include "platform/fault_seam.h"
 #include "platform/file.h"
 #include "report/colour_report.h"
 #include "report/plain_report.h"

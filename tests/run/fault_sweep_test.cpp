@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/marfin_in_process.h"

@@ -16,7 +16,7 @@
 #include "common/error.h"
 #include "history/history.h"
 #include "history/history_fixture.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "report/date_stamp.h"
 #include "run/metrics.h"
 #include "support/bbs_fixture.h"

@@ -14,7 +14,7 @@
 #include <regex>
 
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "platform/stop_signal.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"

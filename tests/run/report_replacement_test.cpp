@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "platform/file_identity.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"

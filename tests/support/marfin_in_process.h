@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "run/command_line.h"
 
 namespace marfin::test {

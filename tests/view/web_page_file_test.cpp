@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "view/page_file.h"

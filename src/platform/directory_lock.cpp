@@ -18,13 +18,13 @@ namespace marfin::platform {
 namespace {
 
 // O_NONBLOCK: a FIFO put there by another user opens at once, and is then refused.
-int OpenLockFile(int flags) {
+OpenedAt OpenLockFile(int flags) {
     int fd;
     do {
         fd = ::open(DirectoryLock::kFileName,
                     flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
-    return fd;
+    return fd < 0 ? OpenedAt{-1, errno} : OpenedAt{fd, 0};
 }
 
 }  // namespace
@@ -34,25 +34,24 @@ DirectoryLock DirectoryLock::Acquire() {
     if (int e = InjectedFault(FileOp::Open, kFileName)) {
         throw Error(SystemCause("cannot open lock file", kFileName, e));
     }
-    int fd = OpenLockFile(O_RDWR | O_CREAT);
+    OpenedAt opened = OpenLockFile(O_RDWR | O_CREAT);
     // A lock file another user left (0644) can still be locked through a descriptor
     // opened for reading: flock needs no write access.
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        int open_errno = errno;
-        bool there = NameExists(kFileName);
-        fd = there ? OpenLockFile(O_RDONLY) : -1;
-        if (fd < 0 && there) {
-            throw Error(
-                SystemCause("cannot open lock file", kFileName, errno) +
-                " (the lock file is not writable, nor even readable, for this user: remove it or "
-                "give it to the user that runs marfin)");
+    if (opened.error == EACCES || opened.error == EPERM || opened.error == EROFS) {
+        if (NameExists(kFileName)) {
+            opened = OpenLockFile(O_RDONLY);
+            if (opened.error) {
+                throw Error(SystemCause("cannot open lock file", kFileName, opened.error) +
+                            " (the lock file is not writable, nor even readable, for this user: "
+                            "remove it or give it to the user that runs marfin)");
+            }
         }
-        errno = open_errno;
     }
-    if (fd < 0) {
-        throw Error(SystemCause("cannot open lock file", kFileName, errno) +
+    if (opened.error) {
+        throw Error(SystemCause("cannot open lock file", kFileName, opened.error) +
                     " (the current directory keeps the tally files and must be writable)");
     }
+    int fd = opened.fd;
     DirectoryLock lock;
     lock.fd_ = Descriptor(fd);
     struct stat st {};

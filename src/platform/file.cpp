@@ -328,6 +328,28 @@ int SyncDirectoryAt(int directory, const std::string& text) {
     return SyncOpened(directory, ".", text);
 }
 
+std::optional<struct stat> StatusAt(int directory, const std::string& name,
+                                    const std::string& text) {
+    ThrowIfStopRequested();
+    if (int e = InjectedFault(FileOp::Probe, text)) {
+        throw Error(SystemCause("cannot look up", text, e));
+    }
+    struct stat st {};
+    if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return st;
+    if (errno == ENOENT) return std::nullopt;
+    throw Error(SystemCause("cannot look up", text, errno));
+}
+
+OpenedAt OpenAt(int directory, const std::string& name, int flags, const std::string& text) {
+    ThrowIfStopRequested();
+    if (int e = InjectedFault(FileOp::Open, text)) return {-1, e};
+    int fd;
+    do {
+        fd = ::openat(directory, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? OpenedAt{-1, errno} : OpenedAt{fd, 0};
+}
+
 int AccessAt(int directory, const std::string& name, int mode, const std::string& text) {
     ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Probe, text)) return e;

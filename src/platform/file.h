@@ -18,6 +18,16 @@
 
 namespace marfin::platform {
 
+// How a call of the platform layer fails, one rule for all of it:
+// - A failure the caller judges (a name that may be missing, a directory this user may not
+//   write, a name another run has taken) is returned as the C library's errno value: an int,
+//   0 when the call did its work, or a struct's error field beside what the call found (a
+//   walk's also carries a refusal, a cause the caller may add to, beside it).
+// - A look-up returns std::nullopt for a name no file has, or a way it cannot be reached.
+// - Any other failure throws Error, its cause "<action> '<value>': <reason>" with the C
+//   library's text for the reason, in the section in force.
+// No call returns a negative errno value or leaves errno for its caller to read.
+
 // The writing modes never follow a symbolic link: what the program writes (tally and
 // work files) is always a plain file of its own directory.
 enum class OpenMode {
@@ -111,6 +121,17 @@ int SyncDirectoryAt(int directory, const std::string& text);
 // Whether this user (the effective one) may do mode with name in directory ("." for the
 // directory itself): 0, or the errno value that says why not.
 int AccessAt(int directory, const std::string& name, int mode, const std::string& text);
+// What name in directory is, not followed, or nothing when no file has the name; a failure
+// to look throws Error.
+std::optional<struct stat> StatusAt(int directory, const std::string& name,
+                                    const std::string& text);
+// Opens name in directory with flags (O_CLOEXEC and O_NOCTTY added; a new file gets mode 0666
+// less the umask): the descriptor, which the caller then owns, or the errno value.
+struct OpenedAt {
+    int fd = -1;
+    int error = 0;
+};
+OpenedAt OpenAt(int directory, const std::string& name, int flags, const std::string& text);
 
 // What the cause line adds when a name is not found: that drive letters mean nothing
 // here, or from which directory a relative name was looked up; nothing for an absolute

@@ -64,7 +64,7 @@ void EnterBoxSections(const ReportModel& model, BoxSections sections) {
 
 ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& networks,
                              BoxSections sections) {
-    ReportModel model{input.system_name, DateText(input.stamp), {}, {}, 0};
+    ReportModel model{input.system_name, DateLineText(input.stamp), {}, {}, 0};
     std::vector<BoxFigures> figures(networks.size());
     for (std::size_t i = 0; i < networks.size(); ++i) {
         if (const std::string* records = NetworkRecords(input, i)) {

@@ -277,7 +277,8 @@ void IncompleteRecord(Findings& found, const bbs::ConferenceConfiguration& confi
                "BBS's own set-up or a backup");
 }
 
-void LogLooks(Findings& found, const LogBytes& log, const std::string& path) {
+void LogLooks(Findings& found, const LogBytes& log, const std::string& path,
+              const platform::ClockReading& now) {
     if (log.last != '\r' && log.last != '\n') {
         found.Warn("the import log's last line has no line end: is the import still writing it?",
                    "run marfin once the import has finished");
@@ -290,10 +291,10 @@ void LogLooks(Findings& found, const LogBytes& log, const std::string& path) {
             "log's age is not checked");
         return;
     }
-    std::optional<history::Date> today = history::ParseDosDate(platform::SystemDate());
-    if (today && (*today - *date).count() >= 2) {
+    history::Date today{now.Date()};
+    if ((today - *date).count() >= 2) {
         found.Warn("the import log '" + Printable(path) + "' says it was made on " + written +
-                       ", " + std::to_string((*today - *date).count()) + " days ago",
+                       ", " + std::to_string((today - *date).count()) + " days ago",
                    "check that line 3 of the run parameters names the log of the last import");
     }
 }
@@ -411,7 +412,10 @@ void Inspect(const RunOptions& options, Findings& found) {
     found.Line("  import log         '" + Printable(platform::ResolveDosName(params.import_log)) +
                "': " + std::to_string(unlisted.detail_lines) + " detail lines, " +
                std::to_string(unlisted.messages) + " messages");
-    LogLooks(found, log, platform::ResolveDosName(params.import_log));
+    // One reading of the clock: the day the log's age is counted to, and the moment of the
+    // reports and of the history's record.
+    const platform::ClockReading now = platform::ReadClock();
+    LogLooks(found, log, platform::ResolveDosName(params.import_log), now);
     UnshownFiles(found, unlisted, config.networks);
     UnknownNames(found, unlisted, cut_off_name);
     SharedNames(found, unlisted);
@@ -433,10 +437,7 @@ void Inspect(const RunOptions& options, Findings& found) {
                Printable(platform::ResolveDosName(params.report_base + ".ANS")) + "'");
     EnterSection(Section::PlainReport);
     report::ReportFile::Check(params.report_base, ".BBS", "plain report");
-    const platform::ClockReading now = platform::ReadClock();
-    report::DateStamp stamp = report::DateStep(now.date);
-    report::TimeStep(stamp, now.time);
-    report::ReportInput input{params.report_base, system_name, stamp, sorted};
+    report::ReportInput input{params.report_base, system_name, report::DateStampOf(now), sorted};
     report::ReportModel model = report::BuildReportModel(
         input, config.networks, {Section::PlainBoxHead, Section::PlainBoxBody});
     EnterSection(Section::ColourReport);
@@ -450,9 +451,9 @@ void Inspect(const RunOptions& options, Findings& found) {
         }
         // The run's record, checked as the recording checks it: what the check says a run
         // would do is what it does.
-        history::CheckRunRecord(MakeRunRecord({now.date, now.time, system_name, digest,
-                                               config.networks, sorted, model, unlisted}),
-                                *options.history);
+        history::CheckRunRecord(
+            MakeRunRecord({now, system_name, digest, config.networks, sorted, model, unlisted}),
+            *options.history);
     }
     if (options.metrics) {
         EnterSection(Section::Metrics);

@@ -1,20 +1,13 @@
 // The history's record of a run, from the tally records and the report model.
 #include "run/run_history.h"
 
-#include "common/fixed_field.h"
 #include "common/number.h"
+#include "history/calendar.h"
 #include "tally/tally_record.h"
 
 namespace marfin::run {
 
 namespace {
-
-// "2026-12-23 14:05" from "12-23-2026" and "14:05:09".
-std::string Stamp(const std::string& date, const std::string& time) {
-    std::string_view d(date), t(time);
-    return std::string(Columns(d, 6, 4)) + "-" + std::string(Columns(d, 0, 2)) + "-" +
-           std::string(Columns(d, 3, 2)) + " " + std::string(Columns(t, 0, 5));
-}
 
 // The tally records of a file as the history keeps them, each under network.
 void AddRecords(std::vector<history::ConferenceMessages>& conferences, std::string_view records,
@@ -50,7 +43,7 @@ std::vector<history::NetworkTotals> NetworkLines(const report::ReportModel& mode
 
 history::RunRecord MakeRunRecord(const CompleteRun& run) {
     history::RunRecord record;
-    record.stamp = Stamp(run.date_text, run.time_text);
+    record.stamp = history::StampText(run.moment);
     record.system_name = run.system_name;
     record.log_size = run.log.Size();
     record.log_hash = run.log.Hash();

@@ -94,14 +94,11 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     if (observe) outcome.log = ImportLogBytes{log.Size(), log.Hash()};
     tally::SortedTallyFiles sorted = tally::RunTallySortCycle(config.networks, names, *open.tally);
     open.tally.reset();
-    // The date step and the time step take their fields from one reading of the clock,
-    // here: the date line is the moment the reports are written, also in a run that goes
-    // past midnight, and so is the history's stamp.
+    // The date stamp takes its fields from one reading of the clock, here: the date line is
+    // the moment the reports are written, also in a run that goes past midnight, and so is
+    // the history's stamp.
     const platform::ClockReading now = platform::ReadClock();
-    report::DateStamp stamp = report::DateStep(now.date);
-    report::TimeStep(stamp, now.time);
-
-    report::ReportInput input{params.report_base, system_name, stamp, sorted};
+    report::ReportInput input{params.report_base, system_name, report::DateStampOf(now), sorted};
     report::ReportModel model = report::WritePlainReport(input, config.networks);
     report::WriteColourReport(params.report_base, model);
     // The reports are in place: what follows cannot take them back.
@@ -112,9 +109,9 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     if (history) {
         EnterSection(Section::History);
         try {
-            outcome.repeat = history->Record(MakeRunRecord(
-                                 {now.date, now.time, system_name, log, config.networks, sorted,
-                                  model, *outcome.unlisted})) == history::Recorded::Repeat;
+            outcome.repeat = history->Record(MakeRunRecord({now, system_name, log, config.networks,
+                                                            sorted, model, *outcome.unlisted})) ==
+                             history::Recorded::Repeat;
             outcome.recorded = true;
         } catch (const Error& e) {
             outcome.not_recorded = e.what();

@@ -32,8 +32,7 @@ void Build(Built& b, const std::vector<Network>& networks, std::string system = 
         b.table.push_back({n.name, n.conferences});
         b.tallies.push_back(n.records);
     }
-    DateStamp stamp = DateStep("03-04-1996");
-    TimeStep(stamp, "14:05:00");
+    DateStamp stamp = DateStampOf({1996, 3, 4, 14, 5, 0});
     b.model = BuildReportModel({"NEWMAIL", std::move(system), stamp, b.tallies}, b.table,
                                {Section::PlainBoxHead, Section::PlainBoxBody});
 }

@@ -33,6 +33,14 @@ bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Today as the import log's header writes a date: mm-dd-yyyy.
+std::string Today() {
+    platform::ClockReading now = platform::ReadClock();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month, now.day, now.year);
+    return text;
+}
+
 TEST(Check, TheExampleBbsNamesTheMailNoBoxShowsAndChangesNothing) {
     ScratchDirectory dir;
     fs::copy(test::SourcePath("example"), ".", fs::copy_options::recursive);
@@ -66,7 +74,7 @@ struct Board {
     std::vector<std::string> lines = {test::DetailLine("Chat", 3), test::DetailLine("Main", 2)};
     std::string mconf_tail;                            // bytes after the whole records
     std::string log_end = "";                          // appended to the log as it stands
-    std::string header_date = platform::SystemDate();  // in the log's "Started" line
+    std::string header_date = Today();  // in the log's "Started" line
     std::string conference_directory = "bbs/";
 
     void Write() const {
@@ -159,7 +167,7 @@ TEST(Check, TheLogsAgeIsTheFirstDateOfItsHeaderLines) {
         std::string detail;   // a conference whose name is in the first detail line
         bool dated, warned;
     } cases[] = {
-        {"today's date", platform::SystemDate(), "Chat", true, false},
+        {"today's date", Today(), "Chat", true, false},
         {"an old date", "01-02-2003", "Chat", true, true},
         {"year first", "2003-01-02", "Chat", false, false},
         {"one digit of the month", "1-02-2003", "Chat", false, false},

@@ -62,6 +62,12 @@ struct Findings {
     }
 };
 
+// A field as its digits begin, the blanks before them dropped.
+std::string_view WithoutLeadingBlanks(std::string_view field) {
+    field.remove_prefix(std::min(field.find_first_not_of(' '), field.size()));
+    return field;
+}
+
 // "a, b and c".
 std::string Listed(const std::vector<std::string>& items) {
     std::string text;
@@ -194,18 +200,10 @@ void UnshownFiles(Findings& found, const tally::UnlistedMail& unlisted,
                   const bbs::NetworkTable& networks) {
     for (const tally::UnshownTallyFile& file : unlisted.unshown_files) {
         std::vector<std::string> conferences;
-        const std::string& records = file.records;
-        for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
-             at += tally::kTallyRecordLength) {
-            std::string_view record(records.data() + at, tally::kTallyRecordLength);
-            std::string_view number = record.substr(0, tally::kNumberWidth);
-            number.remove_prefix(std::min(number.find_first_not_of(' '), number.size()));
-            std::string_view name =
-                TrimTrailingBlanks(record.substr(tally::kNameOffset, tally::kNameWidth));
-            std::string_view count = record.substr(tally::kCountOffset, tally::kCountWidth);
-            count.remove_prefix(std::min(count.find_first_not_of(' '), count.size()));
-            conferences.push_back(std::string(number) + " " + Quoted(name) + " (" +
-                                  std::string(count) + ")");
+        for (tally::TallyRecordView record : tally::TallyRecords(file.records)) {
+            conferences.push_back(std::string(WithoutLeadingBlanks(record.NumberField())) + " " +
+                                  Quoted(TrimTrailingBlanks(record.NameField())) + " (" +
+                                  std::string(WithoutLeadingBlanks(record.CountField())) + ")");
         }
         std::vector<std::string> fields;
         std::string spelled;
@@ -312,20 +310,17 @@ void Boxes(Findings& found, const bbs::NetworkTable& networks, const tally::Tall
                        " conferences, none receiving mail: no box");
             continue;
         }
-        const std::string& records = *sorted[i];
-        std::size_t count = records.size() / tally::kTallyRecordLength;
+        tally::TallyRecords records(*sorted[i]);
+        std::size_t count = records.size();
         std::int64_t messages = 0;
         for (const report::TotalsRow& row : model.totals) {
             if (row.entry == i) messages = row.messages_imported;
         }
         found.Line(head + std::to_string(count) + " of " + std::to_string(entry.ConferenceCount) +
                    " conferences receiving mail, " + std::to_string(messages) + " messages");
-        for (std::size_t r = 0; r < count; ++r) {
-            std::string_view record(records.data() + r * tally::kTallyRecordLength,
-                                    tally::kTallyRecordLength);
-            found.Line("    " + std::string(record.substr(0, tally::kNumberWidth)) + " " +
-                       Cp437Text(record.substr(tally::kNameOffset, tally::kNameWidth)) + " " +
-                       Cp437Text(record.substr(tally::kCountOffset, tally::kCountWidth)));
+        for (tally::TallyRecordView record : records) {
+            found.Line("    " + std::string(record.NumberField()) + " " +
+                       Cp437Text(record.NameField()) + " " + Cp437Text(record.CountField()));
         }
     }
     found.Line("  Total messages imported: " + std::to_string(model.grand_total));

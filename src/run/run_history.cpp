@@ -1,7 +1,6 @@
 // The history's record of a run, from the tally records and the report model.
 #include "run/run_history.h"
 
-#include "common/number.h"
 #include "history/calendar.h"
 #include "tally/tally_record.h"
 
@@ -12,13 +11,8 @@ namespace {
 // The tally records of a file as the history keeps them, each under network.
 void AddRecords(std::vector<history::ConferenceMessages>& conferences, std::string_view records,
                 const std::string& network) {
-    for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
-         at += tally::kTallyRecordLength) {
-        std::string_view r = records.substr(at, tally::kTallyRecordLength);
-        conferences.push_back({ParseCount(r.substr(tally::kNumberOffset, tally::kNumberWidth)),
-                               std::string(r.substr(tally::kNameOffset, tally::kNameWidth)),
-                               network,
-                               ParseCount(r.substr(tally::kCountOffset, tally::kCountWidth))});
+    for (tally::TallyRecordView r : tally::TallyRecords(records)) {
+        conferences.push_back({r.Number(), std::string(r.NameField()), network, r.Count()});
     }
 }
 

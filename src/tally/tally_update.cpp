@@ -7,9 +7,7 @@
 #include <cstring>
 
 #include "common/error.h"
-#include "common/fixed_field.h"
 #include "common/number.h"
-#include "common/record_file.h"
 #include "platform/file.h"
 #include "platform/open_files.h"
 #include "tally/tally_record.h"
@@ -146,15 +144,11 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     file.disk_length = disk.SizeAtOpen();
     // Made by this run, the file is empty; one that was there already is read as it is.
     if (file.disk_length != 0) file.bytes = disk.ReadToEnd();
-    std::size_t count = RecordCount(file.bytes.size(), kTallyRecordLength);
-    for (std::size_t t = 0; t < count; ++t) {
-        std::string_view record(file.bytes.data() + t * kTallyRecordLength, kTallyRecordLength);
+    for (TallyRecordView record : TallyRecords(file.bytes)) {
         Index(static_cast<std::uint32_t>(index), record, static_cast<std::uint32_t>(counts_.size()),
               true);
         file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
-        counts_.push_back(
-            {static_cast<std::int32_t>(ParseCount(record.substr(kCountOffset, kCountWidth))),
-             false});
+        counts_.push_back({static_cast<std::int32_t>(record.Count()), false});
     }
     if (static_cast<std::size_t>(disk.Descriptor()) < keep_open_below_)
         file.disk.emplace(std::move(disk));
@@ -174,13 +168,12 @@ std::string_view RecordKey(char (&key)[4 + kCountOffset], std::uint32_t file,
 
 }  // namespace
 
-void ImportTally::Index(std::uint32_t file, std::string_view record, std::uint32_t count,
+void ImportTally::Index(std::uint32_t file, TallyRecordView record, std::uint32_t count,
                         bool by_number) {
     char key[4 + kCountOffset];
-    record_by_name_.Insert(RecordKey(key, file, record.substr(kNameOffset, kNameWidth)), count);
+    record_by_name_.Insert(RecordKey(key, file, record.NameField()), count);
     if (by_number) {
-        record_by_number_and_name_.Insert(RecordKey(key, file, record.substr(0, kCountOffset)),
-                                          count);
+        record_by_number_and_name_.Insert(RecordKey(key, file, record.NumberAndName()), count);
     }
 }
 
@@ -196,16 +189,18 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
         // A record keeps a name's first 25 characters. A name of up to 25 is found by its
         // name alone; a longer one only in the record that also holds its own conference
         // number, so two names that agree in their first 25 characters stay apart.
-        char fields[kCountOffset], key[4 + kCountOffset];
-        std::memset(fields, ' ', sizeof fields);
+        // The record looked for, its number and name fields filled as the record would hold
+        // them (its count is not looked at).
+        char wanted[kTallyRecordLength], key[4 + kCountOffset];
+        std::memset(wanted, ' ', sizeof wanted);
         bool long_name = conference_name.size() > kNameWidth;
-        if (long_name && numbered) std::memcpy(fields, number, kNumberWidth);
-        conference_name.copy(fields + kNameOffset, kNameWidth);
+        if (long_name && numbered) std::memcpy(wanted + kNumberOffset, number, kNumberWidth);
+        conference_name.copy(wanted + kNameOffset, kNameWidth);
+        TallyRecordView record(std::string_view(wanted, sizeof wanted));
         std::uint32_t found =
-            long_name ? record_by_number_and_name_.Find(
-                            RecordKey(key, match.file, std::string_view(fields, kCountOffset)))
-                      : record_by_name_.Find(RecordKey(
-                            key, match.file, std::string_view(fields + kNameOffset, kNameWidth)));
+            long_name
+                ? record_by_number_and_name_.Find(RecordKey(key, match.file, record.NumberAndName()))
+                : record_by_name_.Find(RecordKey(key, match.file, record.NameField()));
         if (found != NameIndex::kAbsent && (numbered || !long_name))
             match.count = static_cast<std::int32_t>(found);
     }
@@ -244,8 +239,8 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     // A record made here is found by number only for a long name: a configuration
     // record with a name of up to 25 characters never looks a record up by number, and
     // one with a longer name only finds records that carry its own number.
-    Index(match.file, std::string_view(file.bytes).substr(t * kTallyRecordLength),
-          static_cast<std::uint32_t>(counts_.size()), conference_name.size() > kNameWidth);
+    Index(match.file, TallyRecords(file.bytes)[t], static_cast<std::uint32_t>(counts_.size()),
+          conference_name.size() > kNameWidth);
     match.count = static_cast<std::int32_t>(counts_.size());
     file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
     counts_.push_back({static_cast<std::int32_t>(message_count), false});

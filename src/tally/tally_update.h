@@ -19,6 +19,7 @@
 #include "platform/file.h"
 #include "tally/detail_line.h"
 #include "tally/tally_names.h"
+#include "tally/tally_record.h"
 #include "tally/unlisted_mail.h"
 
 namespace marfin::tally {
@@ -117,7 +118,7 @@ private:
     TallyFile& Open(std::size_t file);
     // Makes a tally record (of file, with its count at counts_[count]) one to be found by
     // its name field, and by number and name when by_number is set.
-    void Index(std::uint32_t file, std::string_view record, std::uint32_t count, bool by_number);
+    void Index(std::uint32_t file, TallyRecordView record, std::uint32_t count, bool by_number);
     void Tally(Match& match, std::string_view conference_name, std::int64_t message_count);
     void FindSharedNames(const bbs::ConferenceConfiguration& config);
     void NoteUnknownName(const DetailLine& line, std::uint64_t hash);

@@ -42,7 +42,7 @@ history::RunRecord DailyRun(const std::vector<BoardConference>& conferences, his
         totals.messages += messages;
     }
     run.unknown_names = {{"Unknown Echo 991", 3}, {"Unknown Echo 995", 1}};
-    run.unshown_tallies = {{".DAT", {""}, 5, {{1, "New Users", "", 5}}}};
+    run.unshown_files = {{".DAT", {""}, 5, test::TallyRecordBytes(1, "New Users", 5)}};
     return run;
 }
 

@@ -2,21 +2,8 @@
 #include "run/run_history.h"
 
 #include "history/calendar.h"
-#include "tally/tally_record.h"
 
 namespace marfin::run {
-
-namespace {
-
-// The tally records of a file as the history keeps them, each under network.
-void AddRecords(std::vector<history::ConferenceMessages>& conferences, std::string_view records,
-                const std::string& network) {
-    for (tally::TallyRecordView r : tally::TallyRecords(records)) {
-        conferences.push_back({r.Number(), std::string(r.NameField()), network, r.Count()});
-    }
-}
-
-}  // namespace
 
 std::vector<history::NetworkTotals> NetworkLines(const report::ReportModel& model,
                                                  const bbs::NetworkTable& networks) {
@@ -46,27 +33,17 @@ history::RunRecord MakeRunRecord(const CompleteRun& run) {
     // The totals box's lines, and a line of no mail for every other network of the
     // table: a feed that has gone silent is told by its runs without mail.
     record.networks = NetworkLines(run.model, run.networks);
-    // Every tally record, shown in a box or not, whatever its count.
+    // Every tally record of the boxes' files, whatever its count; those of the files no box
+    // shows are with the mail no box showed.
     for (std::size_t i = 0; i < run.networks.size(); ++i) {
-        if (run.sorted[i]) AddRecords(record.conferences, *run.sorted[i], run.networks[i].Name);
+        if (!run.sorted[i]) continue;
+        std::vector<history::ConferenceMessages> shown =
+            history::ConferencesOf(*run.sorted[i], run.networks[i].Name);
+        record.conferences.insert(record.conferences.end(), shown.begin(), shown.end());
     }
-    for (const tally::UnknownName& name : run.unlisted.unknown_names) {
-        record.unknown_names.push_back({name.name, name.messages});
-    }
-    for (const tally::UnshownTallyFile& file : run.unlisted.unshown_files) {
-        history::UnshownTally& unshown = record.unshown_tallies.emplace_back(
-            history::UnshownTally{file.file, file.network_names, file.messages, {}});
-        // Distinct network fields never share a tally file: the records are the field's.
-        std::string field = file.network_names.empty() ? "" : file.network_names.front();
-        AddRecords(unshown.conferences, file.records, field);
-    }
-    for (const tally::SharedName& name : run.unlisted.shared_names) {
-        history::SharedName shared{name.name, {}};
-        for (const std::string& network : name.networks) {
-            shared.networks.push_back({network, name.messages});
-        }
-        record.shared_names.push_back(std::move(shared));
-    }
+    record.unknown_names = run.unlisted.unknown_names;
+    record.unshown_files = run.unlisted.unshown_files;
+    record.shared_names = run.unlisted.shared_names;
     return record;
 }
 

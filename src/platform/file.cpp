@@ -15,6 +15,7 @@
 
 #include "common/error.h"
 #include "platform/fault_seam.h"
+#include "platform/file_identity.h"
 #include "platform/stop_signal.h"
 
 namespace marfin::platform {
@@ -84,6 +85,23 @@ File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
     // O_NONBLOCK only kept the open from waiting on a FIFO; on a regular file it changes
     // nothing, so it stays set.
     return File(fd, path, std::string(role), static_cast<std::uint64_t>(st.st_size));
+}
+
+void File::CheckCreate(const std::string& path, std::string_view role) {
+    std::string action = "cannot open " + std::string(role);
+    // As Open meets them: a link is refused, a directory fails its open, anything else that
+    // is no regular file is refused once open.
+    if (std::optional<struct stat> st = StatusOf(path, Links::DoNotFollow)) {
+        if (S_ISLNK(st->st_mode)) {
+            throw Error(
+                Cause(action, path, "it is a symbolic link, and marfin never writes through one"));
+        }
+        if (S_ISDIR(st->st_mode)) throw Error(SystemCause(action, path, EISDIR));
+        if (!S_ISREG(st->st_mode)) throw Error(Cause(action, path, "it is not a regular file"));
+    }
+    if (int e = AccessFor(DirectoryOf(path), W_OK | X_OK)) {
+        throw Error(SystemCause(action, path, e) + (e == ENOENT ? NotFoundHint(path) : ""));
+    }
 }
 
 File::File(int fd, std::string path, std::string role, std::uint64_t size_at_open)
@@ -295,6 +313,18 @@ int RemoveFileAt(int directory, const std::string& name, const std::string& text
     ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Remove, text)) return e;
     return ::unlinkat(directory, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int CheckRemoveFile(const std::string& path) {
+    std::optional<struct stat> file = StatusOf(path, Links::DoNotFollow);
+    if (!file) return ENOENT;
+    std::string directory = DirectoryOf(path);
+    if (int e = AccessFor(directory, W_OK | X_OK)) return e;
+    // In a sticky directory only the file's owner, the directory's owner and root may remove.
+    uid_t user = ::geteuid();
+    std::optional<struct stat> in = StatusOf(directory, Links::Follow);
+    if (user == 0 || !in || (in->st_mode & S_ISVTX) == 0 || in->st_uid == user) return 0;
+    return file->st_uid != user ? EPERM : 0;
 }
 
 int RenameFile(const std::string& from, const std::string& to) {

@@ -41,6 +41,10 @@ enum class OpenMode {
 class File : public ByteSource {
 public:
     static File Open(const std::string& path, OpenMode mode, std::string_view role);
+    // What Open(path, ReadWrite or Write, role) of a file it must make would meet, with
+    // nothing made (a dry run): a name there that is no regular file, or a directory this
+    // user may not make a file in. Throws the Error the open would throw.
+    static void CheckCreate(const std::string& path, std::string_view role);
     // Wraps a descriptor made elsewhere (a temporary file).
     File(int fd, std::string path, std::string role, std::uint64_t size_at_open = 0);
     File(File&& other) noexcept;
@@ -107,6 +111,10 @@ std::optional<DirectoryListing> ListDirectory(const std::string& path);
 
 // Returns 0 or the errno value of the failure.
 int RemoveFile(const std::string& path);
+// What RemoveFile(path) would meet, with nothing removed (a dry run): 0, or the errno value
+// of no file there, of a directory this user may not change, or of a sticky one where the
+// file is another's.
+int CheckRemoveFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);
 int SyncDirectory(const std::string& path);
 

@@ -77,9 +77,10 @@ std::string SortThroughText(std::string_view records) {
 // A work file left by a run that stopped in the middle of the cycle is removed; the
 // directory as read at the start of the cycle says whether there is one.
 void RemoveLeftoverWorkFile(const std::string& work_file,
-                            const std::optional<platform::DirectoryListing>& listing) {
+                            const std::optional<platform::DirectoryListing>& listing,
+                            RunMode mode) {
     if (listing && !listing->count(work_file)) return;
-    RemoveStaleFile(work_file);
+    RemoveStaleFile(work_file, mode);
 }
 
 }  // namespace
@@ -131,7 +132,8 @@ SortedTallyFiles RunTallySortCycle(const bbs::NetworkTable& networks, const Tall
     for (std::size_t i = 0; i < networks.size(); ++i) {
         if (!file_of[i]) continue;
         std::string records = SortTallyRecords(tally.Records(*file_of[i]));
-        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), listing);
+        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), listing,
+                               tally.Mode());
         tally.WriteOut(*file_of[i], records);
         EnterSection(Section::SortRename);
         sorted[i] = std::move(records);

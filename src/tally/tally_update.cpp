@@ -14,12 +14,12 @@
 
 namespace marfin::tally {
 
-void RemoveStaleFile(const std::string& name) {
-    int e = platform::RemoveFile(name);
+void RemoveStaleFile(const std::string& name, RunMode mode) {
+    int e = mode == RunMode::Run ? platform::RemoveFile(name) : platform::CheckRemoveFile(name);
     if (e != 0 && e != ENOENT) throw Error(SystemCause("cannot delete", name, e));
 }
 
-void DeleteStaleTallyFiles(const TallyNames& names) {
+void DeleteStaleTallyFiles(const TallyNames& names, RunMode mode) {
     // One reading of the directory spares the probe of every name that is not there.
     std::optional<platform::DirectoryListing> listing = platform::ListDirectory(".");
     for (const std::string& file : names.AllTallyFileNames()) {
@@ -31,13 +31,13 @@ void DeleteStaleTallyFiles(const TallyNames& names) {
         }
         bool exists = kind == platform::EntryKind::RegularFile ||
                       (kind == platform::EntryKind::AskTheProbe && platform::FileExists(file));
-        if (exists) RemoveStaleFile(file);
+        if (exists) RemoveStaleFile(file, mode);
     }
 }
 
 ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names,
-                         TallyDisk disk)
-    : disk_(disk), record_count_(config.ConferenceRecordCount) {
+                         RunMode mode)
+    : mode_(mode), record_count_(config.ConferenceRecordCount) {
     std::vector<Match> in_record_order;
     std::vector<std::uint32_t> name_of;  // conference_index_ entry of each record
     std::vector<std::uint32_t> first;    // matches_ position of each name, counted first
@@ -133,7 +133,8 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
         record_by_name_.Reserve(record_count_);
         keep_open_below_ = platform::OpenFileLimit() / 2;
     }
-    if (disk_ == TallyDisk::None) {
+    if (mode_ == RunMode::DryRun) {
+        platform::File::CheckCreate(file.name, "tally file");
         EnterSection(Section::TallyRecordRead);
         created_[index] = 1;
         return file;
@@ -373,13 +374,14 @@ std::string ImportTally::Records(std::size_t index) const {
 
 void ImportTally::WriteOut(std::size_t index, std::string_view bytes) {
     TallyFile& file = files_[index];
+    file.written = true;
+    if (mode_ == RunMode::DryRun) return;
     if (!file.disk) {
         file.disk.emplace(platform::File::Open(file.name, platform::OpenMode::Write, "tally file"));
         file.disk_length = file.disk->SizeAtOpen();
     }
     file.disk->WriteAt(0, bytes);
     if (file.disk_length > bytes.size()) file.disk->Truncate(bytes.size());
-    file.written = true;
     platform::File disk = std::move(*file.disk);
     file.disk.reset();
     disk.Close();

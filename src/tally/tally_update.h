@@ -16,6 +16,7 @@
 
 #include "bbs/conference_config.h"
 #include "common/name_index.h"
+#include "common/run_mode.h"
 #include "platform/file.h"
 #include "tally/detail_line.h"
 #include "tally/tally_names.h"
@@ -25,21 +26,22 @@
 namespace marfin::tally {
 
 // Removes the previous run's tally files: those of the NetworkTable's entries and of
-// every NetworkName text in the configuration (section 5).
-void DeleteStaleTallyFiles(const TallyNames& names);
+// every NetworkName text in the configuration (section 5); a dry run removes none, and
+// stops where a removal would fail.
+void DeleteStaleTallyFiles(const TallyNames& names, RunMode mode = RunMode::Run);
 
 // Removes a tally or work file that an earlier run left. A file that is not there is no
 // error; any other failure throws Error ("cannot delete").
-void RemoveStaleFile(const std::string& name);
+void RemoveStaleFile(const std::string& name, RunMode mode = RunMode::Run);
 
-// Where a tally file of the import lies: on disk, created at its network's first match, or
-// only in memory (for a check that changes nothing), as an empty new file would start.
-enum class TallyDisk { Files, None };
-
+// A run's tally files are made on disk, each at its network's first match; a dry run's
+// stay in memory, each starting as the empty file the run would make (the run has removed
+// the earlier one), where this user could make it.
 class ImportTally {
 public:
     ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names,
-                TallyDisk disk = TallyDisk::Files);
+                RunMode mode = RunMode::Run);
+    RunMode Mode() const { return mode_; }
 
     // Tallies detail lines in file order. Each line enters section 9, then the sections
     // of its matching configuration records (10 to 17), and leaves the last one in force
@@ -124,7 +126,7 @@ private:
     void NoteUnknownName(const DetailLine& line, std::uint64_t hash);
     void NoteSharedName(std::uint32_t first_match, std::int64_t message_count);
 
-    TallyDisk disk_;
+    RunMode mode_;
     std::size_t record_count_;
     std::size_t first_broken_record_ = 0;  // 0: every record's name fields hold a NUL
     std::vector<TallyFile> files_;

@@ -153,19 +153,21 @@ struct StoppedRun {
     std::string errors;
 };
 
-StoppedRun RunRaisingSignalAt(int k, bool& raised) {
+StoppedRun RunRaisingSignalAt(int k, bool& raised, bool check = false) {
     int seen = 0;
     raised = false;
     platform::CatchStopSignals();
-    test::MarfinRun run = test::RunMarfinHere({"run.cfg"}, [&](platform::FileOp, std::string_view) {
+    auto raise = [&](platform::FileOp, std::string_view) {
         if (++seen == k) {
             raised = true;
             ::raise(SIGINT);
         }
         return 0;
-    });
+    };
+    test::MarfinRun run = check ? test::CheckMarfinHere({"run.cfg"}, raise)
+                                : test::RunMarfinHere({"run.cfg"}, raise);
     ::signal(SIGINT, SIG_DFL);
-    return {run.status, run.err};
+    return {run.status, run.err + run.out};
 }
 
 TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
@@ -201,6 +203,29 @@ TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
         EXPECT_EQ(test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")), clean_plain) << where;
     }
     EXPECT_GT(stops, 10);
+}
+
+// --check stopped the same way: it ends as a stopped run does, says nothing of where a run
+// would stop, and has changed nothing.
+TEST(Process, AStopSignalEndsACheckAsItEndsARun) {
+    ScratchDirectory clean_dir;
+    SmallBbs();
+    bool raised = false;
+    ASSERT_EQ(RunRaisingSignalAt(0, raised, true).status, 0);
+    const std::regex cause("marfin: stopped by SIGINT in section (1|[3-9]|1[0-9]|2[0-9])\n");
+    for (int k = 1;; ++k) {
+        ScratchDirectory dir;
+        SmallBbs();
+        const auto before = test::Snapshot(dir.Path(), test::SnapshotDetail::kModeAndTime);
+        StoppedRun check = RunRaisingSignalAt(k, raised, true);
+        if (!raised) break;
+        std::string where = "signal before file operation " + std::to_string(k);
+        EXPECT_EQ(check.status, 128 + SIGINT) << where;
+        std::smatch line;
+        EXPECT_TRUE(std::regex_search(check.errors, line, cause)) << where << ": " << check.errors;
+        EXPECT_EQ(check.errors.find("A run would"), std::string::npos) << where;
+        EXPECT_EQ(test::Snapshot(dir.Path(), test::SnapshotDetail::kModeAndTime), before) << where;
+    }
 }
 
 // A file size limit (`ulimit -f`) below a report's size: the write fails in its section

@@ -4,10 +4,24 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "run/check.h"
 #include "run/run_sequence.h"
 #include "support/sqlite_fault_layer.h"
 
 namespace marfin::test {
+
+namespace {
+
+std::string TextOf(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char block[4096];
+    while (std::size_t n = std::fread(block, 1, sizeof block, file)) text.append(block, n);
+    std::fclose(file);
+    return text;
+}
+
+}  // namespace
 
 MarfinRun RunMarfinHere(const run::RunOptions& options, platform::FaultHook hook) {
     std::FILE* console_out = std::tmpfile();
@@ -18,13 +32,19 @@ MarfinRun RunMarfinHere(const run::RunOptions& options, platform::FaultHook hook
     int status = run::RunSequence(options, console, errors);
     platform::SetFaultHook(nullptr);
     console.Finish();
-    std::string text;
-    std::rewind(errors);
-    char block[4096];
-    while (std::size_t n = std::fread(block, 1, sizeof block, errors)) text.append(block, n);
     std::fclose(console_out);
-    std::fclose(errors);
-    return {status, text};
+    return {status, TextOf(errors), ""};
+}
+
+MarfinRun CheckMarfinHere(const run::RunOptions& options, platform::FaultHook hook) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    UseSqliteFaultLayer();
+    platform::SetFaultHook(std::move(hook));
+    int status = run::CheckRun(options, out, errors);
+    platform::SetFaultHook(nullptr);
+    std::string err = TextOf(errors);
+    return {status, err, TextOf(out)};
 }
 
 }  // namespace marfin::test

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "common/usage_error.h"
+
 namespace marfin::run {
 
 // What a run is asked for besides its run parameters file.
@@ -26,10 +28,6 @@ struct CommandLine {
     RunOptions options;
 };
 
-// A command line that is none of the usage's forms, and why.
-struct UsageError {
-    std::string cause;
-};
 
 std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* const* argv);
 

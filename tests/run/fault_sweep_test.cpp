@@ -238,5 +238,27 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
     std::printf("faults injected and survived: %d\n", faults_survived);
 }
 
+// A run that fails while the trap cannot write the tally files out either: the trap tells
+// both causes, the run's first, as it tells a metrics file it cannot write.
+TEST(FaultSweep, TheTrapTellsATallyFileItCannotWriteOut) {
+    test::ScratchDirectory dir;
+    WriteBbs();
+    int log_reads = 0;
+    test::MarfinRun run = test::RunMarfinHere({"run.cfg"}, [&](FileOp op, std::string_view path) {
+        if (op == FileOp::Read && path == "bbs/IMPORT.LOG" && ++log_reads == 2) return EIO;
+        if (op == FileOp::Write && path.size() > 4 && path.substr(path.size() - 4) == ".DAT") {
+            return ENOSPC;
+        }
+        return 0;
+    });
+    ASSERT_GE(log_reads, 2) << "the import log is read in more than one call";
+    EXPECT_NE(run.status, 0);
+    const std::string first = "marfin: cannot read import log 'bbs/IMPORT.LOG': Input/output error\n";
+    EXPECT_EQ(run.err.substr(0, first.size()), first) << run.err;
+    std::string told = run.err.substr(std::min(first.size(), run.err.size()));
+    EXPECT_EQ(told.rfind("marfin: cannot write tally file '", 0), 0u) << run.err;
+    EXPECT_NE(told.find("': No space left on device\n"), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace marfin

@@ -13,7 +13,7 @@ namespace marfin::bench {
 std::vector<BoardConference> BoardConferences(const std::vector<test::Conference>& conferences) {
     bbs::ConferenceConfiguration config = test::Configuration(test::ConferenceFile(conferences));
     std::vector<BoardConference> board;
-    for (std::size_t n = 1; n <= config.ConferenceRecordCount; ++n) {
+    for (std::size_t n = 1; n <= config.record_count; ++n) {
         const bbs::ConferenceRecord& record = config.records[n - 1];
         board.push_back({static_cast<std::int64_t>(n),
                          Fit(record.ConferenceName.value_or(""), tally::kNameWidth),

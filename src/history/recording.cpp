@@ -184,11 +184,11 @@ std::vector<Figure> FiguresOf(const Database& database,
 // The run's conferences: a row each (its month not folded), or added to its month's rows;
 // their days of first and latest mail moved to the run's day where it lies outside them.
 void InsertConferences(Database& database, std::int64_t run, const RunRecord& record,
-                       const std::vector<std::int64_t>& ids, const std::string& folded_before) {
+                       const std::vector<std::int64_t>& ids, const std::string& first_unfolded) {
     std::vector<Figure> figures = FiguresOf(database, record.conferences, ids);
     if (figures.empty()) return;
     std::string day = record.stamp.substr(0, 10), month = day.substr(0, 7);
-    if (month < folded_before) {
+    if (month < first_unfolded) {
         RowBatch add(database,
                      "INSERT INTO month_conferences (month, conference_id, messages) VALUES", 3,
                      "ON CONFLICT DO UPDATE SET messages = messages + excluded.messages");
@@ -340,12 +340,12 @@ Recorded History::Record(const RunRecord& record) {
         .Run();
     std::int64_t id = database.LastInsertId();
     ConferenceDirectory directory(database);
-    std::string folded_before = ReadFoldedBefore(database);
+    std::string first_unfolded = FirstUnfoldedMonth(database);
     InsertTotals(database, directory, id, run);
     ConferenceIds ids = IdsOf(directory, stored);
-    InsertConferences(database, id, run, ids.shown, folded_before);
+    InsertConferences(database, id, run, ids.shown, first_unfolded);
     InsertUnlisted(database, id, stored, ids.unshown);
-    FoldPastRetention(database, options_.retention_days, folded_before);
+    FoldPastRetention(database, options_.retention_days, first_unfolded);
     transaction.Commit();
     return Recorded::New;
 }

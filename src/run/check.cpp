@@ -120,7 +120,7 @@ void ReadTheBbsFiles(Findings& found, const RunParameters& params, const std::st
     found.Line("Run parameters file '" + Printable(params.path) + "':");
     found.Line("  system name        " + Quoted(system_name));
     found.Line("  configuration      '" + Printable(config.path) +
-               "': " + std::to_string(config.ConferenceRecordCount) + " conferences in " +
+               "': " + std::to_string(config.record_count) + " conferences in " +
                std::to_string(config.networks.size()) + " networks");
 }
 
@@ -255,7 +255,7 @@ void SharedNames(Findings& found, const tally::UnlistedMail& unlisted) {
 
 void IncompleteRecord(Findings& found, const bbs::ConferenceConfiguration& config,
                       const std::optional<std::string>& name) {
-    if (config.incomplete_record_bytes == 0 || config.ConferenceRecordCount == 0) return;
+    if (config.incomplete_record_bytes == 0 || config.record_count == 0) return;
     found.Warn("MCONF.DAT ends in " + std::to_string(config.incomplete_record_bytes) +
                    " bytes of an incomplete record, which are never read" +
                    (name ? ": the conference " + Quoted(*name) + " written there is left out" : ""),
@@ -327,13 +327,13 @@ void HistoryHolds(Findings& found, const std::string& path,
                    "recording, then records");
         return;
     }
-    history::Coverage coverage;
-    if (checked.history) coverage = checked.history->Covers();
-    if (!coverage.newest) {
+    history::HistorySpan span;
+    if (checked.history) span = checked.history->Span();
+    if (!span.newest) {
         found.Line(line + "no run recorded yet");
     } else {
-        found.Line(line + std::to_string(coverage.runs) + (coverage.runs == 1 ? " run" : " runs") +
-                   " recorded, the newest on " + history::DateText(*coverage.newest));
+        found.Line(line + std::to_string(span.runs) + (span.runs == 1 ? " run" : " runs") +
+                   " recorded, the newest on " + history::DateText(*span.newest));
     }
 }
 

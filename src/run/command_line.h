@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "common/usage_error.h"
+#include "history/retention.h"
 
 namespace marfin::run {
 
@@ -18,7 +19,8 @@ struct RunOptions {
     bool summary = false;                     // --summary: one line on standard error at the end
     std::optional<std::string> metrics = {};  // --metrics FILE: the Prometheus text file
     std::optional<std::string> history = {};  // --history FILE: the mail history
-    int retention_days = 400;  // --retention DAYS: conference rows kept per run this long
+    // --retention DAYS: conference rows kept per run this long
+    int retention_days = history::kDefaultRetentionDays;
 };
 
 enum class Request { Run, Check, Help, Version };

@@ -37,7 +37,7 @@ void DeleteStaleTallyFiles(const TallyNames& names, RunMode mode) {
 
 ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names,
                          RunMode mode)
-    : mode_(mode), record_count_(config.ConferenceRecordCount) {
+    : mode_(mode), record_count_(config.record_count) {
     std::vector<Match> in_record_order;
     std::vector<std::uint32_t> name_of;  // conference_index_ entry of each record
     std::vector<std::uint32_t> first;    // matches_ position of each name, counted first
@@ -247,23 +247,23 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     counts_.push_back({static_cast<std::int32_t>(message_count), false});
 }
 
-ImportTally::LineKey ImportTally::PrepareLine(std::string_view conference_name) const {
+ImportTally::LineKey ImportTally::HashName(std::string_view conference_name) const {
     std::uint64_t hash = NameIndex::Hash(conference_name);
     conference_index_.PrefetchSlot(hash);
     return {hash, NameIndex::kAbsent, kNoMatch};
 }
 
-void ImportTally::LocateLine(LineKey& key) const {
+void ImportTally::FindCandidate(LineKey& key) const {
     key.entry = conference_index_.Candidate(key.hash);
     if (key.entry != NameIndex::kAbsent) conference_index_.PrefetchCell(key.entry);
 }
 
-void ImportTally::ResolveLine(LineKey& key, std::string_view conference_name) const {
+void ImportTally::ConfirmName(LineKey& key, std::string_view conference_name) const {
     key.first_match = conference_index_.Confirm(key.entry, conference_name, key.hash);
     if (key.first_match != kNoMatch) __builtin_prefetch(&matches_[key.first_match]);
 }
 
-void ImportTally::ReachLine(const LineKey& key) const {
+void ImportTally::FetchFirstCount(const LineKey& key) const {
     if (key.first_match == kNoMatch) return;
     const Match& match = matches_[key.first_match];
     __builtin_prefetch(&files_[match.file]);
@@ -307,11 +307,11 @@ void ImportTally::Add(std::span<const DetailLine> lines) {
     for (std::size_t at = 0; at < lines.size(); at += kBatch) {
         std::span<const DetailLine> batch = lines.subspan(at, std::min(kBatch, lines.size() - at));
         for (std::size_t i = 0; i < batch.size(); ++i)
-            keys[i] = PrepareLine(batch[i].conference_name);
-        for (std::size_t i = 0; i < batch.size(); ++i) LocateLine(keys[i]);
+            keys[i] = HashName(batch[i].conference_name);
+        for (std::size_t i = 0; i < batch.size(); ++i) FindCandidate(keys[i]);
         for (std::size_t i = 0; i < batch.size(); ++i)
-            ResolveLine(keys[i], batch[i].conference_name);
-        for (std::size_t i = 0; i < batch.size(); ++i) ReachLine(keys[i]);
+            ConfirmName(keys[i], batch[i].conference_name);
+        for (std::size_t i = 0; i < batch.size(); ++i) FetchFirstCount(keys[i]);
         for (std::size_t i = 0; i < batch.size(); ++i) {
             EnterSection(Section::DetailLine);
             TallyLine(batch[i], keys[i]);

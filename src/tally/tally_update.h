@@ -69,20 +69,21 @@ public:
     void WriteTallyFiles();
 
 private:
-    // A line on its way through a batch: PrepareLine starts bringing the name's index
-    // slot into the cache, LocateLine reads the slot and starts on the name's cell,
-    // ResolveLine checks the name and starts on its configuration records, ReachLine
-    // starts on the count of the first one's tally record, and TallyLine tallies it.
+    // A line on its way through a batch, a step a stage: HashName hashes the name and starts
+    // bringing its index slot into the cache, FindCandidate reads the slot and starts on the
+    // name's cell, ConfirmName checks the name and starts on its configuration records,
+    // FetchFirstCount starts on the count of the first one's tally record, and TallyLine
+    // tallies it.
     static constexpr std::uint32_t kNoMatch = NameIndex::kAbsent;  // the name is no conference's
     struct LineKey {
         std::uint64_t hash = 0;
         std::uint32_t entry = NameIndex::kAbsent;
         std::uint32_t first_match = kNoMatch;
     };
-    LineKey PrepareLine(std::string_view conference_name) const;
-    void LocateLine(LineKey& key) const;
-    void ResolveLine(LineKey& key, std::string_view conference_name) const;
-    void ReachLine(const LineKey& key) const;
+    LineKey HashName(std::string_view conference_name) const;
+    void FindCandidate(LineKey& key) const;
+    void ConfirmName(LineKey& key, std::string_view conference_name) const;
+    void FetchFirstCount(const LineKey& key) const;
     void TallyLine(const DetailLine& line, const LineKey& key);
 
     // The count of one TallyRecord; its MessageCount field is written from it when the

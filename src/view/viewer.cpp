@@ -64,7 +64,7 @@ history::Date AsOfDate(const ViewOptions& options, const history::History& histo
         }
         return *date;
     }
-    std::optional<history::Date> newest = history.Covers().newest;
+    std::optional<history::Date> newest = history.Span().newest;
     if (!newest) throw Error(Cause("cannot show history", history.Path(), "it holds no run yet"));
     return *newest;
 }

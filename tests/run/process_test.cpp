@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "common/error.h"
 #include "platform/fault_seam.h"
@@ -177,7 +178,7 @@ TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
     ASSERT_EQ(RunRaisingSignalAt(0, raised).status, 0);
     const std::string clean_plain = test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS"));
     const std::regex cause("marfin: stopped by SIGINT in section (1|[3-9]|1[0-9]|2[0-7])\n");
-    int stops = 0;
+    std::set<int> stopped_in;
     for (int k = 1;; ++k) {
         ScratchDirectory dir;
         SmallBbs();
@@ -188,10 +189,11 @@ TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
             EXPECT_EQ(run.status, 0);
             break;
         }
-        ++stops;
         std::string where = "signal before file operation " + std::to_string(k);
         EXPECT_EQ(run.status, 128 + SIGINT) << where;
-        EXPECT_TRUE(std::regex_match(run.errors, cause)) << where << ": " << run.errors;
+        std::smatch section;
+        EXPECT_TRUE(std::regex_match(run.errors, section, cause)) << where << ": " << run.errors;
+        if (!section.empty()) stopped_in.insert(std::stoi(section[1]));
         EXPECT_EQ(BbsFiles(), bbs) << where;
         std::string plain = test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS"));
         EXPECT_TRUE(plain == "previous plain report" || plain == clean_plain) << where;
@@ -202,7 +204,17 @@ TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
         EXPECT_EQ(RunRaisingSignalAt(0, raised).status, 0) << where << ": the next run";
         EXPECT_EQ(test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")), clean_plain) << where;
     }
-    EXPECT_GT(stops, 10);
+    // Each phase works on files, and a stop there ends the run in that phase.
+    const struct {
+        int first, last;
+        const char* phase;
+    } phases[] = {{1, 4, "the BBS's files"},   {5, 5, "the tally directory"},
+                  {6, 17, "the import"},       {18, 21, "the sort cycle"},
+                  {22, 24, "the plain report"}, {25, 27, "the colour report"}};
+    for (const auto& phase : phases) {
+        EXPECT_NE(stopped_in.lower_bound(phase.first), stopped_in.upper_bound(phase.last))
+            << "no stop in " << phase.phase;
+    }
 }
 
 // --check stopped the same way: it ends as a stopped run does, says nothing of where a run

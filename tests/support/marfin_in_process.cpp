@@ -6,22 +6,10 @@
 #include "platform/console.h"
 #include "run/check.h"
 #include "run/run_sequence.h"
+#include "support/files.h"
 #include "support/sqlite_fault_layer.h"
 
 namespace marfin::test {
-
-namespace {
-
-std::string TextOf(std::FILE* file) {
-    std::string text;
-    std::rewind(file);
-    char block[4096];
-    while (std::size_t n = std::fread(block, 1, sizeof block, file)) text.append(block, n);
-    std::fclose(file);
-    return text;
-}
-
-}  // namespace
 
 MarfinRun RunMarfinHere(const run::RunOptions& options, platform::FaultHook hook) {
     std::FILE* console_out = std::tmpfile();
@@ -33,7 +21,7 @@ MarfinRun RunMarfinHere(const run::RunOptions& options, platform::FaultHook hook
     platform::SetFaultHook(nullptr);
     console.Finish();
     std::fclose(console_out);
-    return {status, TextOf(errors), ""};
+    return {status, ReadAndClose(errors), ""};
 }
 
 MarfinRun CheckMarfinHere(const run::RunOptions& options, platform::FaultHook hook) {
@@ -43,8 +31,8 @@ MarfinRun CheckMarfinHere(const run::RunOptions& options, platform::FaultHook ho
     platform::SetFaultHook(std::move(hook));
     int status = run::CheckRun(options, out, errors);
     platform::SetFaultHook(nullptr);
-    std::string err = TextOf(errors);
-    return {status, err, TextOf(out)};
+    std::string err = ReadAndClose(errors);
+    return {status, err, ReadAndClose(out)};
 }
 
 }  // namespace marfin::test

@@ -112,12 +112,18 @@ public:
         // New Users has an empty network field, Trivia one misspelled.
         std::int64_t unshown = Messages(5 * share);
         run.unshown_files.push_back(
-            {".DAT", {""}, unshown, test::TallyRecordBytes(29, "New Users", static_cast<int>(unshown))});
+            {".DAT",
+             {""},
+             unshown,
+             test::TallyRecordBytes(29, "New Users", static_cast<int>(unshown))});
         if (day % 7 == 1) {
             const char* field = Pick("LOCAL", "<!-- a");
             std::int64_t comments = 1 + day % 3;
-            run.unshown_files.push_back({std::string(field) + ".DAT", {field}, comments,
-                                         test::TallyRecordBytes(30, "Trivia", static_cast<int>(comments))});
+            run.unshown_files.push_back(
+                {std::string(field) + ".DAT",
+                 {field},
+                 comments,
+                 test::TallyRecordBytes(30, "Trivia", static_cast<int>(comments))});
         }
         return run;
     }

@@ -148,9 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Left without = RunIn(work / "plain", parts, plain);
     marfin::fuzz::Check(without.status == 0 || (without.status >= 3 && without.status <= 27),
                         "a run ends in a section");
-    marfin::fuzz::Check(without.check_status == without.status &&
-                            without.check_errors == without.errors,
-                        "--check stops where the run stops, with its cause");
+    marfin::fuzz::Check(
+        without.check_status == without.status && without.check_errors == without.errors,
+        "--check stops where the run stops, with its cause");
 
     marfin::run::RunOptions options = plain;
     options.history = "h.db";
@@ -165,9 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         "the options change no report and no tally file");
     std::size_t summary = with.errors.rfind("marfin: summary: ");
     marfin::fuzz::Check(summary != std::string::npos, "--summary ends the run with its line");
-    marfin::fuzz::Check(with.check_status == with.status &&
-                            with.check_errors == with.errors.substr(0, summary),
-                        "--check --history --metrics stops where the run stops, with its cause");
+    marfin::fuzz::Check(
+        with.check_status == with.status && with.check_errors == with.errors.substr(0, summary),
+        "--check --history --metrics stops where the run stops, with its cause");
     marfin::fuzz::Check(with.errors.substr(0, summary) == without.errors,
                         "the options add only the summary line to standard error");
     std::string metrics = Read(work / "history/m.prom");

@@ -47,7 +47,8 @@ platform::WalkedName Walk(const std::string& path, bool writer) {
     rules.kept_from_others = writer;
     rules.action = "cannot use history";
     rules.danger = kDanger;
-    platform::WalkedName walked = InHistorySection([&] { return platform::WalkToName(path, rules); });
+    platform::WalkedName walked =
+        InHistorySection([&] { return platform::WalkToName(path, rules); });
     if (!walked.refusal.empty()) throw Error(Section::History, walked.refusal);
     return walked;
 }

@@ -235,7 +235,8 @@ bool Walk::Up() {
     if (int e = InjectedFault(FileOp::Probe, text)) FailToLook(text, e);
     OpenedAt parent = OpenPath(here_.Get(), "..", O_DIRECTORY);
     if (parent.error) {
-        return TellsWhy(parent.error) ? Fail(parent.error) : (FailToLook(text, parent.error), false);
+        return TellsWhy(parent.error) ? Fail(parent.error)
+                                      : (FailToLook(text, parent.error), false);
     }
     Descriptor opened(parent.fd);
     struct stat up = StatusOfOpened(opened.Get(), text);

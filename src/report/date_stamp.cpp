@@ -27,10 +27,10 @@ std::string Digits(int value, int width) {
 DateStamp DateStampOf(const platform::ClockReading& now) {
     std::chrono::year_month_day date = now.Date();
     if (!date.ok() || now.year < 0 || now.year > 9999) {
-        throw Error(Cause("the system clock gives the date",
-                          Digits(now.month, 2) + "-" + Digits(now.day, 2) + "-" +
-                              Digits(now.year, 4),
-                          "not a valid date"));
+        throw Error(
+            Cause("the system clock gives the date",
+                  Digits(now.month, 2) + "-" + Digits(now.day, 2) + "-" + Digits(now.year, 4),
+                  "not a valid date"));
     }
     DateStamp stamp;
     unsigned weekday_index = std::chrono::weekday{std::chrono::sys_days{date}}.c_encoding();

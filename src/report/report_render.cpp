@@ -2,7 +2,6 @@
 // with a tally file, the totals box, the footer and the pause code.
 #include "report/report_render.h"
 
-
 namespace marfin::report {
 
 namespace {

@@ -97,7 +97,6 @@ std::string Listed(const std::vector<std::string>& items) {
     return text;
 }
 
-
 // The first text of the form mm-dd-yyyy (not after a digit) in the log's six header
 // lines, as the import's "Started 12-23-2026 03:00:12" line has it, as a date; or nothing,
 // also when that text is no date of the calendar.
@@ -367,8 +366,8 @@ void Findings::ImportTallied(const RunParameters& params, const tally::UnlistedM
                              const bbs::ConferenceConfiguration& config,
                              const platform::ClockReading& now) {
     std::string log_path = platform::ResolveDosName(params.import_log);
-    Line("  import log         '" + Printable(log_path) + "': " +
-         std::to_string(unlisted.detail_lines) + " detail lines, " +
+    Line("  import log         '" + Printable(log_path) +
+         "': " + std::to_string(unlisted.detail_lines) + " detail lines, " +
          std::to_string(unlisted.messages) + " messages");
     LogLooks(*this, log_, log_path, now);
     UnshownFiles(*this, unlisted, config.networks);

@@ -30,7 +30,6 @@ struct CommandLine {
     RunOptions options;
 };
 
-
 std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* const* argv);
 
 // The usage text of --help, also shown after a usage error.

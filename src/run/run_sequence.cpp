@@ -131,7 +131,8 @@ private:
                 if (findings_) findings_->LogBlockRead(block);
             };
         }
-        if (options_.history) header_end = [this](std::uint64_t offset) { log_.HeaderEndsAt(offset); };
+        if (options_.history)
+            header_end = [this](std::uint64_t offset) { log_.HeaderEndsAt(offset); };
         outcome_.unlisted =
             tally::ReadImportLog(params_->import_log, *tally_, *config_, observe, header_end);
         if (digest) outcome_.log = ImportLogBytes{log_.Size(), log_.Hash()};

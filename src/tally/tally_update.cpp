@@ -199,9 +199,9 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
         conference_name.copy(wanted + kNameOffset, kNameWidth);
         TallyRecordView record(std::string_view(wanted, sizeof wanted));
         std::uint32_t found =
-            long_name
-                ? record_by_number_and_name_.Find(RecordKey(key, match.file, record.NumberAndName()))
-                : record_by_name_.Find(RecordKey(key, match.file, record.NameField()));
+            long_name ? record_by_number_and_name_.Find(
+                            RecordKey(key, match.file, record.NumberAndName()))
+                      : record_by_name_.Find(RecordKey(key, match.file, record.NameField()));
         if (found != NameIndex::kAbsent && (numbered || !long_name))
             match.count = static_cast<std::int32_t>(found);
     }
@@ -306,8 +306,7 @@ void ImportTally::Add(std::span<const DetailLine> lines) {
     LineKey keys[kBatch];
     for (std::size_t at = 0; at < lines.size(); at += kBatch) {
         std::span<const DetailLine> batch = lines.subspan(at, std::min(kBatch, lines.size() - at));
-        for (std::size_t i = 0; i < batch.size(); ++i)
-            keys[i] = HashName(batch[i].conference_name);
+        for (std::size_t i = 0; i < batch.size(); ++i) keys[i] = HashName(batch[i].conference_name);
         for (std::size_t i = 0; i < batch.size(); ++i) FindCandidate(keys[i]);
         for (std::size_t i = 0; i < batch.size(); ++i)
             ConfirmName(keys[i], batch[i].conference_name);

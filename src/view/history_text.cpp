@@ -14,7 +14,8 @@ namespace {
 
 report::DateStamp StampOf(history::Date day) {
     std::chrono::year_month_day ymd{day};
-    return report::DateStampOf({static_cast<int>(ymd.year()), static_cast<int>(unsigned{ymd.month()}),
+    return report::DateStampOf({static_cast<int>(ymd.year()),
+                                static_cast<int>(unsigned{ymd.month()}),
                                 static_cast<int>(unsigned{ymd.day()})});
 }
 

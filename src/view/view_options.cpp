@@ -47,8 +47,7 @@ constexpr Form kForms[] = {
      Use::Allowed},
     {ViewMode::Bulletins, "'--period'", Use::Refused, Use::Needed, Use::Refused, Use::Needed,
      Use::Allowed},
-    {ViewMode::Csv, "'--csv'", Use::Refused, Use::Refused, Use::Refused, Use::Needed,
-     Use::Refused},
+    {ViewMode::Csv, "'--csv'", Use::Refused, Use::Refused, Use::Refused, Use::Needed, Use::Refused},
     {ViewMode::Terminal, "the terminal view (no '--html', '--period' or '--csv')", Use::Needed,
      Use::Refused, Use::Refused, Use::Refused, Use::Refused},
 };
@@ -75,8 +74,10 @@ std::variant<ViewMode, UsageError> ModeOf(const Given& given, const ViewOptions&
         bool given;
         const char* what;
     } taken[] = {
-        {form.report, given.report, "a REPORT"},      {form.output, o.output.has_value(), "'-o'"},
-        {form.title, o.title.has_value(), "'--title'"}, {form.history, o.history.has_value(), "'--history'"},
+        {form.report, given.report, "a REPORT"},
+        {form.output, o.output.has_value(), "'-o'"},
+        {form.title, o.title.has_value(), "'--title'"},
+        {form.history, o.history.has_value(), "'--history'"},
         {form.as_of, o.as_of.has_value(), "'--as-of'"},
     };
     for (const auto& option : taken) {

@@ -127,12 +127,12 @@ TEST_P(HistoryKill, BrokenOffAtEachFileOperationTheRunIsWholeOrAbsent) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachWay, HistoryKill,
-                         ::testing::Values(
-                             BreakOff{"killed before", "KilledBefore", false, SIGKILL},
-                             BreakOff{"killed after", "KilledAfter", true, SIGKILL},
-                             BreakOff{"stopped by SIGINT at", "StoppedBySigint", false, SIGINT}),
-                         [](const auto& each) { return std::string(each.param.test_name); });
+INSTANTIATE_TEST_SUITE_P(
+    EachWay, HistoryKill,
+    ::testing::Values(BreakOff{"killed before", "KilledBefore", false, SIGKILL},
+                      BreakOff{"killed after", "KilledAfter", true, SIGKILL},
+                      BreakOff{"stopped by SIGINT at", "StoppedBySigint", false, SIGINT}),
+    [](const auto& each) { return std::string(each.param.test_name); });
 
 }  // namespace
 }  // namespace marfin

@@ -10,8 +10,8 @@
 #include "report/colour_report.h"
 #include "report/plain_report.h"
 #include "support/bbs_fixture.h"
-#include "support/golden.h"
 #include "support/files.h"
+#include "support/golden.h"
 
 namespace marfin::report {
 namespace {

@@ -75,7 +75,7 @@ struct Board {
     std::vector<std::string> lines = {test::DetailLine("Chat", 3), test::DetailLine("Main", 2)};
     std::string mconf_tail;                            // bytes after the whole records
     std::string log_end = "";                          // appended to the log as it stands
-    std::string header_date = Today();  // in the log's "Started" line
+    std::string header_date = Today();                 // in the log's "Started" line
     std::string conference_directory = "bbs/";
 
     void Write() const {
@@ -307,16 +307,14 @@ TEST(Check, StopsWhereTheRunStopsWithItsCause) {
         {"a conference record without its NUL", on_board([](Board& b) {
              b.conferences.push_back({std::string(41, 'X'), "Net"});
          })},
-        {"a count that reaches 10000", on_board([](Board& b) {
-             b.lines.push_back(test::DetailLine("Chat", 9997));
-         })},
+        {"a count that reaches 10000",
+         on_board([](Board& b) { b.lines.push_back(test::DetailLine("Chat", 9997)); })},
         {"a count of five digits for a new tally record", on_board([](Board& b) {
              b.conferences.push_back({"Games", "Net"});
              b.lines.push_back(test::DetailLine("Games", 12345));
          })},
-        {"a negative count, recorded in a history", on_board([](Board& b) {
-             b.lines.push_back(test::DetailLine("Chat", -7));
-         }),
+        {"a negative count, recorded in a history",
+         on_board([](Board& b) { b.lines.push_back(test::DetailLine("Chat", -7)); }),
          {"--history", "mail.db"}},
         {"a lock file that is a directory", then([] { fs::create_directory("marfin.lock"); })},
         {"a tally file that is a directory", then([] { fs::create_directory("Net.DAT"); })},
@@ -325,15 +323,20 @@ TEST(Check, StopsWhereTheRunStopsWithItsCause) {
              WriteBytes("gen/NEWMAIL.ANS", "old");
              fs::permissions("gen/NEWMAIL.ANS", fs::perms(0444));
          })},
-        {"a history that is a directory", then([] { fs::create_directory("mail.db"); }),
+        {"a history that is a directory",
+         then([] { fs::create_directory("mail.db"); }),
          {"--history", "mail.db"}},
-        {"a history that is no SQLite file", then([] { WriteBytes("mail.db", "notes"); }),
+        {"a history that is no SQLite file",
+         then([] { WriteBytes("mail.db", "notes"); }),
          {"--history", "mail.db"}},
-        {"a metrics file that is not marfin's", then([] { WriteBytes("m.prom", "mine\n"); }),
+        {"a metrics file that is not marfin's",
+         then([] { WriteBytes("m.prom", "mine\n"); }),
          {"--metrics", "m.prom"}},
         {"a metrics file in no directory", then([] {}), {"--metrics", "none/m.prom"}},
-        {"a tally directory this user may not write", then([] { fs::permissions(".", fs::perms(0755)); }),
-         {}, nobody},
+        {"a tally directory this user may not write",
+         then([] { fs::permissions(".", fs::perms(0755)); }),
+         {},
+         nobody},
         {"a tally directory this user may not write, with the last run's tally file",
          then([] {
              WriteBytes("marfin.lock", "");
@@ -341,18 +344,23 @@ TEST(Check, StopsWhereTheRunStopsWithItsCause) {
              WriteBytes("Net.DAT", test::TallyRecordBytes(1, "Chat", 2));
              fs::permissions(".", fs::perms(0755));
          }),
-         {}, nobody},
-        {"a tally directory this user may not write, with its lock file only", then([] {
+         {},
+         nobody},
+        {"a tally directory this user may not write, with its lock file only",
+         then([] {
              WriteBytes("marfin.lock", "");
              fs::permissions("marfin.lock", fs::perms(0666));
              fs::permissions(".", fs::perms(0755));
          }),
-         {}, nobody},
-        {"another user's work file in a sticky tally directory", then([] {
+         {},
+         nobody},
+        {"another user's work file in a sticky tally directory",
+         then([] {
              WriteBytes("Net.BAK", "sort lines\r\n");
              fs::permissions(".", fs::perms(01777));
          }),
-         {}, nobody},
+         {},
+         nobody},
     };
     for (const auto& [name, input] : FuzzBoards()) {
         cases.push_back({"the fuzz corpus's " + name, [input = input] { WriteFuzzBoard(input); }});
@@ -374,9 +382,9 @@ TEST(Check, StopsWhereTheRunStopsWithItsCause) {
         auto run = RunMarfin(args, dir.Path(), {}, c.uid);
         EXPECT_EQ(check.status, run.status) << c.name << ": " << check.err << run.err;
         EXPECT_EQ(check.err, run.err) << c.name;
-        std::string verdict = run.status == 0 ? "\nA run would complete.\n"
-                                              : "\nA run would stop in section " +
-                                                    std::to_string(run.status) + ": ";
+        std::string verdict =
+            run.status == 0 ? "\nA run would complete.\n"
+                            : "\nA run would stop in section " + std::to_string(run.status) + ": ";
         EXPECT_TRUE(Holds(check.out, verdict)) << c.name << ":\n" << check.out;
     }
 }

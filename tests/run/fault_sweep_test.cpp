@@ -168,7 +168,8 @@ TEST(FaultSweep, TheTrapTellsATallyFileItCannotWriteOut) {
     });
     ASSERT_GE(log_reads, 2) << "the import log is read in more than one call";
     EXPECT_NE(run.status, 0);
-    const std::string first = "marfin: cannot read import log 'bbs/IMPORT.LOG': Input/output error\n";
+    const std::string first =
+        "marfin: cannot read import log 'bbs/IMPORT.LOG': Input/output error\n";
     EXPECT_EQ(run.err.substr(0, first.size()), first) << run.err;
     std::string told = run.err.substr(std::min(first.size(), run.err.size()));
     EXPECT_EQ(told.rfind("marfin: cannot write tally file '", 0), 0u) << run.err;

@@ -165,8 +165,8 @@ StoppedRun RunRaisingSignalAt(int k, bool& raised, bool check = false) {
         }
         return 0;
     };
-    test::MarfinRun run = check ? test::CheckMarfinHere({"run.cfg"}, raise)
-                                : test::RunMarfinHere({"run.cfg"}, raise);
+    test::MarfinRun run =
+        check ? test::CheckMarfinHere({"run.cfg"}, raise) : test::RunMarfinHere({"run.cfg"}, raise);
     ::signal(SIGINT, SIG_DFL);
     return {run.status, run.err + run.out};
 }
@@ -208,8 +208,8 @@ TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
     const struct {
         int first, last;
         const char* phase;
-    } phases[] = {{1, 4, "the BBS's files"},   {5, 5, "the tally directory"},
-                  {6, 17, "the import"},       {18, 21, "the sort cycle"},
+    } phases[] = {{1, 4, "the BBS's files"},    {5, 5, "the tally directory"},
+                  {6, 17, "the import"},        {18, 21, "the sort cycle"},
                   {22, 24, "the plain report"}, {25, 27, "the colour report"}};
     for (const auto& phase : phases) {
         EXPECT_NE(stopped_in.lower_bound(phase.first), stopped_in.upper_bound(phase.last))

@@ -84,7 +84,8 @@ TEST(ViewOptions, AnOptionOutsideItsFormsIsAUsageErrorWithItsCause) {
         {{"--csv"}, "'--csv' needs '--history'"},
         {{"--html", "N.ANS", "--history"}, "'--history' needs a value"},
         {{"--html", "N.ANS", "--colour"}, "unknown option '--colour'"},
-        {{"--html", "N.ANS", "O.ANS"}, "'O.ANS' is a second REPORT after 'N.ANS': marfin-view takes one"},
+        {{"--html", "N.ANS", "O.ANS"},
+         "'O.ANS' is a second REPORT after 'N.ANS': marfin-view takes one"},
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -78,7 +78,8 @@ TEST(WebPageCommand, BadInputLeavesTheOldPageUntouched) {
         // The cause on one line, then, for a command line of no form, the usage.
         EXPECT_EQ(r.err.rfind("marfin-view: ", 0), 0u) << c.name << ": " << r.err;
         std::string after_cause = r.err.substr(r.err.find('\n') + 1);
-        EXPECT_EQ(after_cause.rfind("Usage: marfin-view", 0) == 0, c.usage) << c.name << ": " << r.err;
+        EXPECT_EQ(after_cause.rfind("Usage: marfin-view", 0) == 0, c.usage)
+            << c.name << ": " << r.err;
         if (!c.usage) {
             EXPECT_EQ(after_cause, "") << c.name;
         }

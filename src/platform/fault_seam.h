@@ -1,8 +1,6 @@
-// The file layer's failure seam, for the tests: in a test build (MARFIN_FAULT_SEAM) a test can
-// make any one open, read, write, sync, rename, ... of the program fail with the errno value
-// of its choice, or write half its bytes first, as a disk that fills up does. In any other
-// build the file layer's question below has the constant answer "no fault", and nothing of
-// the seam is compiled in.
+// The file layer's failure seam: in a test build (MARFIN_FAULT_SEAM) a test can make any one
+// file operation fail with an errno value, or write half its bytes first; in any other build
+// the file layer's question has the constant answer "no fault" and nothing of it is compiled.
 #pragma once
 
 #include <string_view>

@@ -55,7 +55,6 @@ public:
     // The tally file of a NetworkTable entry, when a match of this run has created it.
     std::optional<std::size_t> NetworkFile(std::size_t entry) const;
     std::size_t FileCount() const { return files_.size(); }
-    const std::string& FileName(std::size_t file) const { return files_[file].name; }
     bool Created(std::size_t file) const { return created_[file] != 0; }
     // Named after a NetworkTable entry: the file its box shows.
     bool Shown(std::size_t file) const { return network_of_file_[file] >= 0; }

@@ -99,7 +99,7 @@ void QueryFigures(const History& history, Date as_of, const std::string& suffix,
 // the whole CSV export.
 void QueryFigures(const fs::path& path) {
     History history = History::OpenToRead(path.string());
-    Date newest = *history.Covers().newest;
+    Date newest = *history.Span().newest;
     QueryFigures(history, newest, "", 50);
     QueryFigures(history, newest - std::chrono::days{15}, "_mid_month", 100);
     std::int64_t lines = 0;

@@ -13,7 +13,7 @@ namespace marfin::bench {
 std::vector<BoardConference> BoardConferences(const std::vector<test::Conference>& conferences) {
     bbs::ConferenceConfiguration config = test::Configuration(test::ConferenceFile(conferences));
     std::vector<BoardConference> board;
-    for (std::size_t n = 1; n <= config.ConferenceRecordCount; ++n) {
+    for (std::size_t n = 1; n <= config.record_count; ++n) {
         const bbs::ConferenceRecord& record = config.records[n - 1];
         board.push_back({static_cast<std::int64_t>(n),
                          Fit(record.ConferenceName.value_or(""), tally::kNameWidth),
@@ -42,7 +42,7 @@ history::RunRecord DailyRun(const std::vector<BoardConference>& conferences, his
         totals.messages += messages;
     }
     run.unknown_names = {{"Unknown Echo 991", 3}, {"Unknown Echo 995", 1}};
-    run.unshown_tallies = {{".DAT", {""}, 5, {{1, "New Users", "", 5}}}};
+    run.unshown_files = {{".DAT", {""}, 5, test::TallyRecordBytes(1, "New Users", 5)}};
     return run;
 }
 

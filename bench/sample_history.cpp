@@ -6,6 +6,7 @@
 #include <random>
 
 #include "history/history.h"
+#include "support/bbs_fixture.h"
 
 namespace marfin::bench {
 
@@ -102,8 +103,7 @@ public:
         Add(run, kSharedPineNet, chat_name, kPineNet, chat);
         if (chat > 0) {
             run.shared_names.push_back(
-                {chat_name,
-                 {{run.networks[kByteNet].name, chat}, {run.networks[kPineNet].name, chat}}});
+                {chat_name, {run.networks[kByteNet].name, run.networks[kPineNet].name}, chat});
         }
         if (day % 3 == 0) {
             run.unknown_names.push_back(
@@ -111,14 +111,19 @@ public:
         }
         // New Users has an empty network field, Trivia one misspelled.
         std::int64_t unshown = Messages(5 * share);
-        run.unshown_tallies.push_back({".DAT", {""}, unshown, {{29, "New Users", "", unshown}}});
+        run.unshown_files.push_back(
+            {".DAT",
+             {""},
+             unshown,
+             test::TallyRecordBytes(29, "New Users", static_cast<int>(unshown))});
         if (day % 7 == 1) {
             const char* field = Pick("LOCAL", "<!-- a");
             std::int64_t comments = 1 + day % 3;
-            run.unshown_tallies.push_back({std::string(field) + ".DAT",
-                                           {field},
-                                           comments,
-                                           {{30, "Trivia", field, comments}}});
+            run.unshown_files.push_back(
+                {std::string(field) + ".DAT",
+                 {field},
+                 comments,
+                 test::TallyRecordBytes(30, "Trivia", static_cast<int>(comments))});
         }
         return run;
     }

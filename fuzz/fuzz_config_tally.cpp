@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto config = std::move(builder).Finish();
         std::int64_t conferences = 0;
         for (const auto& e : config.networks) conferences += e.ConferenceCount;
-        marfin::fuzz::Check(conferences == static_cast<std::int64_t>(std::max<std::size_t>(
-                                               config.ConferenceRecordCount, 1)),
-                            "conference counts add up to the records");
+        marfin::fuzz::Check(
+            conferences == static_cast<std::int64_t>(std::max<std::size_t>(config.record_count, 1)),
+            "conference counts add up to the records");
         marfin::fuzz::Check(config.incomplete_record_bytes == parts[0].size() % 256,
                             "the incomplete last record is the length's remainder");
         marfin::tally::TallyNames names(config);
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             marfin::fuzz::Check(
                 mail.unknown_names.size() <= marfin::tally::UnlistedMail::kListedNames,
                 "the unknown names listed are bounded");
-            marfin::fuzz::Check(config.ConferenceRecordCount > 0 || mail.unshown_files.empty(),
+            marfin::fuzz::Check(config.record_count > 0 || mail.unshown_files.empty(),
                                 "without a conference nothing is tallied");
         } catch (const marfin::Error&) {
         }

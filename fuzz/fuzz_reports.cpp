@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string system = parts[3].substr(0, 40);
     system.erase(std::remove(system.begin(), system.end(), '\0'), system.end());
-    marfin::report::DateStamp stamp = marfin::report::DateStep("12-23-2026");
-    marfin::report::TimeStep(stamp, "14:05:00");
+    marfin::report::DateStamp stamp = marfin::report::DateStampOf({2026, 12, 23, 14, 5, 0});
     marfin::report::ReportInput input{"R", system, stamp, tallies};
     try {
         marfin::report::ReportModel model = marfin::report::WritePlainReport(input, table);

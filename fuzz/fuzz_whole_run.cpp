@@ -1,6 +1,7 @@
 // A whole run in a private directory built from the input: a configuration, a system
 // record, an import log and a stale tally file. It completes or fails in a section, and
-// never writes to the BBS's files. The same board is run again with --history --metrics
+// never writes to the BBS's files; --check, first, says it completes or stops in the section
+// it stops in, with its cause. The same board is run again with --history --metrics
 // --summary: the reports (but for the date line), the tally files, the console and the
 // exit status are those of the plain run, and a complete run's rows in the history add up
 // to its totals box and to the mail no box showed.
@@ -12,6 +13,7 @@
 #include "harness.h"
 #include "history/database.h"
 #include "platform/console.h"
+#include "run/check.h"
 #include "run/run_sequence.h"
 
 namespace {
@@ -32,6 +34,8 @@ struct Left {
     int status = 0;
     std::string console, errors;
     std::map<std::string, std::string> files;
+    int check_status = 0;  // --check's of the board before the run
+    std::string check_errors;
 };
 
 std::string WithoutDateLine(const std::string& report) {
@@ -56,14 +60,6 @@ Left RunIn(const fs::path& dir, const std::vector<std::string>& parts,
     Write(dir / "run.cfg", "bbs/\r\nbbs/\r\nbbs/IMPORT.LOG\r\ngen/NEWMAIL\r\n");
     fs::path home = fs::current_path();
     fs::current_path(dir);
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    Left left;
-    {
-        marfin::platform::Console console(out, marfin::platform::Console::Mode::Lines);
-        left.status = marfin::run::RunSequence(options, console, err);
-        console.Finish();
-    }
     auto text = [](std::FILE* file) {
         std::string bytes;
         std::rewind(file);
@@ -72,6 +68,19 @@ Left RunIn(const fs::path& dir, const std::vector<std::string>& parts,
         std::fclose(file);
         return bytes;
     };
+    Left left;
+    std::FILE* check_out = std::tmpfile();
+    std::FILE* check_err = std::tmpfile();
+    left.check_status = marfin::run::CheckRun(options, check_out, check_err);
+    std::fclose(check_out);
+    left.check_errors = text(check_err);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    {
+        marfin::platform::Console console(out, marfin::platform::Console::Mode::Lines);
+        left.status = marfin::run::RunSequence(options, console, err);
+        console.Finish();
+    }
     left.console = text(out);
     left.errors = text(err);
     marfin::fuzz::Check(Read("bbs/MCONF.DAT") == parts[0] && Read("bbs/SYSDAT1.DAT") == parts[1] &&
@@ -139,6 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Left without = RunIn(work / "plain", parts, plain);
     marfin::fuzz::Check(without.status == 0 || (without.status >= 3 && without.status <= 27),
                         "a run ends in a section");
+    marfin::fuzz::Check(
+        without.check_status == without.status && without.check_errors == without.errors,
+        "--check stops where the run stops, with its cause");
 
     marfin::run::RunOptions options = plain;
     options.history = "h.db";
@@ -153,6 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         "the options change no report and no tally file");
     std::size_t summary = with.errors.rfind("marfin: summary: ");
     marfin::fuzz::Check(summary != std::string::npos, "--summary ends the run with its line");
+    marfin::fuzz::Check(
+        with.check_status == with.status && with.check_errors == with.errors.substr(0, summary),
+        "--check --history --metrics stops where the run stops, with its cause");
     marfin::fuzz::Check(with.errors.substr(0, summary) == without.errors,
                         "the options add only the summary line to standard error");
     std::string metrics = Read(work / "history/m.prom");

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     marfin::platform::CatchStopSignals();
     auto parsed = marfin::run::ParseCommandLine(argc, argv);
-    if (const auto* usage = std::get_if<marfin::run::UsageError>(&parsed)) {
+    if (const auto* usage = std::get_if<marfin::UsageError>(&parsed)) {
         std::fprintf(stderr, "marfin: %s\n", usage->cause.c_str());
         std::fwrite(marfin::run::Usage().data(), 1, marfin::run::Usage().size(), stderr);
         return marfin::run::kUsageError;

@@ -45,9 +45,9 @@ void ConfigurationBuilder::Add(std::string_view bytes) {
 
 ConferenceConfiguration ConfigurationBuilder::Finish() && {
     ConferenceConfiguration& config = config_;
-    config.ConferenceRecordCount = config.records.size();
+    config.record_count = config.records.size();
     config.incomplete_record_bytes = held_;
-    if (config.ConferenceRecordCount > 0) {
+    if (config.record_count > 0) {
         config.incomplete_record_name =
             ConferenceNameOfPartialRecord(std::string_view(partial_, held_));
     }

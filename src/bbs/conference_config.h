@@ -23,7 +23,7 @@ using NetworkTable = std::vector<NetworkEntry>;
 
 struct ConferenceConfiguration {
     std::string path;
-    std::size_t ConferenceRecordCount = 0;
+    std::size_t record_count = 0;           // whole records, kept once records are let go
     std::vector<ConferenceRecord> records;  // records[r - 1] is record r
     NetworkTable networks;
     // The bytes after the last whole record (the file's length modulo 256): no conference

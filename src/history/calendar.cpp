@@ -19,6 +19,30 @@ int Digits(std::string_view text, std::size_t at, std::size_t width) {
     return value;
 }
 
+// Where a date text of ten characters holds its four-digit year, its month and its day;
+// the two other places hold dashes.
+struct DateLayout {
+    std::size_t year, month, day;
+    int least_year;
+};
+constexpr DateLayout kIsoDate{0, 5, 8, 1000}, kDosDate{6, 0, 3, 0};
+
+std::optional<Date> DateIn(std::string_view text, const DateLayout& layout) {
+    if (text.size() != 10) return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool field = (i >= layout.year && i < layout.year + 4) ||
+                     (i >= layout.month && i < layout.month + 2) ||
+                     (i >= layout.day && i < layout.day + 2);
+        if (!field && text[i] != '-') return std::nullopt;
+    }
+    int y = Digits(text, layout.year, 4), m = Digits(text, layout.month, 2),
+        d = Digits(text, layout.day, 2);
+    if (y < layout.least_year || m < 0 || d < 0) return std::nullopt;
+    year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
+    if (!ymd.ok()) return std::nullopt;
+    return sys_days{ymd};
+}
+
 }  // namespace
 
 std::string DateText(Date date) {
@@ -29,25 +53,18 @@ std::string DateText(Date date) {
     return text;
 }
 
-std::optional<Date> ParseDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    int y = Digits(text, 0, 4), m = Digits(text, 5, 2), d = Digits(text, 8, 2);
-    if (y < 1000 || m < 0 || d < 0) return std::nullopt;
-    year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-    if (!ymd.ok()) return std::nullopt;
-    return sys_days{ymd};
-}
+std::optional<Date> ParseDate(std::string_view text) { return DateIn(text, kIsoDate); }
 
-std::optional<Date> ParseDosDate(std::string_view text) {
-    if (text.size() != 10 || text[2] != '-' || text[5] != '-') return std::nullopt;
-    int m = Digits(text, 0, 2), d = Digits(text, 3, 2), y = Digits(text, 6, 4);
-    if (y < 0 || m < 0 || d < 0) return std::nullopt;
-    year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-    if (!ymd.ok()) return std::nullopt;
-    return sys_days{ymd};
-}
+std::optional<Date> ParseDosDate(std::string_view text) { return DateIn(text, kDosDate); }
 
 std::string MonthText(Date date) { return DateText(date).substr(0, 7); }
+
+std::string StampText(const platform::ClockReading& moment) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", moment.year, moment.month,
+                  moment.day, moment.hour, moment.minute);
+    return text;
+}
 
 std::optional<Date> StampDate(std::string_view stamp) {
     if (stamp.size() != 16 || stamp[10] != ' ' || stamp[13] != ':') return std::nullopt;

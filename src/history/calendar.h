@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace marfin::history {
 
 using Date = std::chrono::sys_days;
@@ -15,14 +17,16 @@ using Date = std::chrono::sys_days;
 // "2026-12-23" and back; nothing for a text that is not a real date of years 1000-9999.
 std::string DateText(Date date);
 std::optional<Date> ParseDate(std::string_view text);
-// A date written mm-dd-yyyy, as the clock's date and the import log's header have it.
+// A date written mm-dd-yyyy, as the import log's header has it (any four-digit year).
 std::optional<Date> ParseDosDate(std::string_view text);
 
 // "2026-12": the month a date is in, as the folded rows name it.
 std::string MonthText(Date date);
 
-// A run's moment, "2026-12-23 14:05" (minute resolution); its date, or nothing when the
-// text is not a real date and time of day in that shape.
+// A run's moment, "2026-12-23 14:05" (minute resolution): the text of a reading of the
+// clock, and the date of such a text, or nothing when it is not a real date and time of day
+// in that shape.
+std::string StampText(const platform::ClockReading& moment);
 std::optional<Date> StampDate(std::string_view stamp);
 
 // A span of whole days, both ends included.

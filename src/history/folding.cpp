@@ -9,24 +9,24 @@
 
 namespace marfin::history {
 
-void FoldPastRetention(Database& database, int retention_days, const std::string& folded_before) {
+void FoldPastRetention(Database& database, int retention_days, const std::string& first_unfolded) {
     Statement newest(database, "SELECT max(stamp) FROM runs");
     std::optional<Date> day = newest.Step() ? StampDate(newest.Text(0)) : std::nullopt;
     if (!day) return;
     std::string line = MonthText(*day - std::chrono::days{retention_days});
-    if (line <= folded_before) return;
+    if (line <= first_unfolded) return;
     Statement sum(database,
                   "INSERT INTO month_conferences (month, conference_id, messages) "
                   "SELECT substr(r.stamp, 1, 7), m.conference_id, sum(m.messages) "
                   "FROM runs r JOIN run_conferences m USING (run_id) "
                   "WHERE r.stamp >= ?1 AND r.stamp < ?2 GROUP BY 1, 2 "
                   "ON CONFLICT DO UPDATE SET messages = messages + excluded.messages");
-    sum.Bind(1, folded_before).Bind(2, line).Run();
+    sum.Bind(1, first_unfolded).Bind(2, line).Run();
     Statement remove(database,
                      "DELETE FROM run_conferences WHERE run_id IN "
                      "(SELECT run_id FROM runs WHERE stamp >= ?1 AND stamp < ?2)");
-    remove.Bind(1, folded_before).Bind(2, line).Run();
-    StoreFoldedBefore(database, line);
+    remove.Bind(1, first_unfolded).Bind(2, line).Run();
+    StoreFirstUnfoldedMonth(database, line);
 }
 
 }  // namespace marfin::history

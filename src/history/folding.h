@@ -10,9 +10,9 @@
 namespace marfin::history {
 
 // Inside the recording's transaction: every month that ended more than retention_days
-// before the newest run's date, and is not folded yet (folded_before is the first month
+// before the newest run's date, and is not folded yet (first_unfolded is the first month
 // not folded), has its runs' conference rows summed into one row per conference and
 // removed. A month once folded stays folded; the newest run's month never folds.
-void FoldPastRetention(Database& database, int retention_days, const std::string& folded_before);
+void FoldPastRetention(Database& database, int retention_days, const std::string& first_unfolded);
 
 }  // namespace marfin::history

@@ -21,8 +21,6 @@ namespace marfin::history {
 
 namespace {
 
-using platform::FileOp;
-
 [[noreturn]] void Fail(std::string_view action, const std::string& path, std::string_view reason) {
     throw Error(Section::History, Cause(action, path, reason));
 }
@@ -140,19 +138,19 @@ History History::OpenToRead(const std::string& path, const HistoryOptions& optio
     return History(std::move(database), options, true);
 }
 
-Coverage History::Covers() const {
+HistorySpan History::Span() const {
     database_->SetAction("cannot read history");
     ReadTransaction transaction(*database_);
     Statement statement(
         *database_, "SELECT min(stamp), max(stamp), count(*), coalesce(sum(repeats), 0) FROM runs");
-    Coverage coverage;
+    HistorySpan span;
     if (statement.Step() && !statement.IsNull(0)) {
-        coverage.first = StampDate(statement.Text(0));
-        coverage.newest = StampDate(statement.Text(1));
-        coverage.runs = statement.Int(2);
-        coverage.repeats = statement.Int(3);
+        span.first = StampDate(statement.Text(0));
+        span.newest = StampDate(statement.Text(1));
+        span.runs = statement.Int(2);
+        span.repeats = statement.Int(3);
     }
-    return coverage;
+    return span;
 }
 
 }  // namespace marfin::history

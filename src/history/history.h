@@ -13,6 +13,7 @@
 
 #include "history/calendar.h"
 #include "history/period.h"
+#include "history/retention.h"
 #include "history/run_record.h"
 #include "history/trends.h"
 
@@ -20,24 +21,20 @@ namespace marfin::history {
 
 class Database;
 
-// The retention period's rule, for the command line and the history alike: this many days
-// or more.
-constexpr int kLeastRetentionDays = 1;
-
 struct HistoryOptions {
     // How long to wait for another program (a run of another tally directory, a sysop's
     // sqlite3) that holds the file's lock.
     std::chrono::milliseconds busy_timeout{5000};
     // Conference rows of runs older than this (counted back from the newest run) are
     // summed per month, once their whole month is past it.
-    int retention_days = 400;
+    int retention_days = kDefaultRetentionDays;
 };
 
 enum class Recorded { New, Repeat };
 
 // What the history holds: its first and newest run dates (nothing when it is empty), the
 // runs recorded, and the repeats counted on them.
-struct Coverage {
+struct HistorySpan {
     std::optional<Date> first, newest;
     std::int64_t runs = 0;
     std::int64_t repeats = 0;
@@ -72,13 +69,13 @@ public:
     // that crossed the retention period are folded in the same transaction.
     Recorded Record(const RunRecord& run);
 
-    Coverage Covers() const;
+    HistorySpan Span() const;
 
     // The stamp of the run that read an import log of this size and hash, when the
     // history holds one (marfin --check: a log recorded already).
     std::optional<std::string> StampOfLog(std::uint64_t log_size, const LogHash& log_hash) const;
 
-    // The queries, each over its window ending on as_of (the default is Covers().newest).
+    // The queries, each over its window ending on as_of (the default is Span().newest).
     DailyMail MailPerDay(Date as_of) const;
     WeekAndMonth CompareWeekAndMonth(Date as_of) const;
     std::vector<SilentFeed> SilentFeeds(Date as_of) const;

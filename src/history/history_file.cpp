@@ -17,8 +17,6 @@ namespace marfin::history {
 
 namespace {
 
-using platform::FileOp;
-
 // What SQLite puts beside the history: the rollback journal, and the write-ahead log and
 // its shared memory of a history switched to WAL mode.
 constexpr const char* kJournals[] = {"-journal", "-wal", "-shm"};
@@ -31,6 +29,17 @@ constexpr char kDanger[] =
     throw Error(Section::History, Cause(action, path, reason));
 }
 
+// What look gives, a failure to look being the history's.
+template <typename Look>
+auto InHistorySection(const Look& look) {
+    try {
+        return look();
+    } catch (const Error& e) {
+        if (e.InSection() == Section::History) throw;
+        throw Error(Section::History, e.what());
+    }
+}
+
 // The name walked, a failure to look being the history's.
 platform::WalkedName Walk(const std::string& path, bool writer) {
     platform::WalkRules rules;
@@ -38,14 +47,10 @@ platform::WalkedName Walk(const std::string& path, bool writer) {
     rules.kept_from_others = writer;
     rules.action = "cannot use history";
     rules.danger = kDanger;
-    try {
-        platform::WalkedName walked = platform::WalkToName(path, rules);
-        if (!walked.refusal.empty()) throw Error(Section::History, walked.refusal);
-        return walked;
-    } catch (const Error& e) {
-        if (e.InSection() == Section::History) throw;
-        throw Error(Section::History, e.what());
-    }
+    platform::WalkedName walked =
+        InHistorySection([&] { return platform::WalkToName(path, rules); });
+    if (!walked.refusal.empty()) throw Error(Section::History, walked.refusal);
+    return walked;
 }
 
 // What a name that is no regular file is, in a cause.
@@ -81,20 +86,15 @@ void CheckJournals(const std::string& path, const platform::WalkedName& walked, 
     for (const char* suffix : kJournals) {
         std::string name = walked.name + suffix;
         std::string text = path + suffix;
-        if (int e = platform::InjectedFault(FileOp::Probe, text)) {
-            Fail("cannot look at history", text, std::strerror(e));
-        }
-        struct stat st {};
-        if (::fstatat(walked.directory.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) continue;
-            Fail("cannot look at history", text, std::strerror(errno));
-        }
+        std::optional<struct stat> st = InHistorySection(
+            [&] { return platform::StatusAt(walked.directory.Get(), name, text); });
+        if (!st) continue;
         std::string what = "its journal '" + Printable(text) + "'";
-        if (!S_ISREG(st.st_mode)) {
+        if (!S_ISREG(st->st_mode)) {
             Fail("cannot use history", path,
-                 what + " is " + KindOf(walked.directory.Get(), name, st) + ": remove it");
+                 what + " is " + KindOf(walked.directory.Get(), name, *st) + ": remove it");
         }
-        if (writer) RefuseOtherWriters(path, what, st);
+        if (writer) RefuseOtherWriters(path, what, *st);
     }
 }
 

@@ -51,25 +51,37 @@ private:
     const std::string& path_;
 };
 
-RunRecord StoredForm(const RunRecord& run, const std::string& path) {
+struct StoredRun {
+    RunRecord run;
+    // The records of each tally file no box shows (run.unshown_files), each under the
+    // network field that chose the file: distinct fields never share one.
+    std::vector<std::vector<ConferenceMessages>> unshown_conferences;
+};
+
+StoredRun StoredForm(const RunRecord& run, const std::string& path) {
     StoredNames name(path);
-    RunRecord stored = run;
-    stored.system_name = name(run.system_name, "system name");
-    for (NetworkTotals& n : stored.networks) n.name = name(n.name, "network name");
+    StoredRun stored{run, {}};
+    RunRecord& out = stored.run;
+    out.system_name = name(run.system_name, "system name");
+    for (NetworkTotals& n : out.networks) n.name = name(n.name, "network name");
     auto conference = [&name](ConferenceMessages& c) {
         c.name = name.Trimmed(c.name, "conference name");
         c.network = name(c.network, "network name");
     };
-    for (ConferenceMessages& c : stored.conferences) conference(c);
-    for (UnknownName& u : stored.unknown_names) u.name = name.Trimmed(u.name, "import log name");
-    for (UnshownTally& t : stored.unshown_tallies) {
-        t.file = name(t.file, "tally file name");
-        for (std::string& field : t.fields) field = name(field, "network field");
-        for (ConferenceMessages& c : t.conferences) conference(c);
+    for (ConferenceMessages& c : out.conferences) conference(c);
+    for (tally::UnknownName& u : out.unknown_names) {
+        u.name = name.Trimmed(u.name, "import log name");
     }
-    for (SharedName& s : stored.shared_names) {
+    for (tally::UnshownTallyFile& t : out.unshown_files) {
+        std::string field = t.network_names.empty() ? "" : t.network_names.front();
+        stored.unshown_conferences.push_back(ConferencesOf(t.records, field));
+        for (ConferenceMessages& c : stored.unshown_conferences.back()) conference(c);
+        t.file = name(t.file, "tally file name");
+        for (std::string& text : t.network_names) text = name(text, "network field");
+    }
+    for (tally::SharedName& s : out.shared_names) {
         s.name = name.Trimmed(s.name, "conference name");
-        for (NetworkMessages& n : s.networks) n.network = name(n.network, "network name");
+        for (std::string& network : s.networks) network = name(network, "network name");
     }
     return stored;
 }
@@ -118,26 +130,29 @@ struct Figure {
 // of the boxes' tally records, then those of each tally file no box shows, in their order.
 struct ConferenceIds {
     std::vector<std::int64_t> shown;
-    std::vector<std::vector<std::int64_t>> unshown;  // per record.unshown_tallies
+    std::vector<std::vector<std::int64_t>> unshown;  // per unshown file
 };
 
-ConferenceIds IdsOf(ConferenceDirectory& directory, const RunRecord& record) {
+ConferenceIds IdsOf(ConferenceDirectory& directory, const StoredRun& stored) {
     std::vector<ConferenceKey> keys;
     auto add = [&](const std::vector<ConferenceMessages>& conferences) {
         for (const ConferenceMessages& c : conferences) {
             keys.push_back({c.number, directory.Network(c.network), c.name});
         }
     };
-    add(record.conferences);
-    for (const UnshownTally& t : record.unshown_tallies) add(t.conferences);
+    add(stored.run.conferences);
+    for (const auto& conferences : stored.unshown_conferences) add(conferences);
     std::vector<std::int64_t> ids = directory.Conferences(keys);
     ConferenceIds found;
     auto next = ids.begin();
-    found.shown.assign(next, next + static_cast<std::ptrdiff_t>(record.conferences.size()));
-    next += static_cast<std::ptrdiff_t>(record.conferences.size());
-    for (const UnshownTally& t : record.unshown_tallies) {
-        found.unshown.emplace_back(next, next + static_cast<std::ptrdiff_t>(t.conferences.size()));
-        next += static_cast<std::ptrdiff_t>(t.conferences.size());
+    auto take = [&next](std::size_t count) {
+        std::vector<std::int64_t> taken(next, next + static_cast<std::ptrdiff_t>(count));
+        next += static_cast<std::ptrdiff_t>(count);
+        return taken;
+    };
+    found.shown = take(stored.run.conferences.size());
+    for (const auto& conferences : stored.unshown_conferences) {
+        found.unshown.push_back(take(conferences.size()));
     }
     return found;
 }
@@ -169,11 +184,11 @@ std::vector<Figure> FiguresOf(const Database& database,
 // The run's conferences: a row each (its month not folded), or added to its month's rows;
 // their days of first and latest mail moved to the run's day where it lies outside them.
 void InsertConferences(Database& database, std::int64_t run, const RunRecord& record,
-                       const std::vector<std::int64_t>& ids, const std::string& folded_before) {
+                       const std::vector<std::int64_t>& ids, const std::string& first_unfolded) {
     std::vector<Figure> figures = FiguresOf(database, record.conferences, ids);
     if (figures.empty()) return;
     std::string day = record.stamp.substr(0, 10), month = day.substr(0, 7);
-    if (month < folded_before) {
+    if (month < first_unfolded) {
         RowBatch add(database,
                      "INSERT INTO month_conferences (month, conference_id, messages) VALUES", 3,
                      "ON CONFLICT DO UPDATE SET messages = messages + excluded.messages");
@@ -209,10 +224,11 @@ void InsertConferences(Database& database, std::int64_t run, const RunRecord& re
     }
 }
 
-void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& record,
+void InsertUnlisted(Database& database, std::int64_t run, const StoredRun& stored,
                     const std::vector<std::vector<std::int64_t>>& ids) {
+    const RunRecord& record = stored.run;
     std::map<std::string, std::int64_t> unknown;
-    for (const UnknownName& u : record.unknown_names) {
+    for (const tally::UnknownName& u : record.unknown_names) {
         unknown[u.name] = AddMessages(unknown[u.name], u.messages, database, "an unknown name");
     }
     RowBatch names(database, "INSERT INTO run_unknown_names (run_id, name, messages) VALUES", 3);
@@ -226,14 +242,14 @@ void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& recor
         std::vector<std::int64_t> ids;
     };
     std::map<std::string, Tally> tallies;
-    for (std::size_t i = 0; i < record.unshown_tallies.size(); ++i) {
-        const UnshownTally& t = record.unshown_tallies[i];
+    for (std::size_t i = 0; i < record.unshown_files.size(); ++i) {
+        const tally::UnshownTallyFile& t = record.unshown_files[i];
+        const std::vector<ConferenceMessages>& conferences = stored.unshown_conferences[i];
         Tally& tally = tallies[t.file];
         tally.messages =
             AddMessages(tally.messages, t.messages, database, "a tally file no box shows");
-        tally.fields.insert(t.fields.begin(), t.fields.end());
-        tally.conferences.insert(tally.conferences.end(), t.conferences.begin(),
-                                 t.conferences.end());
+        tally.fields.insert(t.network_names.begin(), t.network_names.end());
+        tally.conferences.insert(tally.conferences.end(), conferences.begin(), conferences.end());
         tally.ids.insert(tally.ids.end(), ids[i].begin(), ids[i].end());
     }
     RowBatch tally(database, "INSERT INTO run_unshown_tallies (run_id, file, messages) VALUES", 3);
@@ -254,10 +270,11 @@ void InsertUnlisted(Database& database, std::int64_t run, const RunRecord& recor
     conference.Flush();
 
     std::map<std::pair<std::string, std::string>, std::int64_t> shared;
-    for (const SharedName& s : record.shared_names) {
-        for (const NetworkMessages& n : s.networks) {
-            std::int64_t& sum = shared[{s.name, n.network}];
-            sum = AddMessages(sum, n.messages, database, "a shared name");
+    // Each of a shared name's lines counts in every one of its networks' boxes.
+    for (const tally::SharedName& s : record.shared_names) {
+        for (const std::string& network : s.networks) {
+            std::int64_t& sum = shared[{s.name, network}];
+            sum = AddMessages(sum, s.messages, database, "a shared name");
         }
     }
     RowBatch share(database,
@@ -300,7 +317,8 @@ Recorded History::Record(const RunRecord& record) {
     database.SetAction(kAction);
     if (read_only_) database.Refuse("it was opened for reading only");
     Validate(record, database.Path());
-    const RunRecord run = StoredForm(record, database.Path());
+    const StoredRun stored = StoredForm(record, database.Path());
+    const RunRecord& run = stored.run;
     Transaction transaction(database);
     CheckStillHistory(database);
     if (std::optional<RunOfLog> earlier = RecordedRun(database, run.log_size, run.log_hash)) {
@@ -322,12 +340,12 @@ Recorded History::Record(const RunRecord& record) {
         .Run();
     std::int64_t id = database.LastInsertId();
     ConferenceDirectory directory(database);
-    std::string folded_before = ReadFoldedBefore(database);
+    std::string first_unfolded = FirstUnfoldedMonth(database);
     InsertTotals(database, directory, id, run);
-    ConferenceIds ids = IdsOf(directory, run);
-    InsertConferences(database, id, run, ids.shown, folded_before);
-    InsertUnlisted(database, id, run, ids.unshown);
-    FoldPastRetention(database, options_.retention_days, folded_before);
+    ConferenceIds ids = IdsOf(directory, stored);
+    InsertConferences(database, id, run, ids.shown, first_unfolded);
+    InsertUnlisted(database, id, stored, ids.unshown);
+    FoldPastRetention(database, options_.retention_days, first_unfolded);
     transaction.Commit();
     return Recorded::New;
 }

@@ -1,12 +1,16 @@
 // What the history keeps of one complete run: its moment, the import log it read, the
-// totals box, every tally record of the run, and the mail that no box showed. Names are
-// the BBS's bytes (code page 437), stored as UTF-8 with their trailing blanks removed.
+// totals box, every tally record of the run, and the mail that no box showed, as the import
+// found it. Names are the BBS's bytes (code page 437), stored as UTF-8 with their trailing
+// blanks removed.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "tally/unlisted_mail.h"
 
 namespace marfin::history {
 
@@ -29,30 +33,8 @@ struct ConferenceMessages {
     std::int64_t messages = 0;
 };
 
-// Mail that no box showed, by cause: an import log name that matches no conference;
-struct UnknownName {
-    std::string name;
-    std::int64_t messages = 0;
-};
-
-// a tally file of a network field no box shows (".DAT" for an empty field, "LOCAL.DAT"
-// beside a network Local), with the field texts tallied in it and its tally records;
-struct UnshownTally {
-    std::string file;
-    std::vector<std::string> fields;
-    std::int64_t messages = 0;
-    std::vector<ConferenceMessages> conferences;  // network: the field
-};
-
-// a name that conferences of several networks share, with the messages counted in each.
-struct NetworkMessages {
-    std::string network;
-    std::int64_t messages = 0;
-};
-struct SharedName {
-    std::string name;
-    std::vector<NetworkMessages> networks;
-};
+// A tally file's records as the history keeps them, each under network.
+std::vector<ConferenceMessages> ConferencesOf(std::string_view records, const std::string& network);
 
 using LogHash = std::array<unsigned char, 16>;
 
@@ -65,9 +47,13 @@ struct RunRecord {
     LogHash detail_hash{};
     std::vector<NetworkTotals> networks;  // the totals box's order, then the networks without
     std::vector<ConferenceMessages> conferences;  // the records of the boxes' tally files
-    std::vector<UnknownName> unknown_names;
-    std::vector<UnshownTally> unshown_tallies;
-    std::vector<SharedName> shared_names;
+    // The mail no box showed, by cause: names of the import log that are no conference's;
+    // tally files of network fields no box shows (".DAT" for an empty field, "LOCAL.DAT"
+    // beside a network Local), with their records; names that conferences of several
+    // networks share, counted in each of their boxes.
+    std::vector<tally::UnknownName> unknown_names;
+    std::vector<tally::UnshownTallyFile> unshown_files;
+    std::vector<tally::SharedName> shared_names;
 };
 
 }  // namespace marfin::history

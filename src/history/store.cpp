@@ -4,20 +4,20 @@
 namespace marfin::history {
 
 namespace {
-constexpr char kFoldedBefore[] = "folded_before";
+constexpr char kFirstUnfoldedKey[] = "folded_before";  // the key as version 2 stores it
 }
 
-std::string ReadFoldedBefore(Database& database) {
+std::string FirstUnfoldedMonth(Database& database) {
     Statement select(database, "SELECT value FROM store WHERE key = ?1");
-    select.Bind(1, kFoldedBefore);
+    select.Bind(1, kFirstUnfoldedKey);
     return select.Step() ? select.Text(0) : "0000-00";
 }
 
-void StoreFoldedBefore(Database& database, const std::string& month) {
+void StoreFirstUnfoldedMonth(Database& database, const std::string& month) {
     Statement keep(database,
                    "INSERT INTO store (key, value) VALUES (?1, ?2) "
                    "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-    keep.Bind(1, kFoldedBefore).Bind(2, month).Run();
+    keep.Bind(1, kFirstUnfoldedKey).Bind(2, month).Run();
 }
 
 }  // namespace marfin::history

@@ -1,5 +1,6 @@
-// The store table's month line: months before folded_before keep their conference figures
-// only summed per month ("0000-00" when nothing is folded).
+// The store table's month line ('folded_before'): the first month not folded; the months
+// before it keep their conference figures only summed per month ("0000-00" when nothing is
+// folded).
 #pragma once
 
 #include <string>
@@ -8,9 +9,9 @@
 
 namespace marfin::history {
 
-std::string ReadFoldedBefore(Database& database);
+std::string FirstUnfoldedMonth(Database& database);
 
 // Inside the recording's transaction.
-void StoreFoldedBefore(Database& database, const std::string& month);
+void StoreFirstUnfoldedMonth(Database& database, const std::string& month);
 
 }  // namespace marfin::history

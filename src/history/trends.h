@@ -69,6 +69,10 @@ struct UnshownTallyMail {
     std::int64_t messages = 0;
     int runs = 0;
 };
+struct NetworkMessages {
+    std::string network;
+    std::int64_t messages = 0;
+};
 struct SharedNameMail {
     std::string name;
     std::vector<NetworkMessages> networks;  // by network name

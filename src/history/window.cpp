@@ -53,12 +53,12 @@ std::unordered_map<std::int64_t, std::string> NetworkNames(Database& database) {
 
 FoldedMonths FoldedMonthsOf(Database& database, const Days& days) {
     FoldedMonths folded;
-    std::string folded_before = ReadFoldedBefore(database);
+    std::string first_unfolded = FirstUnfoldedMonth(database);
     Statement any_run(database, "SELECT 1 FROM runs WHERE stamp >= ?1 AND stamp < ?2 LIMIT 1");
     for (Date first = MonthStart(days.first); first <= days.last;
          first = PeriodOf(PeriodKind::Month, first).last + std::chrono::days{1}) {
         std::string month = MonthText(first);
-        if (month >= folded_before) break;
+        if (month >= first_unfolded) break;
         Days whole = PeriodOf(PeriodKind::Month, first);
         Days inside{std::max(whole.first, days.first), std::min(whole.last, days.last)};
         any_run.Reset();

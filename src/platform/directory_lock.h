@@ -17,6 +17,9 @@ public:
     // Takes the lock without waiting; throws Error when another run holds it or the
     // lock file cannot be opened.
     static DirectoryLock Acquire();
+    // What Acquire would meet, with nothing made and nothing locked (a dry run): throws the
+    // Error it would throw where the lock file cannot be made or opened.
+    static void Check();
 
 private:
     Descriptor fd_;  // closing it releases the lock

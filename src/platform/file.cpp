@@ -1,6 +1,7 @@
-// POSIX file operations behind the fault seam. Only regular files are opened: a
-// directory, a FIFO or a device named where a file is expected is refused at open, so a
-// run never hangs on a pipe or reads a device without end.
+// POSIX file operations, each one a place where a stop breaks the run off, and behind the
+// failure seam in a test build. Only regular files are opened: a directory, a FIFO or a
+// device named where a file is expected is refused at open, so a run never hangs on a pipe
+// or reads a device without end.
 #include "platform/file.h"
 
 #include <dirent.h>
@@ -13,18 +14,11 @@
 #include <cstdlib>
 
 #include "common/error.h"
+#include "platform/fault_seam.h"
+#include "platform/file_identity.h"
 #include "platform/stop_signal.h"
 
 namespace marfin::platform {
-
-namespace {
-
-FaultHook& Hook() {
-    static FaultHook hook;
-    return hook;
-}
-
-}  // namespace
 
 std::string NotFoundHint(std::string_view path) {
     auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
@@ -45,15 +39,9 @@ std::string CurrentDirectoryName() {
     return here;
 }
 
-void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
-
-int InjectedFault(FileOp op, std::string_view path) {
-    ThrowIfStopRequested();
-    return Hook() ? Hook()(op, path) : 0;
-}
-
 File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
     std::string action = "cannot open " + std::string(role);
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Open, path)) throw Error(SystemCause(action, path, e));
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
@@ -99,6 +87,23 @@ File File::Open(const std::string& path, OpenMode mode, std::string_view role) {
     return File(fd, path, std::string(role), static_cast<std::uint64_t>(st.st_size));
 }
 
+void File::CheckCreate(const std::string& path, std::string_view role) {
+    std::string action = "cannot open " + std::string(role);
+    // As Open meets them: a link is refused, a directory fails its open, anything else that
+    // is no regular file is refused once open.
+    if (std::optional<struct stat> st = StatusOf(path, Links::DoNotFollow)) {
+        if (S_ISLNK(st->st_mode)) {
+            throw Error(
+                Cause(action, path, "it is a symbolic link, and marfin never writes through one"));
+        }
+        if (S_ISDIR(st->st_mode)) throw Error(SystemCause(action, path, EISDIR));
+        if (!S_ISREG(st->st_mode)) throw Error(Cause(action, path, "it is not a regular file"));
+    }
+    if (int e = AccessFor(DirectoryOf(path), W_OK | X_OK)) {
+        throw Error(SystemCause(action, path, e) + (e == ENOENT ? NotFoundHint(path) : ""));
+    }
+}
+
 File::File(int fd, std::string path, std::string role, std::uint64_t size_at_open)
     : fd_(fd), size_at_open_(size_at_open), path_(std::move(path)), role_(std::move(role)) {}
 
@@ -119,6 +124,7 @@ void File::Fail(std::string_view action, int errno_value) const {
 }
 
 std::size_t File::Read(char* into, std::size_t size) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Read, path_)) Fail("cannot read", e);
     for (;;) {
         ssize_t n = ::read(fd_, into, size);
@@ -129,6 +135,7 @@ std::size_t File::Read(char* into, std::size_t size) {
 }
 
 void File::WriteBytes(std::optional<std::uint64_t> offset, std::string_view bytes) {
+    ThrowIfStopRequested();
     int fault = InjectedFault(FileOp::Write, path_);
     // A short write: half the bytes reach the file, then the error.
     if (fault & kShortWrite) {
@@ -157,6 +164,7 @@ void File::WriteAt(std::uint64_t offset, std::string_view bytes) { WriteBytes(of
 void File::Write(std::string_view bytes) { WriteBytes(std::nullopt, bytes); }
 
 void File::Truncate(std::uint64_t length) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Truncate, path_)) Fail("cannot write", e);
     while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
         if (errno != EINTR) Fail("cannot write", errno);
@@ -164,6 +172,7 @@ void File::Truncate(std::uint64_t length) {
 }
 
 bool File::Reserve(std::uint64_t length) {
+    ThrowIfStopRequested();
     int e = InjectedFault(FileOp::Reserve, path_);
     if (length == 0 && e == 0) return true;
     while (e == 0 && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0) {
@@ -175,6 +184,7 @@ bool File::Reserve(std::uint64_t length) {
 }
 
 void File::Sync() {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Sync, path_)) Fail("cannot sync", e);
     if (::fsync(fd_) != 0) Fail("cannot sync", errno);
 }
@@ -208,6 +218,7 @@ std::string ReadWholeFile(const std::string& path, std::string_view role) {
 }
 
 std::optional<struct stat> StatusOf(const std::string& path, Links links) {
+    ThrowIfStopRequested();
     int e = InjectedFault(FileOp::Probe, path);
     struct stat st {};
     if (e == 0) {
@@ -229,6 +240,7 @@ bool FileExists(const std::string& path) {
 }
 
 int AccessFor(const std::string& path, int mode) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Probe, path)) return e;
     return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
 }
@@ -264,6 +276,7 @@ DirectoryListing ReadListing(DIR* dir, const std::string& text) {
 // injected fault stands for a directory that fails while it is read.
 template <typename OpenDirectory>
 std::optional<DirectoryListing> List(const std::string& text, OpenDirectory open) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::List, text)) FailToList(text, e);
     DIR* dir = open();
     if (!dir) {
@@ -297,8 +310,21 @@ std::optional<DirectoryListing> ListDirectoryAt(int directory, const std::string
 int RemoveFile(const std::string& path) { return RemoveFileAt(AT_FDCWD, path, path); }
 
 int RemoveFileAt(int directory, const std::string& name, const std::string& text) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Remove, text)) return e;
     return ::unlinkat(directory, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int CheckRemoveFile(const std::string& path) {
+    std::optional<struct stat> file = StatusOf(path, Links::DoNotFollow);
+    if (!file) return ENOENT;
+    std::string directory = DirectoryOf(path);
+    if (int e = AccessFor(directory, W_OK | X_OK)) return e;
+    // In a sticky directory only the file's owner, the directory's owner and root may remove.
+    uid_t user = ::geteuid();
+    std::optional<struct stat> in = StatusOf(directory, Links::Follow);
+    if (user == 0 || !in || (in->st_mode & S_ISVTX) == 0 || in->st_uid == user) return 0;
+    return file->st_uid != user ? EPERM : 0;
 }
 
 int RenameFile(const std::string& from, const std::string& to) {
@@ -307,6 +333,7 @@ int RenameFile(const std::string& from, const std::string& to) {
 
 int RenameFileAt(int directory, const std::string& from, const std::string& to,
                  const std::string& text) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Rename, text)) return e;
     return ::renameat(directory, from.c_str(), directory, to.c_str()) == 0 ? 0 : errno;
 }
@@ -314,6 +341,7 @@ int RenameFileAt(int directory, const std::string& from, const std::string& to,
 namespace {
 
 int SyncOpened(int directory, const char* name, const std::string& text) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Sync, text)) return e;
     int fd = ::openat(directory, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -330,7 +358,30 @@ int SyncDirectoryAt(int directory, const std::string& text) {
     return SyncOpened(directory, ".", text);
 }
 
+std::optional<struct stat> StatusAt(int directory, const std::string& name,
+                                    const std::string& text) {
+    ThrowIfStopRequested();
+    if (int e = InjectedFault(FileOp::Probe, text)) {
+        throw Error(SystemCause("cannot look up", text, e));
+    }
+    struct stat st {};
+    if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return st;
+    if (errno == ENOENT) return std::nullopt;
+    throw Error(SystemCause("cannot look up", text, errno));
+}
+
+OpenedAt OpenAt(int directory, const std::string& name, int flags, const std::string& text) {
+    ThrowIfStopRequested();
+    if (int e = InjectedFault(FileOp::Open, text)) return {-1, e};
+    int fd;
+    do {
+        fd = ::openat(directory, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? OpenedAt{-1, errno} : OpenedAt{fd, 0};
+}
+
 int AccessAt(int directory, const std::string& name, int mode, const std::string& text) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Probe, text)) return e;
     return ::faccessat(directory, name.c_str(), mode, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0
                ? 0

@@ -1,13 +1,13 @@
 // The file layer: every open, read, write, sync, rename and remove of the program, every
-// look at a name (stat) and every directory read goes through here, so that tests can
-// make any one of them fail on demand.
+// look at a name (stat) and every directory read goes through here. Each one is a place
+// where a run may be broken off (a stop signal that has arrived is thrown before it), and in
+// a test build the failure seam (fault_seam.h) can make any one of them fail.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -18,32 +18,15 @@
 
 namespace marfin::platform {
 
-// Link gives an unnamed file its name; Chown sets a file's owner, group and mode;
-// Truncate cuts a file to a length (a file rewritten in place); List reads a directory;
-// Probe looks at what a name is (stat, lstat); Reserve sets disk space aside for a file's
-// bytes before they are written (fallocate).
-enum class FileOp {
-    Open,
-    Read,
-    Write,
-    Sync,
-    Rename,
-    Remove,
-    Link,
-    Chown,
-    Truncate,
-    List,
-    Probe,
-    Reserve
-};
-
-// Test seam: called before each file operation with the path it concerns. A non-zero
-// result is an errno value the operation then fails with, without being carried out; a
-// write given kShortWrite | errno writes half its bytes first, as a disk that fills up
-// during the write does.
-using FaultHook = std::function<int(FileOp, std::string_view path)>;
-void SetFaultHook(FaultHook hook);
-constexpr int kShortWrite = 1 << 16;
+// How a call of the platform layer fails, one rule for all of it:
+// - A failure the caller judges (a name that may be missing, a directory this user may not
+//   write, a name another run has taken) is returned as the C library's errno value: an int,
+//   0 when the call did its work, or a struct's error field beside what the call found (a
+//   walk's also carries a refusal, a cause the caller may add to, beside it).
+// - A look-up returns std::nullopt for a name no file has, or a way it cannot be reached.
+// - Any other failure throws Error, its cause "<action> '<value>': <reason>" with the C
+//   library's text for the reason, in the section in force.
+// No call returns a negative errno value or leaves errno for its caller to read.
 
 // The writing modes never follow a symbolic link: what the program writes (tally and
 // work files) is always a plain file of its own directory.
@@ -58,6 +41,10 @@ enum class OpenMode {
 class File : public ByteSource {
 public:
     static File Open(const std::string& path, OpenMode mode, std::string_view role);
+    // What Open(path, ReadWrite or Write, role) of a file it must make would meet, with
+    // nothing made (a dry run): a name there that is no regular file, or a directory this
+    // user may not make a file in. Throws the Error the open would throw.
+    static void CheckCreate(const std::string& path, std::string_view role);
     // Wraps a descriptor made elsewhere (a temporary file).
     File(int fd, std::string path, std::string role, std::uint64_t size_at_open = 0);
     File(File&& other) noexcept;
@@ -124,6 +111,10 @@ std::optional<DirectoryListing> ListDirectory(const std::string& path);
 
 // Returns 0 or the errno value of the failure.
 int RemoveFile(const std::string& path);
+// What RemoveFile(path) would meet, with nothing removed (a dry run): 0, or the errno value
+// of no file there, of a directory this user may not change, or of a sticky one where the
+// file is another's.
+int CheckRemoveFile(const std::string& path);
 int RenameFile(const std::string& from, const std::string& to);
 int SyncDirectory(const std::string& path);
 
@@ -138,6 +129,17 @@ int SyncDirectoryAt(int directory, const std::string& text);
 // Whether this user (the effective one) may do mode with name in directory ("." for the
 // directory itself): 0, or the errno value that says why not.
 int AccessAt(int directory, const std::string& name, int mode, const std::string& text);
+// What name in directory is, not followed, or nothing when no file has the name; a failure
+// to look throws Error.
+std::optional<struct stat> StatusAt(int directory, const std::string& name,
+                                    const std::string& text);
+// Opens name in directory with flags (O_CLOEXEC and O_NOCTTY added; a new file gets mode 0666
+// less the umask): the descriptor, which the caller then owns, or the errno value.
+struct OpenedAt {
+    int fd = -1;
+    int error = 0;
+};
+OpenedAt OpenAt(int directory, const std::string& name, int flags, const std::string& text);
 
 // What the cause line adds when a name is not found: that drive letters mean nothing
 // here, or from which directory a relative name was looked up; nothing for an absolute
@@ -146,9 +148,5 @@ std::string NotFoundHint(std::string_view path);
 
 // The current directory's absolute name, or "(unknown)".
 std::string CurrentDirectoryName();
-
-// Asks the fault seam about an operation; for operations made outside this file. A stop
-// signal that has arrived is thrown here, before the operation.
-int InjectedFault(FileOp op, std::string_view path);
 
 }  // namespace marfin::platform

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "common/error.h"
+#include "platform/fault_seam.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
 #include "platform/other_writers.h"
+#include "platform/stop_signal.h"
 
 namespace marfin::platform {
 
@@ -48,12 +50,13 @@ bool TellsWhy(int e) {
     return e == ENOENT || e == ENOTDIR || e == EACCES || e == ELOOP || e == ENAMETOOLONG;
 }
 
-int OpenPath(int directory, const char* component, int flags) {
+// A component opened O_PATH: the descriptor, or the errno value.
+OpenedAt OpenPath(int directory, const char* component, int flags) {
     int fd;
     do {
         fd = ::openat(directory, component, O_PATH | O_CLOEXEC | flags);
     } while (fd < 0 && errno == EINTR);
-    return fd < 0 ? -errno : fd;
+    return fd < 0 ? OpenedAt{-1, errno} : OpenedAt{fd, 0};
 }
 
 struct stat StatusOfOpened(int fd, const std::string& text) {
@@ -90,15 +93,16 @@ std::string CurrentDirectoryRefusal(const WalkRules& rules, const std::string& v
         return {};
     }
     // One look at the seam for the current directory and its whole way up.
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Probe, ".")) FailToLook(".", e);
     if (::fstatat(AT_FDCWD, ".", &here, 0) != 0) FailToLook(".", errno);
     Descriptor at(Descriptor::kCurrentDirectory);
     struct stat child = here;
     for (int levels = 1;; ++levels) {
-        int fd = OpenPath(at.Get(), "..", O_DIRECTORY);
-        if (fd < 0) FailToLook("..", -fd);
-        Descriptor parent(fd);
-        struct stat up = StatusOfOpened(fd, "..");
+        OpenedAt opened = OpenPath(at.Get(), "..", O_DIRECTORY);
+        if (opened.error) FailToLook("..", opened.error);
+        Descriptor parent(opened.fd);
+        struct stat up = StatusOfOpened(parent.Get(), "..");
         if (up.st_dev == child.st_dev && up.st_ino == child.st_ino) break;  // the root
         if (!KeepsFromOthers(up, child)) {
             const std::string here_text = CurrentDirectoryName();
@@ -206,10 +210,11 @@ bool Walk::RefuseWay(const struct stat& parent, const std::string& parent_text,
 
 bool Walk::Start(bool absolute) {
     if (absolute) {
+        ThrowIfStopRequested();
         if (int e = InjectedFault(FileOp::Probe, "/")) FailToLook("/", e);
-        int fd = OpenPath(AT_FDCWD, "/", O_DIRECTORY);
-        if (fd < 0) FailToLook("/", -fd);
-        here_ = Descriptor(fd);
+        OpenedAt root = OpenPath(AT_FDCWD, "/", O_DIRECTORY);
+        if (root.error) FailToLook("/", root.error);
+        here_ = Descriptor(root.fd);
         here_text_ = "/";
         here_status_.reset();
         return true;
@@ -226,11 +231,15 @@ bool Walk::Start(bool absolute) {
 
 bool Walk::Up() {
     std::string text = Join(here_text_, "..");
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Probe, text)) FailToLook(text, e);
-    int fd = OpenPath(here_.Get(), "..", O_DIRECTORY);
-    if (fd < 0) return TellsWhy(-fd) ? Fail(-fd) : (FailToLook(text, -fd), false);
-    Descriptor opened(fd);
-    struct stat up = StatusOfOpened(fd, text);
+    OpenedAt parent = OpenPath(here_.Get(), "..", O_DIRECTORY);
+    if (parent.error) {
+        return TellsWhy(parent.error) ? Fail(parent.error)
+                                      : (FailToLook(text, parent.error), false);
+    }
+    Descriptor opened(parent.fd);
+    struct stat up = StatusOfOpened(opened.Get(), text);
     if (rules_.kept_from_others && !KeepsFromOthers(up, Here())) {
         return RefuseWay(up, text, Here(), HereText());
     }
@@ -284,27 +293,28 @@ bool Walk::Step(const std::string& component, bool last) {
     }
     if (component == ".." && !last) return Up();
     std::string text = Join(here_text_, component);
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Probe, text)) FailToLook(text, e);
     // A directory on the way opens at once as one, with no look at its status unless the
     // walk needs it; a link or anything else is looked at.
     bool looked_at = last || rules_.kept_from_others;
-    int fd =
-        looked_at ? -ENOTDIR : OpenPath(here_.Get(), component.c_str(), O_NOFOLLOW | O_DIRECTORY);
-    if (fd == -ENOTDIR) {
+    OpenedAt found = looked_at ? OpenedAt{-1, ENOTDIR}
+                               : OpenPath(here_.Get(), component.c_str(), O_NOFOLLOW | O_DIRECTORY);
+    if (found.error == ENOTDIR) {
         looked_at = true;
-        fd = OpenPath(here_.Get(), component.c_str(), O_NOFOLLOW);
+        found = OpenPath(here_.Get(), component.c_str(), O_NOFOLLOW);
     }
-    if (fd < 0) {
-        if (fd == -ENOENT && last) {
+    if (found.error) {
+        if (found.error == ENOENT && last) {
             Finish(component, std::nullopt);
             return false;
         }
-        if (!TellsWhy(-fd)) FailToLook(text, -fd);
-        return Fail(-fd);
+        if (!TellsWhy(found.error)) FailToLook(text, found.error);
+        return Fail(found.error);
     }
-    Descriptor opened(fd);
+    Descriptor opened(found.fd);
     std::optional<struct stat> st;
-    if (looked_at) st = StatusOfOpened(fd, text);
+    if (looked_at) st = StatusOfOpened(opened.Get(), text);
     // The file the name ends in is held to its directory's rule instead (Finish).
     bool ends_here = last && !S_ISLNK(st->st_mode);
     if (rules_.kept_from_others && !ends_here && !KeepsFromOthers(Here(), *st)) {
@@ -368,16 +378,17 @@ WalkedName WalkToName(const std::string& name, const WalkRules& rules) {
 
 bool KeptFromOthersForThisUser() { return RunUser() == 0; }
 
-std::string RefusalOfCurrentDirectory(const std::string& action, const std::string& danger) {
-    if (!KeptFromOthersForThisUser()) return {};
+void CheckCurrentDirectoryKept(const std::string& action, const std::string& danger) {
+    if (!KeptFromOthersForThisUser()) return;
     WalkRules rules{
         .link_rule = false, .kept_from_others = true, .action = action, .danger = danger};
     struct stat here {};
     std::string refusal = CurrentDirectoryRefusal(rules, "", here);
-    if (!refusal.empty() || OtherWriterOf(here) == OtherWriter::None) return refusal;
-    return Cause(
+    if (!refusal.empty()) throw Error(refusal);
+    if (OtherWriterOf(here) == OtherWriter::None) return;
+    throw Error(Cause(
         action, CurrentDirectoryName(),
-        "it " + OtherWritersText(here) + ", and " + danger + ": " + OtherWritersRemedy(here));
+        "it " + OtherWritersText(here) + ", and " + danger + ": " + OtherWritersRemedy(here)));
 }
 
 WalkScope::WalkScope() { ++Remembered().scopes; }

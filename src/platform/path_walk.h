@@ -55,9 +55,9 @@ WalkedName WalkToName(const std::string& name, const WalkRules& rules);
 bool KeptFromOthersForThisUser();
 
 // The current directory as the directory a run writes in (the tally directory): as root,
-// one that no other user can write, on a way no other user can change. "" or the refusal,
-// a cause of action ("cannot use the tally directory") that ends in danger.
-std::string RefusalOfCurrentDirectory(const std::string& action, const std::string& danger);
+// one that no other user can write, on a way no other user can change. Throws the refusal
+// as Error, a cause of action ("cannot use the tally directory") that ends in danger.
+void CheckCurrentDirectoryKept(const std::string& action, const std::string& danger);
 
 // Remembers, for as long as it lives, that the current directory's way up to the root
 // has been found kept from other users, so that the walks of one run look at it once.

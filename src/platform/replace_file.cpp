@@ -16,8 +16,10 @@
 #include <cstdint>
 
 #include "common/error.h"
+#include "platform/fault_seam.h"
 #include "platform/file_identity.h"
 #include "platform/other_writers.h"
+#include "platform/stop_signal.h"
 
 namespace marfin::platform {
 
@@ -64,29 +66,6 @@ bool MayNotWriteThere(int e) { return e == EACCES || e == EPERM; }
 // The name is a mount point or on another file system: only a rewrite in place reaches it.
 bool OnlyInPlace(int e) { return e == EBUSY || e == EXDEV; }
 
-// Opens name in directory; returns the descriptor or minus the errno value. The seam is
-// asked about text.
-int OpenFileAt(int directory, const std::string& name, int flags, const std::string& text) {
-    if (int e = InjectedFault(FileOp::Open, text)) return -e;
-    int fd;
-    do {
-        fd = ::openat(directory, name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd < 0 ? -errno : fd;
-}
-
-// The status of name in directory, not followed, or nothing; the seam is asked about text.
-std::optional<struct stat> StatusAt(int directory, const std::string& name,
-                                    const std::string& text) {
-    if (int e = InjectedFault(FileOp::Probe, text)) {
-        throw Error(SystemCause("cannot look up", text, e));
-    }
-    struct stat st {};
-    if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return st;
-    if (errno == ENOENT) return std::nullopt;
-    throw Error(SystemCause("cannot look up", text, errno));
-}
-
 // The lock a new file holds while it has a temporary name, so that another run leaves the
 // name alone. A file system without such locks is written all the same.
 bool Lock(int fd, bool wait) { return ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0; }
@@ -105,16 +84,18 @@ bool SameFile(const std::optional<struct stat>& a, const struct stat& b) {
 // st for its status, unless a running program holds the lock on it.
 void RemoveIfUnlocked(int directory, const std::string& name, const std::string& text,
                       const struct stat& st) {
-    int fd = OpenFileAt(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, text);
-    if (fd == -EACCES) fd = OpenFileAt(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, text);
+    OpenedAt opened = OpenAt(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, text);
+    if (opened.error == EACCES) {
+        opened = OpenAt(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, text);
+    }
     // Gone, or no longer a plain file of this user's, since it was looked at.
-    if (fd == -ENOENT || fd == -ELOOP || fd == -EACCES) return;
+    if (opened.error == ENOENT || opened.error == ELOOP || opened.error == EACCES) return;
     auto fail = [&](int e) {
         throw Error(SystemCause("cannot remove leftover temporary file", text, e));
     };
-    if (fd < 0) fail(-fd);
-    File leftover(fd, text, "leftover temporary file");
-    if (!SameFile(StatusOfDescriptor(fd), st) || !Lock(fd, false)) return;
+    if (opened.error) fail(opened.error);
+    File leftover(opened.fd, text, "leftover temporary file");
+    if (!SameFile(StatusOfDescriptor(opened.fd), st) || !Lock(opened.fd, false)) return;
     if (int e = RemoveFileAt(directory, name, text); e != 0 && e != ENOENT) fail(e);
 }
 
@@ -235,10 +216,10 @@ void FileReplacement::RefuseWhatIsNotOurs() {
     constexpr std::size_t kMostOldText = 1 << 20;
     const std::string& ours = rules_.ours_begins_with;
     if (ours.empty() || !old_ || !S_ISREG(old_->st_mode) || old_->st_size == 0) return;
-    int fd = OpenFileAt(Directory(), at_.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, path_);
-    if (fd < 0) FailPrepare(-fd, "cannot read ");
-    File old(fd, name_, rules_.role, static_cast<std::uint64_t>(old_->st_size));
-    if (!SameFile(StatusOfDescriptor(fd), *old_)) FailPrepare(ENOENT, "cannot read ");
+    OpenedAt opened = OpenAt(Directory(), at_.name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, path_);
+    if (opened.error) FailPrepare(opened.error, "cannot read ");
+    File old(opened.fd, name_, rules_.role, static_cast<std::uint64_t>(old_->st_size));
+    if (!SameFile(StatusOfDescriptor(opened.fd), *old_)) FailPrepare(ENOENT, "cannot read ");
     old_text_ = old.ReadToEnd(kMostOldText);
     if (old_text_.compare(0, ours.size(), ours) == 0) return;
     throw Error(Cause("cannot replace " + rules_.role, name_,
@@ -266,15 +247,15 @@ void FileReplacement::RefuseWhereNoNewFileMayBeMade() const {
 
 void FileReplacement::OpenNewFile() {
     RefuseWhereNoNewFileMayBeMade();
-    int fd = OpenFileAt(Directory(), ".", O_TMPFILE | O_WRONLY, name_);
-    if (fd >= 0) {
+    OpenedAt opened = OpenAt(Directory(), ".", O_TMPFILE | O_WRONLY, name_);
+    if (opened.error == 0) {
         way_ = Way::Unnamed;
-        (void)Lock(fd, false);
-        file_.emplace(fd, name_, rules_.role);
+        (void)Lock(opened.fd, false);
+        file_.emplace(opened.fd, name_, rules_.role);
         return;
     }
-    if (NoUnnamedFiles(-fd)) return OpenNamedFile();
-    FailToMakeNewFile(-fd);
+    if (NoUnnamedFiles(opened.error)) return OpenNamedFile();
+    FailToMakeNewFile(opened.error);
 }
 
 void FileReplacement::FailToMakeNewFile(int errno_value) const {
@@ -308,15 +289,16 @@ void FileReplacement::OpenNamedFile() {
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         std::string name = RandomTemporaryName();
         tried = InDirectory(name);
-        int fd = OpenFileAt(Directory(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, tried);
-        if (fd == -EEXIST) continue;
-        if (fd < 0) FailToMakeNewFile(-fd);
+        OpenedAt opened =
+            OpenAt(Directory(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, tried);
+        if (opened.error == EEXIST) continue;
+        if (opened.error) FailToMakeNewFile(opened.error);
         temporary_.Take(Directory(), name, tried);
-        file_.emplace(fd, name_, rules_.role);
+        file_.emplace(opened.fd, name_, rules_.role);
         // Another run's clean-up may have found the name before the lock was held: then it
         // is gone, and another name is taken.
-        std::optional<struct stat> own = StatusOfDescriptor(fd);
-        bool locked = Lock(fd, true);
+        std::optional<struct stat> own = StatusOfDescriptor(opened.fd);
+        bool locked = Lock(opened.fd, true);
         if (!locked || (own && SameFile(StatusAt(Directory(), name, tried), *own))) return;
         temporary_.clear();
         file_.reset();
@@ -325,14 +307,14 @@ void FileReplacement::OpenNamedFile() {
 }
 
 File FileReplacement::OpenInPlace(int rename_error) {
-    int fd = OpenFileAt(Directory(), at_.name, O_RDWR | O_NOFOLLOW | O_NONBLOCK, path_);
-    if (fd < 0 && rename_error) {
+    OpenedAt opened = OpenAt(Directory(), at_.name, O_RDWR | O_NOFOLLOW | O_NONBLOCK, path_);
+    if (opened.error && rename_error) {
         throw Error(
             SystemCause("cannot put the new " + rules_.role + " in place of", name_, rename_error));
     }
-    if (fd < 0) FailPrepare(-fd, "cannot write ");
-    std::optional<struct stat> st = StatusOfDescriptor(fd);
-    File file(fd, name_, rules_.role, st ? static_cast<std::uint64_t>(st->st_size) : 0);
+    if (opened.error) FailPrepare(opened.error, "cannot write ");
+    std::optional<struct stat> st = StatusOfDescriptor(opened.fd);
+    File file(opened.fd, name_, rules_.role, st ? static_cast<std::uint64_t>(st->st_size) : 0);
     // The file walked to, and no other put in its place since.
     if (!st || !SameFile(old_, *st)) FailPrepare(ENOENT, "cannot write ");
     return file;
@@ -378,6 +360,7 @@ void FileReplacement::Commit() {
 void FileReplacement::KeepOwnerAndMode() {
     if (!old_ || !S_ISREG(old_->st_mode)) return;  // a new file: 0666 less the umask, made so
     std::string action = "cannot set the owner and permissions of " + rules_.role;
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Chown, name_)) throw Error(SystemCause(action, name_, e));
     // The owner and group where this user may give them (root may; others may keep a
     // group they belong to), so that whoever read the old file can read the new one.
@@ -389,6 +372,7 @@ void FileReplacement::KeepOwnerAndMode() {
 }
 
 int FileReplacement::LinkAs(const std::string& name, const std::string& text) {
+    ThrowIfStopRequested();
     if (int e = InjectedFault(FileOp::Link, text)) return e;
     int fd = file_->Descriptor();
     if (::linkat(fd, "", Directory(), name.c_str(), AT_EMPTY_PATH) == 0) return 0;

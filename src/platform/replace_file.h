@@ -56,9 +56,6 @@ public:
     static void CheckEarly(std::string name, ReplacementRules rules);
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // The name as given, as causes show it.
-    const std::string& Name() const { return name_; }
-
     // The old file's text, read under ours_begins_with; "" for no old file or an empty one.
     const std::string& OldText() const { return old_text_; }
 

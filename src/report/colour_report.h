@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "common/run_mode.h"
 #include "report/report_model.h"
 
 namespace marfin::report {
 
-void WriteColourReport(const std::string& report_base, const ReportModel& model);
+// Writes the report; a dry run checks what preparing its file would meet, and writes nothing.
+void WriteColourReport(const std::string& report_base, const ReportModel& model,
+                       RunMode mode = RunMode::Run);
 
 }  // namespace marfin::report

@@ -6,10 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace marfin::report {
 
 struct DateStamp {
     std::string WeekdayName;    // "Mon"
+    std::string MonthName;      // "Jul"
     std::string MonthText;      // "07", leading zero kept
     std::string DayText;        // "04"
     std::string YearText;       // "1994", the four digits of the clock's year
@@ -20,13 +23,12 @@ struct DateStamp {
 
 extern const std::array<std::string_view, 12> kMonthNames;  // "Jan" ... "Dec"
 
-// From the system date, mm-dd-yyyy: the date fields and the true weekday of the date.
-DateStamp DateStep(std::string_view system_date);
-
-// From the time of day, hh:mm:ss on the 24-hour clock: hour 0 is 12 am, hour 12 is 12 pm.
-void TimeStep(DateStamp& stamp, std::string_view time_of_day);
+// The stamp of a reading of the clock: its date with the date's true weekday, its time of
+// day on the 12-hour clock (hour 0 is 12 am, hour 12 is 12 pm). A date that is not one of
+// the calendar's, or a year of more than four digits, throws Error.
+DateStamp DateStampOf(const platform::ClockReading& now);
 
 // "on Mon Jul 04,1994 at 03:07 pm": always 30 characters.
-std::string DateText(const DateStamp& stamp);
+std::string DateLineText(const DateStamp& stamp);
 
 }  // namespace marfin::report

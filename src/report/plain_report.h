@@ -3,11 +3,14 @@
 #pragma once
 
 #include "bbs/conference_config.h"
+#include "common/run_mode.h"
 #include "report/report_model.h"
 
 namespace marfin::report {
 
-// Writes the report and returns the model it shows.
-ReportModel WritePlainReport(const ReportInput& input, const bbs::NetworkTable& networks);
+// Writes the report and returns the model it shows; a dry run checks what preparing the
+// report's file would meet, and writes nothing.
+ReportModel WritePlainReport(const ReportInput& input, const bbs::NetworkTable& networks,
+                             RunMode mode = RunMode::Run);
 
 }  // namespace marfin::report

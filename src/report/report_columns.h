@@ -36,7 +36,6 @@ static_assert(kCellHeadings.size() == kBoxInner);
 // The title box, centred over the boxes below it: the label, the system name and a blank
 // on one line, the 30-character date text centred under them (an odd blank to the right).
 constexpr std::string_view kTitleLabel = " QWK Insertion Statistics for: ";
-constexpr std::size_t kDateText = 30;
 
 // The totals box: a row per network with mail, the name left-aligned after a blank and
 // three figures right-aligned, then the grand total under the messages column.

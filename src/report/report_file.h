@@ -29,8 +29,6 @@ public:
     static void CheckEarly(const std::string& report_base, std::string_view extension,
                            std::string_view role);
 
-    const std::string& Target() const { return file_.Name(); }
-
     // Writes bytes as the whole report and puts it in the target's place.
     void Commit(std::string_view bytes);
 

@@ -3,11 +3,8 @@
 #include "report/report_model.h"
 
 #include "common/error.h"
-#include "common/number.h"
-#include "common/record_file.h"
 #include "report/box_lines.h"
 #include "report/report_columns.h"
-#include "tally/tally_record.h"
 
 namespace marfin::report {
 
@@ -28,17 +25,16 @@ struct BoxFigures {
 };
 
 NetworkBox BuildBox(const std::string& name, std::string_view image, BoxFigures& figures) {
-    std::size_t count = RecordCount(image.size(), tally::kTallyRecordLength);
-    auto record = [&](std::size_t n) {
-        std::string_view r = image.substr(n * tally::kTallyRecordLength, tally::kTallyRecordLength);
-        figures.messages += ParseCount(r.substr(tally::kCountOffset, tally::kCountWidth));
-        return r;
-    };
+    tally::TallyRecords records(image);
+    std::size_t count = records.size();
     std::size_t rows = (count + 1) / 2;
     NetworkBox box{name, {}};
-    box.rows.resize(rows);
-    for (std::size_t j = 0; j < rows; ++j) box.rows[j].left = record(j);
-    for (std::size_t j = 0; j + rows < count; ++j) box.rows[j].right = record(j + rows);
+    box.rows.reserve(rows);
+    for (std::size_t j = 0; j < rows; ++j) {
+        BoxRow& row = box.rows.emplace_back(BoxRow{records[j], std::nullopt});
+        if (j + rows < count) row.right = records[j + rows];
+    }
+    for (tally::TallyRecordView record : records) figures.messages += record.Count();
     figures.records = static_cast<std::int64_t>(count);
     return box;
 }
@@ -64,7 +60,7 @@ void EnterBoxSections(const ReportModel& model, BoxSections sections) {
 
 ReportModel BuildReportModel(const ReportInput& input, const bbs::NetworkTable& networks,
                              BoxSections sections) {
-    ReportModel model{input.system_name, DateText(input.stamp), {}, {}, 0};
+    ReportModel model{input.system_name, DateLineText(input.stamp), {}, {}, 0};
     std::vector<BoxFigures> figures(networks.size());
     for (std::size_t i = 0; i < networks.size(); ++i) {
         if (const std::string* records = NetworkRecords(input, i)) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/section.h"
 #include "report/date_stamp.h"
 #include "tally/sort_cycle.h"
+#include "tally/tally_record.h"
 
 namespace marfin::report {
 
@@ -23,10 +25,11 @@ struct ReportInput {
     const tally::SortedTallyFiles& tallies;  // the sorted records of each network
 };
 
-// A row of a network box: a tally record in each cell, its 33 bytes as the tally file
-// holds them; right is empty in the last row of an odd number of records.
+// A row of a network box: a tally record in each cell, as the tally file holds it; the
+// last row of an odd number of records has no right one.
 struct BoxRow {
-    std::string_view left, right;
+    tally::TallyRecordView left;
+    std::optional<tally::TallyRecordView> right;
 };
 
 // The box of a network with a tally file: the first half of its records (rounded up)

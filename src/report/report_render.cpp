@@ -2,8 +2,6 @@
 // with a tally file, the totals box, the footer and the pause code.
 #include "report/report_render.h"
 
-#include "tally/tally_record.h"
-
 namespace marfin::report {
 
 namespace {
@@ -19,21 +17,18 @@ void TitleBoxLines(DisplayText& text, const ReportModel& model) {
     TitleBox(text, lines);
 }
 
-// A tally record's cell text, straight from its 33 bytes: number, name and message count.
-void Cell(DisplayText& text, std::string_view record) {
-    using namespace tally;
-    text << record.substr(kNumberOffset, kNumberWidth) << ' ' << Colour::White
-         << record.substr(kNameOffset, kNameWidth) << ' ' << Colour::Cyan
-         << record.substr(kCountOffset, kCountWidth);
+// A tally record's cell text, straight from its fields: number, name and message count.
+void Cell(DisplayText& text, tally::TallyRecordView record) {
+    text << record.NumberField() << ' ' << Colour::White << record.NameField() << ' '
+         << Colour::Cyan << record.CountField();
 }
 
 void NetworkBoxLines(DisplayText& text, const NetworkBox& network) {
     std::size_t right_cells = 0;
-    while (right_cells < network.rows.size() && !network.rows[right_cells].right.empty())
-        ++right_cells;
+    while (right_cells < network.rows.size() && network.rows[right_cells].right) ++right_cells;
     CellBox(text, network.name, network.rows.size(), right_cells,
             [&network](DisplayText& t, std::size_t row, bool right) {
-                Cell(t, right ? network.rows[row].right : network.rows[row].left);
+                Cell(t, right ? *network.rows[row].right : network.rows[row].left);
             });
 }
 

@@ -1,42 +1,25 @@
-// The check: the phases of a run up to the reports, in memory, and what they show.
+// The check's findings, gathered as the dry run's phases pass them, and what it prints.
 #include "run/check.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
-#include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "bbs/conference_config.h"
-#include "bbs/system_record.h"
 #include "common/bytes.h"
 #include "common/cp437.h"
 #include "common/error.h"
 #include "common/fixed_field.h"
 #include "history/calendar.h"
-#include "history/history.h"
-#include "platform/clock.h"
-#include "platform/directory_lock.h"
 #include "platform/dos_name.h"
-#include "platform/file.h"
 #include "platform/file_identity.h"
-#include "platform/path_walk.h"
-#include "report/report_file.h"
-#include "report/report_model.h"
+#include "platform/stop_signal.h"
 #include "run/bbs_files.h"
-#include "run/log_digest.h"
-#include "run/metrics.h"
-#include "run/run_files.h"
-#include "run/run_history.h"
-#include "run/run_parameters.h"
-#include "tally/import_log.h"
-#include "tally/sort_cycle.h"
-#include "tally/tally_names.h"
+#include "run/exit_status.h"
+#include "run/run_sequence.h"
 #include "tally/tally_record.h"
-#include "tally/tally_update.h"
 
 namespace marfin::run {
 
@@ -50,26 +33,6 @@ struct Warning {
     std::string what;
     std::string fix;
 };
-
-// What the check has found so far, printed whether or not a run would complete.
-struct Findings {
-    std::string text;  // the files read and the boxes
-    std::vector<Warning> warnings;
-
-    void Line(const std::string& line) { text += line + "\n"; }
-    void Warn(std::string what, std::string fix) {
-        warnings.push_back({std::move(what), std::move(fix)});
-    }
-};
-
-// "a, b and c".
-std::string Listed(const std::vector<std::string>& items) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    }
-    return text;
-}
 
 // What the import log's bytes tell besides its lines: its first bytes (the header) and
 // whether its last line has its line end.
@@ -87,6 +50,52 @@ struct LogBytes {
         ended = z != std::string_view::npos;
     }
 };
+
+// What the check has found so far, gathered as the dry run's phases pass, and printed
+// whether or not a run would complete.
+class Findings final : public DryRunFindings {
+public:
+    std::string text;  // the files read and the boxes
+    std::vector<Warning> warnings;
+
+    void Line(const std::string& line) { text += line + "\n"; }
+    void Warn(std::string what, std::string fix) {
+        warnings.push_back({std::move(what), std::move(fix)});
+    }
+
+    void BbsFilesRead(const RunParameters& params, const std::string& system_name,
+                      const bbs::ConferenceConfiguration& config,
+                      const tally::TallyNames& names) override;
+    void TallyDirectoryChecked(const RunParameters& params,
+                               const bbs::ConferenceConfiguration& config) override;
+    void LogBlockRead(std::string_view block) override { log_.See(block); }
+    void ImportTallied(const RunParameters& params, const tally::UnlistedMail& unlisted,
+                       const bbs::ConferenceConfiguration& config,
+                       const platform::ClockReading& now) override;
+    void HistoryLookedAt(const std::string& path, const history::CheckedHistory& history,
+                         const LogDigest& log, const RunParameters& params) override;
+    void Completed(const bbs::NetworkTable& networks, const tally::TallyNames& names,
+                   const tally::SortedTallyFiles& sorted,
+                   const report::ReportModel& model) override;
+
+private:
+    LogBytes log_;
+};
+
+// A field as its digits begin, the blanks before them dropped.
+std::string_view WithoutLeadingBlanks(std::string_view field) {
+    field.remove_prefix(std::min(field.find_first_not_of(' '), field.size()));
+    return field;
+}
+
+// "a, b and c".
+std::string Listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    }
+    return text;
+}
 
 // The first text of the form mm-dd-yyyy (not after a digit) in the log's six header
 // lines, as the import's "Started 12-23-2026 03:00:12" line has it, as a date; or nothing,
@@ -110,7 +119,7 @@ void ReadTheBbsFiles(Findings& found, const RunParameters& params, const std::st
     found.Line("Run parameters file '" + Printable(params.path) + "':");
     found.Line("  system name        " + Quoted(system_name));
     found.Line("  configuration      '" + Printable(config.path) +
-               "': " + std::to_string(config.ConferenceRecordCount) + " conferences in " +
+               "': " + std::to_string(config.record_count) + " conferences in " +
                std::to_string(config.networks.size()) + " networks");
 }
 
@@ -174,38 +183,14 @@ void TallyDirectoryOfTheBbs(Findings& found, const RunParameters& params,
     }
 }
 
-// Where this user may not change the tally directory, a run stops at its first change
-// there: the lock file it makes, a previous run's tally file it removes, or the first
-// tally file it makes (that last one is told after the import).
-void TallyDirectoryWritable(const tally::TallyNames& names, bool& writable) {
-    int e = platform::AccessFor(".", W_OK | X_OK);
-    writable = e == 0;
-    if (writable) return;
-    if (!platform::NameExists(platform::DirectoryLock::kFileName)) {
-        throw Error(SystemCause("cannot open lock file", platform::DirectoryLock::kFileName, e) +
-                    " (the current directory keeps the tally files and must be writable)");
-    }
-    for (const std::string& file : names.AllTallyFileNames()) {
-        if (platform::FileExists(file)) throw Error(SystemCause("cannot delete", file, e));
-    }
-}
-
 void UnshownFiles(Findings& found, const tally::UnlistedMail& unlisted,
                   const bbs::NetworkTable& networks) {
     for (const tally::UnshownTallyFile& file : unlisted.unshown_files) {
         std::vector<std::string> conferences;
-        const std::string& records = file.records;
-        for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
-             at += tally::kTallyRecordLength) {
-            std::string_view record(records.data() + at, tally::kTallyRecordLength);
-            std::string_view number = record.substr(0, tally::kNumberWidth);
-            number.remove_prefix(std::min(number.find_first_not_of(' '), number.size()));
-            std::string_view name =
-                TrimTrailingBlanks(record.substr(tally::kNameOffset, tally::kNameWidth));
-            std::string_view count = record.substr(tally::kCountOffset, tally::kCountWidth);
-            count.remove_prefix(std::min(count.find_first_not_of(' '), count.size()));
-            conferences.push_back(std::string(number) + " " + Quoted(name) + " (" +
-                                  std::string(count) + ")");
+        for (tally::TallyRecordView record : tally::TallyRecords(file.records)) {
+            conferences.push_back(std::string(WithoutLeadingBlanks(record.NumberField())) + " " +
+                                  Quoted(TrimTrailingBlanks(record.NameField())) + " (" +
+                                  std::string(WithoutLeadingBlanks(record.CountField())) + ")");
         }
         std::vector<std::string> fields;
         std::string spelled;
@@ -269,7 +254,7 @@ void SharedNames(Findings& found, const tally::UnlistedMail& unlisted) {
 
 void IncompleteRecord(Findings& found, const bbs::ConferenceConfiguration& config,
                       const std::optional<std::string>& name) {
-    if (config.incomplete_record_bytes == 0 || config.ConferenceRecordCount == 0) return;
+    if (config.incomplete_record_bytes == 0 || config.record_count == 0) return;
     found.Warn("MCONF.DAT ends in " + std::to_string(config.incomplete_record_bytes) +
                    " bytes of an incomplete record, which are never read" +
                    (name ? ": the conference " + Quoted(*name) + " written there is left out" : ""),
@@ -277,7 +262,8 @@ void IncompleteRecord(Findings& found, const bbs::ConferenceConfiguration& confi
                "BBS's own set-up or a backup");
 }
 
-void LogLooks(Findings& found, const LogBytes& log, const std::string& path) {
+void LogLooks(Findings& found, const LogBytes& log, const std::string& path,
+              const platform::ClockReading& now) {
     if (log.last != '\r' && log.last != '\n') {
         found.Warn("the import log's last line has no line end: is the import still writing it?",
                    "run marfin once the import has finished");
@@ -290,10 +276,10 @@ void LogLooks(Findings& found, const LogBytes& log, const std::string& path) {
             "log's age is not checked");
         return;
     }
-    std::optional<history::Date> today = history::ParseDosDate(platform::SystemDate());
-    if (today && (*today - *date).count() >= 2) {
+    history::Date today{now.Date()};
+    if ((today - *date).count() >= 2) {
         found.Warn("the import log '" + Printable(path) + "' says it was made on " + written +
-                       ", " + std::to_string((*today - *date).count()) + " days ago",
+                       ", " + std::to_string((today - *date).count()) + " days ago",
                    "check that line 3 of the run parameters names the log of the last import");
     }
 }
@@ -311,20 +297,17 @@ void Boxes(Findings& found, const bbs::NetworkTable& networks, const tally::Tall
                        " conferences, none receiving mail: no box");
             continue;
         }
-        const std::string& records = *sorted[i];
-        std::size_t count = records.size() / tally::kTallyRecordLength;
+        tally::TallyRecords records(*sorted[i]);
+        std::size_t count = records.size();
         std::int64_t messages = 0;
         for (const report::TotalsRow& row : model.totals) {
             if (row.entry == i) messages = row.messages_imported;
         }
         found.Line(head + std::to_string(count) + " of " + std::to_string(entry.ConferenceCount) +
                    " conferences receiving mail, " + std::to_string(messages) + " messages");
-        for (std::size_t r = 0; r < count; ++r) {
-            std::string_view record(records.data() + r * tally::kTallyRecordLength,
-                                    tally::kTallyRecordLength);
-            found.Line("    " + std::string(record.substr(0, tally::kNumberWidth)) + " " +
-                       Cp437Text(record.substr(tally::kNameOffset, tally::kNameWidth)) + " " +
-                       Cp437Text(record.substr(tally::kCountOffset, tally::kCountWidth)));
+        for (tally::TallyRecordView record : records) {
+            found.Line("    " + std::string(record.NumberField()) + " " +
+                       Cp437Text(record.NameField()) + " " + Cp437Text(record.CountField()));
         }
     }
     found.Line("  Total messages imported: " + std::to_string(model.grand_total));
@@ -343,13 +326,13 @@ void HistoryHolds(Findings& found, const std::string& path,
                    "recording, then records");
         return;
     }
-    history::Coverage coverage;
-    if (checked.history) coverage = checked.history->Covers();
-    if (!coverage.newest) {
+    history::HistorySpan span;
+    if (checked.history) span = checked.history->Span();
+    if (!span.newest) {
         found.Line(line + "no run recorded yet");
     } else {
-        found.Line(line + std::to_string(coverage.runs) + (coverage.runs == 1 ? " run" : " runs") +
-                   " recorded, the newest on " + history::DateText(*coverage.newest));
+        found.Line(line + std::to_string(span.runs) + (span.runs == 1 ? " run" : " runs") +
+                   " recorded, the newest on " + history::DateText(*span.newest));
     }
 }
 
@@ -365,118 +348,54 @@ void SeenByTheHistory(Findings& found, const history::History& history, const Lo
                "line 3 of the run parameters names the log of the last import");
 }
 
-// The phases of a run that can be taken without a change, each in its section.
-void Inspect(const RunOptions& options, Findings& found) {
-    EnterSection(Section::RunParameters);
-    RunParameters params = ReadRunParameters(options.run_parameters);
-    EnterSection(Section::SystemRecord);
-    std::string system_name = bbs::ReadSystemRecord(params.system_directory);
-    EnterSection(Section::ConferenceConfiguration);
-    bbs::ConferenceConfiguration config =
-        bbs::LoadConferenceConfiguration(params.conference_directory);
-    tally::TallyNames names(config);
-    RunFiles files = FilesOf(options);
-    files.params = params;
-    files.configuration = config.path;
-    CheckWhereTheRunWrites(files);
-    history::CheckedHistory history;
-    if (options.history) {
-        EnterSection(Section::History);
-        history = history::History::CheckToRecord(*options.history,
-                                                  {.retention_days = options.retention_days});
-    }
-    ReadTheBbsFiles(found, params, system_name, config);
-    LongNamesCutAlike(found, config, names);
-    SharedStarts(found, config.networks, names);
-    std::optional<std::string> cut_off_name = config.incomplete_record_name;
-    IncompleteRecord(found, config, cut_off_name);
+void Findings::BbsFilesRead(const RunParameters& params, const std::string& system_name,
+                            const bbs::ConferenceConfiguration& config,
+                            const tally::TallyNames& names) {
+    ReadTheBbsFiles(*this, params, system_name, config);
+    LongNamesCutAlike(*this, config, names);
+    SharedStarts(*this, config.networks, names);
+    IncompleteRecord(*this, config, config.incomplete_record_name);
+}
 
-    EnterSection(Section::StaleTallyFiles);
-    CheckTallyDirectory();
-    GuardBbsFiles(params, config, names, WrittenFiles(files));
-    TallyDirectoryOfTheBbs(found, params, config);
-    bool writable = true;
-    TallyDirectoryWritable(names, writable);
+void Findings::TallyDirectoryChecked(const RunParameters& params,
+                                     const bbs::ConferenceConfiguration& config) {
+    TallyDirectoryOfTheBbs(*this, params, config);
+}
 
-    tally::ImportTally tally(config, names, tally::TallyDisk::None);
-    LogBytes log;
-    LogDigest digest;
-    tally::UnlistedMail unlisted = tally::ReadImportLog(
-        params.import_log, tally, config,
-        [&](std::string_view block) {
-            log.See(block);
-            if (history.history) digest.See(block);
-        },
-        [&](std::uint64_t offset) { digest.HeaderEndsAt(offset); });
-    found.Line("  import log         '" + Printable(platform::ResolveDosName(params.import_log)) +
-               "': " + std::to_string(unlisted.detail_lines) + " detail lines, " +
-               std::to_string(unlisted.messages) + " messages");
-    LogLooks(found, log, platform::ResolveDosName(params.import_log));
-    UnshownFiles(found, unlisted, config.networks);
-    UnknownNames(found, unlisted, cut_off_name);
-    SharedNames(found, unlisted);
-    for (std::size_t f = 0; f < tally.FileCount() && !writable; ++f) {
-        if (tally.Created(f)) {
-            EnterSection(Section::TallyFileOpen);
-            throw Error(SystemCause("cannot open tally file", tally.FileName(f), EACCES));
-        }
-    }
+void Findings::ImportTallied(const RunParameters& params, const tally::UnlistedMail& unlisted,
+                             const bbs::ConferenceConfiguration& config,
+                             const platform::ClockReading& now) {
+    std::string log_path = platform::ResolveDosName(params.import_log);
+    Line("  import log         '" + Printable(log_path) +
+         "': " + std::to_string(unlisted.detail_lines) + " detail lines, " +
+         std::to_string(unlisted.messages) + " messages");
+    LogLooks(*this, log_, log_path, now);
+    UnshownFiles(*this, unlisted, config.networks);
+    UnknownNames(*this, unlisted, config.incomplete_record_name);
+    SharedNames(*this, unlisted);
+    Line("  reports            '" +
+         Printable(platform::ResolveDosName(params.report_base + ".BBS")) + "', '" +
+         Printable(platform::ResolveDosName(params.report_base + ".ANS")) + "'");
+}
 
-    tally::SortedTallyFiles sorted(config.networks.size());
-    for (std::size_t i = 0; i < config.networks.size(); ++i) {
-        if (std::optional<std::size_t> file = tally.NetworkFile(i)) {
-            sorted[i] = tally::SortTallyRecords(tally.Records(*file));
-        }
+void Findings::HistoryLookedAt(const std::string& path, const history::CheckedHistory& history,
+                               const LogDigest& log, const RunParameters& params) {
+    HistoryHolds(*this, path, history);
+    if (history.history) {
+        SeenByTheHistory(*this, *history.history, log, platform::ResolveDosName(params.import_log));
     }
-    found.Line("  reports            '" +
-               Printable(platform::ResolveDosName(params.report_base + ".BBS")) + "', '" +
-               Printable(platform::ResolveDosName(params.report_base + ".ANS")) + "'");
-    EnterSection(Section::PlainReport);
-    report::ReportFile::Check(params.report_base, ".BBS", "plain report");
-    const platform::ClockReading now = platform::ReadClock();
-    report::DateStamp stamp = report::DateStep(now.date);
-    report::TimeStep(stamp, now.time);
-    report::ReportInput input{params.report_base, system_name, stamp, sorted};
-    report::ReportModel model = report::BuildReportModel(
-        input, config.networks, {Section::PlainBoxHead, Section::PlainBoxBody});
-    EnterSection(Section::ColourReport);
-    report::ReportFile::Check(params.report_base, ".ANS", "colour report");
-    if (options.history) {
-        EnterSection(Section::History);
-        HistoryHolds(found, *options.history, history);
-        if (history.history) {
-            SeenByTheHistory(found, *history.history, digest,
-                             platform::ResolveDosName(params.import_log));
-        }
-        // The run's record, checked as the recording checks it: what the check says a run
-        // would do is what it does.
-        history::CheckRunRecord(MakeRunRecord({now.date, now.time, system_name, digest,
-                                               config.networks, sorted, model, unlisted}),
-                                *options.history);
-    }
-    if (options.metrics) {
-        EnterSection(Section::Metrics);
-        CheckMetricsFile(*options.metrics);
-    }
-    Boxes(found, config.networks, names, sorted, model);
+}
+
+void Findings::Completed(const bbs::NetworkTable& networks, const tally::TallyNames& names,
+                         const tally::SortedTallyFiles& sorted, const report::ReportModel& model) {
+    Boxes(*this, networks, names, sorted, model);
 }
 
 }  // namespace
 
 int CheckRun(const RunOptions& options, std::FILE* out, std::FILE* errors) {
-    platform::WalkScope walks;  // the current directory's way up is looked at once
     Findings found;
-    std::string cause;
-    int section = 0;
-    try {
-        Inspect(options, found);
-    } catch (const Error& e) {
-        cause = e.what();
-        section = Number(e.InSection());
-    } catch (const std::bad_alloc&) {
-        cause = "out of memory";
-        section = Number(CurrentSection());
-    }
+    std::optional<Failure> failure = DryRunSequence(options, found);
     std::string text = found.text;
     if (!found.warnings.empty()) {
         text += "\nWarnings:\n";
@@ -484,12 +403,22 @@ int CheckRun(const RunOptions& options, std::FILE* out, std::FILE* errors) {
             text += "  - " + warning.what + ".\n    Fix: " + warning.fix + ".\n";
         }
     }
-    text += section == 0
-                ? "\nA run would complete.\n"
-                : "\nA run would stop in section " + std::to_string(section) + ": " + cause + "\n";
+    if (!failure) {
+        text += "\nA run would complete.\n";
+    } else if (failure->stop_signal == 0) {
+        text += "\nA run would stop in section " + std::to_string(failure->section) + ": " +
+                failure->cause + "\n";
+    }
     std::fwrite(text.data(), 1, text.size(), out);
-    if (section != 0) std::fprintf(errors, "marfin: %s\n", cause.c_str());
-    return section;
+    if (!failure) return kComplete;
+    if (failure->stop_signal != 0) {
+        // The check itself was stopped: it says nothing of where a run would stop.
+        std::fprintf(errors, "marfin: stopped by %s in section %d\n",
+                     platform::SignalName(failure->stop_signal).c_str(), failure->section);
+        return kSignalBase + failure->stop_signal;
+    }
+    std::fprintf(errors, "marfin: %s\n", failure->cause.c_str());
+    return failure->section;
 }
 
 }  // namespace marfin::run

@@ -1,9 +1,8 @@
-// marfin --check: reads the run parameters, SYSDAT1.DAT, MCONF.DAT and the import log as a
-// run would, and tallies the log in memory, but removes, writes and locks nothing. It
-// shows what the boxes will hold and where each tally file would go, and every warning
-// with its fix: mail that no box will show, names shared by networks or cut to one text,
-// a configuration or import log that looks cut short or old, a tally directory that is a
-// BBS directory.
+// marfin --check: the run's phases walked dry (run_sequence.h), which remove, write and lock
+// nothing, and what they found. It shows what the boxes will hold and where each tally file
+// would go, and every warning with its fix: mail that no box will show, names shared by
+// networks or cut to one text, a configuration or import log that looks cut short or old, a
+// tally directory that is a BBS directory.
 #pragma once
 
 #include <cstdio>
@@ -13,7 +12,8 @@
 namespace marfin::run {
 
 // Writes the check to out and, where a run would stop, the cause line to errors. Returns
-// the section a run would stop in, or 0; the warnings do not change it.
+// the section a run would stop in, or 0; the warnings do not change it. A stop signal that
+// breaks the check off is told as a run's is, and returns 128 + the signal.
 int CheckRun(const RunOptions& options, std::FILE* out, std::FILE* errors);
 
 }  // namespace marfin::run

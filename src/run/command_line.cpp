@@ -2,7 +2,7 @@
 #include "run/command_line.h"
 
 #include "common/error.h"
-#include "history/history.h"
+#include "history/retention.h"
 
 namespace marfin::run {
 

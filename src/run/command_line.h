@@ -8,6 +8,9 @@
 #include <string_view>
 #include <variant>
 
+#include "common/usage_error.h"
+#include "history/retention.h"
+
 namespace marfin::run {
 
 // What a run is asked for besides its run parameters file.
@@ -16,7 +19,8 @@ struct RunOptions {
     bool summary = false;                     // --summary: one line on standard error at the end
     std::optional<std::string> metrics = {};  // --metrics FILE: the Prometheus text file
     std::optional<std::string> history = {};  // --history FILE: the mail history
-    int retention_days = 400;  // --retention DAYS: conference rows kept per run this long
+    // --retention DAYS: conference rows kept per run this long
+    int retention_days = history::kDefaultRetentionDays;
 };
 
 enum class Request { Run, Check, Help, Version };
@@ -24,11 +28,6 @@ enum class Request { Run, Check, Help, Version };
 struct CommandLine {
     Request request = Request::Run;
     RunOptions options;
-};
-
-// A command line that is none of the usage's forms, and why.
-struct UsageError {
-    std::string cause;
 };
 
 std::variant<CommandLine, UsageError> ParseCommandLine(int argc, const char* const* argv);

@@ -108,10 +108,9 @@ void CheckWhereTheRunWrites(RunFiles& files) {
 }
 
 void CheckTallyDirectory() {
-    std::string refusal = platform::RefusalOfCurrentDirectory(
+    platform::CheckCurrentDirectoryKept(
         "cannot use the tally directory",
         "marfin running as root writes only where no other user can write");
-    if (!refusal.empty()) throw Error(refusal);
 }
 
 std::vector<platform::GuardedFile> WrittenFiles(const RunFiles& files) {

@@ -1,35 +1,9 @@
 // The history's record of a run, from the tally records and the report model.
 #include "run/run_history.h"
 
-#include "common/fixed_field.h"
-#include "common/number.h"
-#include "tally/tally_record.h"
+#include "history/calendar.h"
 
 namespace marfin::run {
-
-namespace {
-
-// "2026-12-23 14:05" from "12-23-2026" and "14:05:09".
-std::string Stamp(const std::string& date, const std::string& time) {
-    std::string_view d(date), t(time);
-    return std::string(Columns(d, 6, 4)) + "-" + std::string(Columns(d, 0, 2)) + "-" +
-           std::string(Columns(d, 3, 2)) + " " + std::string(Columns(t, 0, 5));
-}
-
-// The tally records of a file as the history keeps them, each under network.
-void AddRecords(std::vector<history::ConferenceMessages>& conferences, std::string_view records,
-                const std::string& network) {
-    for (std::size_t at = 0; at + tally::kTallyRecordLength <= records.size();
-         at += tally::kTallyRecordLength) {
-        std::string_view r = records.substr(at, tally::kTallyRecordLength);
-        conferences.push_back({ParseCount(r.substr(tally::kNumberOffset, tally::kNumberWidth)),
-                               std::string(r.substr(tally::kNameOffset, tally::kNameWidth)),
-                               network,
-                               ParseCount(r.substr(tally::kCountOffset, tally::kCountWidth))});
-    }
-}
-
-}  // namespace
 
 std::vector<history::NetworkTotals> NetworkLines(const report::ReportModel& model,
                                                  const bbs::NetworkTable& networks) {
@@ -50,7 +24,7 @@ std::vector<history::NetworkTotals> NetworkLines(const report::ReportModel& mode
 
 history::RunRecord MakeRunRecord(const CompleteRun& run) {
     history::RunRecord record;
-    record.stamp = Stamp(run.date_text, run.time_text);
+    record.stamp = history::StampText(run.moment);
     record.system_name = run.system_name;
     record.log_size = run.log.Size();
     record.log_hash = run.log.Hash();
@@ -59,27 +33,17 @@ history::RunRecord MakeRunRecord(const CompleteRun& run) {
     // The totals box's lines, and a line of no mail for every other network of the
     // table: a feed that has gone silent is told by its runs without mail.
     record.networks = NetworkLines(run.model, run.networks);
-    // Every tally record, shown in a box or not, whatever its count.
+    // Every tally record of the boxes' files, whatever its count; those of the files no box
+    // shows are with the mail no box showed.
     for (std::size_t i = 0; i < run.networks.size(); ++i) {
-        if (run.sorted[i]) AddRecords(record.conferences, *run.sorted[i], run.networks[i].Name);
+        if (!run.sorted[i]) continue;
+        std::vector<history::ConferenceMessages> shown =
+            history::ConferencesOf(*run.sorted[i], run.networks[i].Name);
+        record.conferences.insert(record.conferences.end(), shown.begin(), shown.end());
     }
-    for (const tally::UnknownName& name : run.unlisted.unknown_names) {
-        record.unknown_names.push_back({name.name, name.messages});
-    }
-    for (const tally::UnshownTallyFile& file : run.unlisted.unshown_files) {
-        history::UnshownTally& unshown = record.unshown_tallies.emplace_back(
-            history::UnshownTally{file.file, file.network_names, file.messages, {}});
-        // Distinct network fields never share a tally file: the records are the field's.
-        std::string field = file.network_names.empty() ? "" : file.network_names.front();
-        AddRecords(unshown.conferences, file.records, field);
-    }
-    for (const tally::SharedName& name : run.unlisted.shared_names) {
-        history::SharedName shared{name.name, {}};
-        for (const std::string& network : name.networks) {
-            shared.networks.push_back({network, name.messages});
-        }
-        record.shared_names.push_back(std::move(shared));
-    }
+    record.unknown_names = run.unlisted.unknown_names;
+    record.unshown_files = run.unlisted.unshown_files;
+    record.shared_names = run.unlisted.shared_names;
     return record;
 }
 

@@ -8,6 +8,7 @@
 
 #include "bbs/conference_config.h"
 #include "history/run_record.h"
+#include "platform/clock.h"
 #include "report/report_model.h"
 #include "run/log_digest.h"
 #include "tally/sort_cycle.h"
@@ -16,8 +17,7 @@
 namespace marfin::run {
 
 struct CompleteRun {
-    std::string date_text;  // the clock's date and time of day before the reports:
-    std::string time_text;  // mm-dd-yyyy and hh:mm:ss, of one reading
+    const platform::ClockReading& moment;  // the clock's reading before the reports
     std::string system_name;
     const LogDigest& log;
     const bbs::NetworkTable& networks;

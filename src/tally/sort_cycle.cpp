@@ -9,7 +9,6 @@
 #include "common/dos_text.h"
 #include "common/error.h"
 #include "common/fixed_field.h"
-#include "common/record_file.h"
 #include "platform/file.h"
 #include "tally/tally_record.h"
 
@@ -66,10 +65,7 @@ std::vector<std::uint32_t> SortOrder(const Lines& lines) {
 // The text round trip itself: records to sort lines, sorted, written, read back.
 std::string SortThroughText(std::string_view records) {
     std::string text;
-    std::size_t count = RecordCount(records.size(), kTallyRecordLength);
-    for (std::size_t r = 0; r < count; ++r) {
-        AppendDosLine(text, records.substr(r * kTallyRecordLength, kTallyRecordLength));
-    }
+    for (TallyRecordView record : TallyRecords(records)) AppendDosLine(text, record.Bytes());
     std::vector<std::string> lines = Lines(std::move(text));
     std::string sorted;
     for (std::uint32_t i : SortOrder(lines)) AppendDosLine(sorted, lines[i]);
@@ -81,9 +77,10 @@ std::string SortThroughText(std::string_view records) {
 // A work file left by a run that stopped in the middle of the cycle is removed; the
 // directory as read at the start of the cycle says whether there is one.
 void RemoveLeftoverWorkFile(const std::string& work_file,
-                            const std::optional<platform::DirectoryListing>& listing) {
+                            const std::optional<platform::DirectoryListing>& listing,
+                            RunMode mode) {
     if (listing && !listing->count(work_file)) return;
-    RemoveStaleFile(work_file);
+    RemoveStaleFile(work_file, mode);
 }
 
 }  // namespace
@@ -100,9 +97,9 @@ std::string SortTallyRecords(std::string_view records) {
     if (!PlainText(records)) return SortThroughText(records);
     // Each record is its own line of 33 characters: the records in the order of their
     // lines give the same bytes.
-    std::vector<std::string_view> lines(RecordCount(records.size(), kTallyRecordLength));
-    for (std::size_t r = 0; r < lines.size(); ++r)
-        lines[r] = records.substr(r * kTallyRecordLength, kTallyRecordLength);
+    std::vector<std::string_view> lines;
+    lines.reserve(TallyRecords(records).size());
+    for (TallyRecordView record : TallyRecords(records)) lines.push_back(record.Bytes());
     std::string out;
     out.reserve(lines.size() * kTallyRecordLength);
     for (std::uint32_t r : SortOrder(lines)) out.append(lines[r]);
@@ -135,7 +132,8 @@ SortedTallyFiles RunTallySortCycle(const bbs::NetworkTable& networks, const Tall
     for (std::size_t i = 0; i < networks.size(); ++i) {
         if (!file_of[i]) continue;
         std::string records = SortTallyRecords(tally.Records(*file_of[i]));
-        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), listing);
+        RemoveLeftoverWorkFile(WorkFileName(names.BaseName(networks[i].Name)), listing,
+                               tally.Mode());
         tally.WriteOut(*file_of[i], records);
         EnterSection(Section::SortRename);
         sorted[i] = std::move(records);

@@ -30,7 +30,7 @@ TallyNames::TallyNames(const bbs::ConferenceConfiguration& config) {
     std::size_t next_entry = 0;
     // Table names in table order, interleaved with the records' NetworkName texts in
     // record order, give each name its first occurrence.
-    for (std::size_t r = 1; r <= config.ConferenceRecordCount; ++r) {
+    for (std::size_t r = 1; r <= config.record_count; ++r) {
         const bbs::ConferenceRecord& record = config.records[r - 1];
         std::string_view table_name = bbs::ConferenceNetworkName(record, r);
         if (next_entry < config.networks.size() && config.networks[next_entry].Name == table_name) {

@@ -7,21 +7,19 @@
 #include <cstring>
 
 #include "common/error.h"
-#include "common/fixed_field.h"
 #include "common/number.h"
-#include "common/record_file.h"
 #include "platform/file.h"
 #include "platform/open_files.h"
 #include "tally/tally_record.h"
 
 namespace marfin::tally {
 
-void RemoveStaleFile(const std::string& name) {
-    int e = platform::RemoveFile(name);
+void RemoveStaleFile(const std::string& name, RunMode mode) {
+    int e = mode == RunMode::Run ? platform::RemoveFile(name) : platform::CheckRemoveFile(name);
     if (e != 0 && e != ENOENT) throw Error(SystemCause("cannot delete", name, e));
 }
 
-void DeleteStaleTallyFiles(const TallyNames& names) {
+void DeleteStaleTallyFiles(const TallyNames& names, RunMode mode) {
     // One reading of the directory spares the probe of every name that is not there.
     std::optional<platform::DirectoryListing> listing = platform::ListDirectory(".");
     for (const std::string& file : names.AllTallyFileNames()) {
@@ -33,13 +31,13 @@ void DeleteStaleTallyFiles(const TallyNames& names) {
         }
         bool exists = kind == platform::EntryKind::RegularFile ||
                       (kind == platform::EntryKind::AskTheProbe && platform::FileExists(file));
-        if (exists) RemoveStaleFile(file);
+        if (exists) RemoveStaleFile(file, mode);
     }
 }
 
 ImportTally::ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names,
-                         TallyDisk disk)
-    : disk_(disk), record_count_(config.ConferenceRecordCount) {
+                         RunMode mode)
+    : mode_(mode), record_count_(config.record_count) {
     std::vector<Match> in_record_order;
     std::vector<std::uint32_t> name_of;  // conference_index_ entry of each record
     std::vector<std::uint32_t> first;    // matches_ position of each name, counted first
@@ -135,7 +133,8 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
         record_by_name_.Reserve(record_count_);
         keep_open_below_ = platform::OpenFileLimit() / 2;
     }
-    if (disk_ == TallyDisk::None) {
+    if (mode_ == RunMode::DryRun) {
+        platform::File::CheckCreate(file.name, "tally file");
         EnterSection(Section::TallyRecordRead);
         created_[index] = 1;
         return file;
@@ -146,15 +145,11 @@ ImportTally::TallyFile& ImportTally::Open(std::size_t index) {
     file.disk_length = disk.SizeAtOpen();
     // Made by this run, the file is empty; one that was there already is read as it is.
     if (file.disk_length != 0) file.bytes = disk.ReadToEnd();
-    std::size_t count = RecordCount(file.bytes.size(), kTallyRecordLength);
-    for (std::size_t t = 0; t < count; ++t) {
-        std::string_view record(file.bytes.data() + t * kTallyRecordLength, kTallyRecordLength);
+    for (TallyRecordView record : TallyRecords(file.bytes)) {
         Index(static_cast<std::uint32_t>(index), record, static_cast<std::uint32_t>(counts_.size()),
               true);
         file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
-        counts_.push_back(
-            {static_cast<std::int32_t>(ParseCount(record.substr(kCountOffset, kCountWidth))),
-             false});
+        counts_.push_back({static_cast<std::int32_t>(record.Count()), false});
     }
     if (static_cast<std::size_t>(disk.Descriptor()) < keep_open_below_)
         file.disk.emplace(std::move(disk));
@@ -174,13 +169,12 @@ std::string_view RecordKey(char (&key)[4 + kCountOffset], std::uint32_t file,
 
 }  // namespace
 
-void ImportTally::Index(std::uint32_t file, std::string_view record, std::uint32_t count,
+void ImportTally::Index(std::uint32_t file, TallyRecordView record, std::uint32_t count,
                         bool by_number) {
     char key[4 + kCountOffset];
-    record_by_name_.Insert(RecordKey(key, file, record.substr(kNameOffset, kNameWidth)), count);
+    record_by_name_.Insert(RecordKey(key, file, record.NameField()), count);
     if (by_number) {
-        record_by_number_and_name_.Insert(RecordKey(key, file, record.substr(0, kCountOffset)),
-                                          count);
+        record_by_number_and_name_.Insert(RecordKey(key, file, record.NumberAndName()), count);
     }
 }
 
@@ -196,16 +190,18 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
         // A record keeps a name's first 25 characters. A name of up to 25 is found by its
         // name alone; a longer one only in the record that also holds its own conference
         // number, so two names that agree in their first 25 characters stay apart.
-        char fields[kCountOffset], key[4 + kCountOffset];
-        std::memset(fields, ' ', sizeof fields);
+        // The record looked for, its number and name fields filled as the record would hold
+        // them (its count is not looked at).
+        char wanted[kTallyRecordLength], key[4 + kCountOffset];
+        std::memset(wanted, ' ', sizeof wanted);
         bool long_name = conference_name.size() > kNameWidth;
-        if (long_name && numbered) std::memcpy(fields, number, kNumberWidth);
-        conference_name.copy(fields + kNameOffset, kNameWidth);
+        if (long_name && numbered) std::memcpy(wanted + kNumberOffset, number, kNumberWidth);
+        conference_name.copy(wanted + kNameOffset, kNameWidth);
+        TallyRecordView record(std::string_view(wanted, sizeof wanted));
         std::uint32_t found =
             long_name ? record_by_number_and_name_.Find(
-                            RecordKey(key, match.file, std::string_view(fields, kCountOffset)))
-                      : record_by_name_.Find(RecordKey(
-                            key, match.file, std::string_view(fields + kNameOffset, kNameWidth)));
+                            RecordKey(key, match.file, record.NumberAndName()))
+                      : record_by_name_.Find(RecordKey(key, match.file, record.NameField()));
         if (found != NameIndex::kAbsent && (numbered || !long_name))
             match.count = static_cast<std::int32_t>(found);
     }
@@ -244,30 +240,30 @@ void ImportTally::Tally(Match& match, std::string_view conference_name,
     // A record made here is found by number only for a long name: a configuration
     // record with a name of up to 25 characters never looks a record up by number, and
     // one with a longer name only finds records that carry its own number.
-    Index(match.file, std::string_view(file.bytes).substr(t * kTallyRecordLength),
-          static_cast<std::uint32_t>(counts_.size()), conference_name.size() > kNameWidth);
+    Index(match.file, TallyRecords(file.bytes)[t], static_cast<std::uint32_t>(counts_.size()),
+          conference_name.size() > kNameWidth);
     match.count = static_cast<std::int32_t>(counts_.size());
     file.records.push_back(static_cast<std::uint32_t>(counts_.size()));
     counts_.push_back({static_cast<std::int32_t>(message_count), false});
 }
 
-ImportTally::LineKey ImportTally::PrepareLine(std::string_view conference_name) const {
+ImportTally::LineKey ImportTally::HashName(std::string_view conference_name) const {
     std::uint64_t hash = NameIndex::Hash(conference_name);
     conference_index_.PrefetchSlot(hash);
     return {hash, NameIndex::kAbsent, kNoMatch};
 }
 
-void ImportTally::LocateLine(LineKey& key) const {
+void ImportTally::FindCandidate(LineKey& key) const {
     key.entry = conference_index_.Candidate(key.hash);
     if (key.entry != NameIndex::kAbsent) conference_index_.PrefetchCell(key.entry);
 }
 
-void ImportTally::ResolveLine(LineKey& key, std::string_view conference_name) const {
+void ImportTally::ConfirmName(LineKey& key, std::string_view conference_name) const {
     key.first_match = conference_index_.Confirm(key.entry, conference_name, key.hash);
     if (key.first_match != kNoMatch) __builtin_prefetch(&matches_[key.first_match]);
 }
 
-void ImportTally::ReachLine(const LineKey& key) const {
+void ImportTally::FetchFirstCount(const LineKey& key) const {
     if (key.first_match == kNoMatch) return;
     const Match& match = matches_[key.first_match];
     __builtin_prefetch(&files_[match.file]);
@@ -310,12 +306,11 @@ void ImportTally::Add(std::span<const DetailLine> lines) {
     LineKey keys[kBatch];
     for (std::size_t at = 0; at < lines.size(); at += kBatch) {
         std::span<const DetailLine> batch = lines.subspan(at, std::min(kBatch, lines.size() - at));
+        for (std::size_t i = 0; i < batch.size(); ++i) keys[i] = HashName(batch[i].conference_name);
+        for (std::size_t i = 0; i < batch.size(); ++i) FindCandidate(keys[i]);
         for (std::size_t i = 0; i < batch.size(); ++i)
-            keys[i] = PrepareLine(batch[i].conference_name);
-        for (std::size_t i = 0; i < batch.size(); ++i) LocateLine(keys[i]);
-        for (std::size_t i = 0; i < batch.size(); ++i)
-            ResolveLine(keys[i], batch[i].conference_name);
-        for (std::size_t i = 0; i < batch.size(); ++i) ReachLine(keys[i]);
+            ConfirmName(keys[i], batch[i].conference_name);
+        for (std::size_t i = 0; i < batch.size(); ++i) FetchFirstCount(keys[i]);
         for (std::size_t i = 0; i < batch.size(); ++i) {
             EnterSection(Section::DetailLine);
             TallyLine(batch[i], keys[i]);
@@ -378,13 +373,14 @@ std::string ImportTally::Records(std::size_t index) const {
 
 void ImportTally::WriteOut(std::size_t index, std::string_view bytes) {
     TallyFile& file = files_[index];
+    file.written = true;
+    if (mode_ == RunMode::DryRun) return;
     if (!file.disk) {
         file.disk.emplace(platform::File::Open(file.name, platform::OpenMode::Write, "tally file"));
         file.disk_length = file.disk->SizeAtOpen();
     }
     file.disk->WriteAt(0, bytes);
     if (file.disk_length > bytes.size()) file.disk->Truncate(bytes.size());
-    file.written = true;
     platform::File disk = std::move(*file.disk);
     file.disk.reset();
     disk.Close();

@@ -16,29 +16,32 @@
 
 #include "bbs/conference_config.h"
 #include "common/name_index.h"
+#include "common/run_mode.h"
 #include "platform/file.h"
 #include "tally/detail_line.h"
 #include "tally/tally_names.h"
+#include "tally/tally_record.h"
 #include "tally/unlisted_mail.h"
 
 namespace marfin::tally {
 
 // Removes the previous run's tally files: those of the NetworkTable's entries and of
-// every NetworkName text in the configuration (section 5).
-void DeleteStaleTallyFiles(const TallyNames& names);
+// every NetworkName text in the configuration (section 5); a dry run removes none, and
+// stops where a removal would fail.
+void DeleteStaleTallyFiles(const TallyNames& names, RunMode mode = RunMode::Run);
 
 // Removes a tally or work file that an earlier run left. A file that is not there is no
 // error; any other failure throws Error ("cannot delete").
-void RemoveStaleFile(const std::string& name);
+void RemoveStaleFile(const std::string& name, RunMode mode = RunMode::Run);
 
-// Where a tally file of the import lies: on disk, created at its network's first match, or
-// only in memory (for a check that changes nothing), as an empty new file would start.
-enum class TallyDisk { Files, None };
-
+// A run's tally files are made on disk, each at its network's first match; a dry run's
+// stay in memory, each starting as the empty file the run would make (the run has removed
+// the earlier one), where this user could make it.
 class ImportTally {
 public:
     ImportTally(const bbs::ConferenceConfiguration& config, const TallyNames& names,
-                TallyDisk disk = TallyDisk::Files);
+                RunMode mode = RunMode::Run);
+    RunMode Mode() const { return mode_; }
 
     // Tallies detail lines in file order. Each line enters section 9, then the sections
     // of its matching configuration records (10 to 17), and leaves the last one in force
@@ -52,7 +55,6 @@ public:
     // The tally file of a NetworkTable entry, when a match of this run has created it.
     std::optional<std::size_t> NetworkFile(std::size_t entry) const;
     std::size_t FileCount() const { return files_.size(); }
-    const std::string& FileName(std::size_t file) const { return files_[file].name; }
     bool Created(std::size_t file) const { return created_[file] != 0; }
     // Named after a NetworkTable entry: the file its box shows.
     bool Shown(std::size_t file) const { return network_of_file_[file] >= 0; }
@@ -66,20 +68,21 @@ public:
     void WriteTallyFiles();
 
 private:
-    // A line on its way through a batch: PrepareLine starts bringing the name's index
-    // slot into the cache, LocateLine reads the slot and starts on the name's cell,
-    // ResolveLine checks the name and starts on its configuration records, ReachLine
-    // starts on the count of the first one's tally record, and TallyLine tallies it.
+    // A line on its way through a batch, a step a stage: HashName hashes the name and starts
+    // bringing its index slot into the cache, FindCandidate reads the slot and starts on the
+    // name's cell, ConfirmName checks the name and starts on its configuration records,
+    // FetchFirstCount starts on the count of the first one's tally record, and TallyLine
+    // tallies it.
     static constexpr std::uint32_t kNoMatch = NameIndex::kAbsent;  // the name is no conference's
     struct LineKey {
         std::uint64_t hash = 0;
         std::uint32_t entry = NameIndex::kAbsent;
         std::uint32_t first_match = kNoMatch;
     };
-    LineKey PrepareLine(std::string_view conference_name) const;
-    void LocateLine(LineKey& key) const;
-    void ResolveLine(LineKey& key, std::string_view conference_name) const;
-    void ReachLine(const LineKey& key) const;
+    LineKey HashName(std::string_view conference_name) const;
+    void FindCandidate(LineKey& key) const;
+    void ConfirmName(LineKey& key, std::string_view conference_name) const;
+    void FetchFirstCount(const LineKey& key) const;
     void TallyLine(const DetailLine& line, const LineKey& key);
 
     // The count of one TallyRecord; its MessageCount field is written from it when the
@@ -117,13 +120,13 @@ private:
     TallyFile& Open(std::size_t file);
     // Makes a tally record (of file, with its count at counts_[count]) one to be found by
     // its name field, and by number and name when by_number is set.
-    void Index(std::uint32_t file, std::string_view record, std::uint32_t count, bool by_number);
+    void Index(std::uint32_t file, TallyRecordView record, std::uint32_t count, bool by_number);
     void Tally(Match& match, std::string_view conference_name, std::int64_t message_count);
     void FindSharedNames(const bbs::ConferenceConfiguration& config);
     void NoteUnknownName(const DetailLine& line, std::uint64_t hash);
     void NoteSharedName(std::uint32_t first_match, std::int64_t message_count);
 
-    TallyDisk disk_;
+    RunMode mode_;
     std::size_t record_count_;
     std::size_t first_broken_record_ = 0;  // 0: every record's name fields hold a NUL
     std::vector<TallyFile> files_;

@@ -299,7 +299,7 @@ void Dormant(const PageHistory& h, TextOutput& out) {
 }  // namespace
 
 PageHistory ReadPageHistory(const history::History& history, history::Date as_of) {
-    return {history.Covers(),
+    return {history.Span(),
             as_of,
             history.SilentFeeds(as_of),
             history.MailPerDay(as_of),

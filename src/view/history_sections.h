@@ -12,7 +12,7 @@ namespace marfin::view {
 
 // What the page shows of the history, read whole before the page is written.
 struct PageHistory {
-    history::Coverage coverage;
+    history::HistorySpan coverage;
     history::Date as_of;
     std::vector<history::SilentFeed> silent_feeds;
     history::DailyMail daily;

@@ -1,4 +1,4 @@
-// Dates through the reports' own date step and month names, so that weekday and month
+// Dates through the reports' own date stamp and month names, so that weekday and month
 // names are theirs; changes rounded to whole percents.
 #include "view/history_text.h"
 
@@ -14,18 +14,15 @@ namespace {
 
 report::DateStamp StampOf(history::Date day) {
     std::chrono::year_month_day ymd{day};
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
-    return report::DateStep(text);
+    return report::DateStampOf({static_cast<int>(ymd.year()),
+                                static_cast<int>(unsigned{ymd.month()}),
+                                static_cast<int>(unsigned{ymd.day()})});
 }
 
 std::string Signed(std::int64_t value) { return (value > 0 ? "+" : "") + DecimalText(value); }
 
 std::string DayText(const report::DateStamp& stamp) {
-    auto month = static_cast<std::size_t>(ParseCount(stamp.MonthText));
-    return stamp.WeekdayName + " " + std::string(report::kMonthNames[month - 1]) + " " +
-           stamp.DayText;
+    return stamp.WeekdayName + " " + stamp.MonthName + " " + stamp.DayText;
 }
 
 // "Dec 3".

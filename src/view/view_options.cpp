@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "common/error.h"
+
 namespace marfin::view {
 
 const char* const kViewUsage =
@@ -31,61 +33,111 @@ std::optional<history::PeriodKind> PeriodNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// Which form the options make, or nothing.
-std::optional<ViewMode> ModeOf(const Given& given, const ViewOptions& o) {
-    int forms = given.html + given.csv + given.period;
-    if (forms > 1) return std::nullopt;
-    if (given.html) {
-        if (!given.report || (o.as_of && !o.history)) return std::nullopt;
-        return ViewMode::Page;
+// How a form of the command line takes an option.
+enum class Use { Needed, Allowed, Refused };
+
+// Each form, as causes name it, and what it does with the report and each option.
+struct Form {
+    ViewMode mode;
+    const char* name;
+    Use report, output, title, history, as_of;
+};
+constexpr Form kForms[] = {
+    {ViewMode::Page, "'--html'", Use::Needed, Use::Allowed, Use::Allowed, Use::Allowed,
+     Use::Allowed},
+    {ViewMode::Bulletins, "'--period'", Use::Refused, Use::Needed, Use::Refused, Use::Needed,
+     Use::Allowed},
+    {ViewMode::Csv, "'--csv'", Use::Refused, Use::Refused, Use::Refused, Use::Needed, Use::Refused},
+    {ViewMode::Terminal, "the terminal view (no '--html', '--period' or '--csv')", Use::Needed,
+     Use::Refused, Use::Refused, Use::Refused, Use::Refused},
+};
+
+const Form& FormOf(ViewMode mode) {
+    for (const Form& form : kForms) {
+        if (form.mode == mode) return form;
     }
-    if (given.period) {
-        if (given.report || !o.history || !o.output || o.title) return std::nullopt;
-        return ViewMode::Bulletins;
+    return kForms[0];
+}
+
+// Which form the options make, or why they make none.
+std::variant<ViewMode, UsageError> ModeOf(const Given& given, const ViewOptions& o) {
+    if (given.html + given.csv + given.period > 1) {
+        return UsageError{"'--html', '--period' and '--csv' are forms of their own: give one"};
     }
-    if (given.csv) {
-        if (given.report || !o.history || o.output || o.title || o.as_of) return std::nullopt;
-        return ViewMode::Csv;
+    ViewMode mode = given.html     ? ViewMode::Page
+                    : given.period ? ViewMode::Bulletins
+                    : given.csv    ? ViewMode::Csv
+                                   : ViewMode::Terminal;
+    const Form& form = FormOf(mode);
+    const struct {
+        Use use;
+        bool given;
+        const char* what;
+    } taken[] = {
+        {form.report, given.report, "a REPORT"},
+        {form.output, o.output.has_value(), "'-o'"},
+        {form.title, o.title.has_value(), "'--title'"},
+        {form.history, o.history.has_value(), "'--history'"},
+        {form.as_of, o.as_of.has_value(), "'--as-of'"},
+    };
+    for (const auto& option : taken) {
+        if (option.use == Use::Needed && !option.given) {
+            return UsageError{std::string(form.name) + " needs " + option.what};
+        }
+        if (option.use == Use::Refused && option.given) {
+            return UsageError{std::string(option.what) + " does not go with " + form.name};
+        }
     }
-    if (!given.report || o.output || o.title || o.history || o.as_of) return std::nullopt;
-    return ViewMode::Terminal;
+    if (o.as_of && !o.history) return UsageError{"'--as-of' needs '--history'"};
+    return mode;
 }
 
 }  // namespace
 
-std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
+std::variant<ViewOptions, UsageError> ParseViewOptions(int argc, char** argv) {
     ViewOptions options;
     Given given;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         bool has_value = i + 1 < argc;
+        bool takes_value = arg == "-o" || arg == "--title" || arg == "--history" ||
+                           arg == "--as-of" || arg == "--period";
+        if (takes_value && !has_value) {
+            return UsageError{"'" + std::string(arg) + "' needs a value"};
+        }
         if (arg == "--html") {
             given.html = true;
         } else if (arg == "--csv") {
             given.csv = true;
-        } else if (arg == "-o" && has_value) {
+        } else if (arg == "-o") {
             options.output = argv[++i];
-        } else if (arg == "--title" && has_value) {
+        } else if (arg == "--title") {
             options.title = argv[++i];
-        } else if (arg == "--history" && has_value) {
+        } else if (arg == "--history") {
             options.history = argv[++i];
-        } else if (arg == "--as-of" && has_value) {
+        } else if (arg == "--as-of") {
             options.as_of = argv[++i];
-        } else if (arg == "--period" && has_value) {
+        } else if (arg == "--period") {
             std::optional<history::PeriodKind> kind = PeriodNamed(argv[++i]);
-            if (!kind) return std::nullopt;
+            if (!kind) {
+                return UsageError{"'--period' takes week or month, not '" + Printable(argv[i]) +
+                                  "'"};
+            }
             options.period = *kind;
             given.period = true;
-        } else if (!given.report && (arg.empty() || arg[0] != '-')) {
+        } else if (!arg.empty() && arg[0] == '-') {
+            return UsageError{"unknown option '" + Printable(arg) + "'"};
+        } else if (given.report) {
+            return UsageError{"'" + Printable(arg) + "' is a second REPORT after '" +
+                              Printable(options.report) + "': marfin-view takes one"};
+        } else {
             options.report = arg;
             given.report = true;
-        } else {
-            return std::nullopt;
         }
     }
-    std::optional<ViewMode> mode = ModeOf(given, options);
-    if (!mode) return std::nullopt;
-    options.mode = *mode;
+    std::variant<ViewMode, UsageError> mode = ModeOf(given, options);
+    if (const UsageError* usage = std::get_if<UsageError>(&mode)) return *usage;
+    options.mode = std::get<ViewMode>(mode);
     return options;
 }
 

@@ -3,7 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "common/usage_error.h"
 #include "history/calendar.h"
 
 namespace marfin::view {
@@ -25,8 +27,8 @@ struct ViewOptions {
     history::PeriodKind period = history::PeriodKind::Week;
 };
 
-// The options, or nothing when the command line is not one of the usage's forms.
-std::optional<ViewOptions> ParseViewOptions(int argc, char** argv);
+// The options, or why the command line is not one of the usage's forms.
+std::variant<ViewOptions, UsageError> ParseViewOptions(int argc, char** argv);
 
 extern const char* const kViewUsage;
 

@@ -64,7 +64,7 @@ history::Date AsOfDate(const ViewOptions& options, const history::History& histo
         }
         return *date;
     }
-    std::optional<history::Date> newest = history.Covers().newest;
+    std::optional<history::Date> newest = history.Span().newest;
     if (!newest) throw Error(Cause("cannot show history", history.Path(), "it holds no run yet"));
     return *newest;
 }
@@ -124,11 +124,13 @@ int RunViewer(int argc, char** argv, std::FILE* out, std::FILE* err) {
         std::fprintf(out, "marfin-view %.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
         return FlushOutput(out, err);
     }
-    std::optional<ViewOptions> options = ParseViewOptions(argc, argv);
-    if (!options) {
+    std::variant<ViewOptions, UsageError> parsed = ParseViewOptions(argc, argv);
+    if (const UsageError* usage = std::get_if<UsageError>(&parsed)) {
+        std::fprintf(err, "marfin-view: %s\n", usage->cause.c_str());
         std::fputs(kViewUsage, err);
-        return 1;
+        return run::kUsageError;
     }
+    const ViewOptions* options = &std::get<ViewOptions>(parsed);
     platform::WalkScope walks;  // the current directory's way up is looked at once
     try {
         Show(*options, out);

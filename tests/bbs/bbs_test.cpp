@@ -107,7 +107,7 @@ TEST(ConferenceConfiguration, BuildsTheNetworkTableInOrderOfFirstOccurrence) {
         // Whole, and in the pieces of a read that splits records anywhere.
         for (std::size_t piece : {0u, 1u, 100u, 255u, 256u, 257u, 700u}) {
             ConferenceConfiguration config = test::Configuration(c.image, piece);
-            EXPECT_EQ(config.ConferenceRecordCount, c.records) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(config.record_count, c.records) << c.name << ", pieces of " << piece;
             EXPECT_EQ(Networks(config), c.networks) << c.name << ", pieces of " << piece;
             EXPECT_EQ(config.incomplete_record_bytes, c.image.size() % 256) << c.name;
         }
@@ -176,7 +176,7 @@ TEST(ConferenceConfiguration, LoadsAFileOfManyBlocksReadOnly) {
     EnterSection(Section::ConferenceConfiguration);
     ConferenceConfiguration config = LoadConferenceConfiguration("bbs/");
     EXPECT_EQ(config.path, "bbs/MCONF.DAT");
-    EXPECT_EQ(config.ConferenceRecordCount, 1100u);
+    EXPECT_EQ(config.record_count, 1100u);
     EXPECT_EQ(Networks(config), (std::vector<std::pair<std::string, std::int64_t>>{
                                     {"Local", 367}, {"Net1", 367}, {"Net2", 366}}));
     EXPECT_EQ(config.records[1099].ConferenceName, "Conf 1099");

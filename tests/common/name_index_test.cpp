@@ -30,5 +30,24 @@ TEST(NameIndex, FindsEveryNameItHoldsAndNoOther) {
     }
 }
 
+// Two names whose hashes agree in the tag a slot keeps (the upper 32 bits) and in the slot
+// they start from in a small table: the slot found first for the second name is the first
+// name's, and only comparing the names themselves tells them apart.
+TEST(NameIndex, TwoNamesOfOneTagAreToldApartByTheirBytes) {
+    const std::string first = "Echo 227071", second = "Echo 372992";
+    std::uint64_t a = NameIndex::Hash(first), b = NameIndex::Hash(second);
+    ASSERT_EQ(a >> 32, b >> 32) << "the names share a tag";
+    ASSERT_EQ(a & 15, b & 15) << "and a home slot in a table of 16";
+    NameIndex index;
+    EXPECT_EQ(index.Insert(first, 1), 1u);
+    EXPECT_EQ(index.Insert(second, 2), 2u) << "a name of the same tag is another name";
+    EXPECT_EQ(index.Size(), 2u);
+    EXPECT_EQ(index.Find(first), 1u);
+    EXPECT_EQ(index.Find(second), 2u);
+    EXPECT_EQ(index.Candidate(b), 0u) << "the slot found first is the first name's";
+    EXPECT_EQ(index.Confirm(index.Candidate(b), second, b), 2u);
+    EXPECT_EQ(index.Confirm(index.Candidate(a), first, a), 1u);
+}
+
 }  // namespace
 }  // namespace marfin

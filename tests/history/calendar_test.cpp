@@ -39,7 +39,24 @@ TEST(HistoryCalendar, StampsAndDaysOfExactlyTheirShape) {
     }
 }
 
-// The clock's date and the import log's header: mm-dd-yyyy, nothing else.
+// A run's stamp from one reading of the clock: its minute, seconds dropped, and read back
+// as the reading's day.
+TEST(HistoryCalendar, AStampIsTheMinuteOfAReadingOfTheClock) {
+    struct Case {
+        platform::ClockReading moment;
+        const char* stamp;
+    } cases[] = {
+        {{2026, 12, 23, 14, 5, 59}, "2026-12-23 14:05"},
+        {{2027, 1, 1, 0, 0, 0}, "2027-01-01 00:00"},
+        {{2028, 2, 29, 23, 59, 30}, "2028-02-29 23:59"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(history::StampText(c.moment), c.stamp);
+        EXPECT_EQ(history::StampDate(c.stamp), history::Date{c.moment.Date()}) << c.stamp;
+    }
+}
+
+// The import log's header: mm-dd-yyyy, nothing else.
 TEST(HistoryCalendar, DosDatesOfExactlyTheirShape) {
     struct Case {
         const char* dos;

@@ -8,7 +8,8 @@
 #include "common/error.h"
 #include "history/database.h"
 #include "history/history.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
+#include "support/bbs_fixture.h"
 
 namespace marfin::test {
 
@@ -42,12 +43,12 @@ RunRecord SampleRun(const std::string& stamp, std::uint32_t seed) {
     for (std::size_t i = 0; i < 4; ++i)
         run.log_hash[i] = static_cast<unsigned char>(seed >> (8 * i));
     run.log_hash[15] = 0x5A;
-    struct Conference {
+    struct Sample {
         int number;
         const char* name;
         const char* network;
     };
-    static const Conference conferences[] = {
+    static const Sample conferences[] = {
         {1, "Main Board               ", "Local"},
         {5, "Amiga Users              ", "ByteNet"},
         {7, "BBS Software             ", "ByteNet"},
@@ -57,7 +58,7 @@ RunRecord SampleRun(const std::string& stamp, std::uint32_t seed) {
     };
     std::map<std::string, std::pair<std::int64_t, std::int64_t>> totals;  // receiving, messages
     std::uint32_t state = seed * 2654435761u + 1;
-    for (const Conference& c : conferences) {
+    for (const Sample& c : conferences) {
         state = state * 1103515245u + 12345u;
         std::int64_t messages = (state >> 16) % 7;  // 0: no mail this run
         if (messages > 0) run.conferences.push_back({c.number, c.name, c.network, messages});
@@ -70,12 +71,12 @@ RunRecord SampleRun(const std::string& stamp, std::uint32_t seed) {
             {network, in_network, totals[network].first, totals[network].second});
     }
     run.unknown_names.push_back({"Nowhere Echo", 1 + seed % 3});
-    run.unshown_tallies.push_back({".DAT", {""}, 2, {{30, "Quiet Corner", "", 2}}});
+    run.unshown_files.push_back({".DAT", {""}, 2, TallyRecordBytes(30, "Quiet Corner", 2)});
     if (seed % 2 == 0) {
-        run.unshown_tallies.push_back(
-            {"LOCAL.DAT", {"LOCAL", "local"}, 1, {{31, "Local Only", "LOCAL", 1}}});
+        run.unshown_files.push_back(
+            {"LOCAL.DAT", {"LOCAL", "local"}, 1, TallyRecordBytes(31, "Local Only", 1)});
     }
-    run.shared_names.push_back({"Chat", {{"ByteNet", 1 + seed % 2}, {"PineNet", 2}}});
+    run.shared_names.push_back({"Chat", {"ByteNet", "PineNet"}, 1 + seed % 2});
     return run;
 }
 
@@ -172,13 +173,15 @@ HistorySums SumsOf(const std::vector<RunRecord>& runs) {
         for (const auto& n : run.networks) sums.network_messages += n.messages;
         sums.conference_messages += ConferenceMessages(run);
         for (const auto& u : run.unknown_names) sums.unlisted_messages += u.messages;
-        for (const auto& t : run.unshown_tallies) {
+        for (const auto& t : run.unshown_files) {
             sums.unlisted_messages += t.messages;
-            sums.unshown_fields += static_cast<std::int64_t>(t.fields.size());
-            for (const auto& c : t.conferences) sums.unshown_conference_messages += c.messages;
+            sums.unshown_fields += static_cast<std::int64_t>(t.network_names.size());
+            for (const auto& c : history::ConferencesOf(t.records, "")) {
+                sums.unshown_conference_messages += c.messages;
+            }
         }
         for (const auto& s : run.shared_names) {
-            for (const auto& n : s.networks) sums.unlisted_messages += n.messages;
+            sums.unlisted_messages += s.messages * static_cast<std::int64_t>(s.networks.size());
         }
     }
     return sums;

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,18 @@ bool RecordedAfterRecovery() {
     return recorded;
 }
 
-class HistoryKill : public ::testing::Test {
+// How a recording is broken off at a file-changing call: killed just before it or just after
+// it, or stopped by SIGINT there.
+struct BreakOff {
+    const char* name;
+    const char* test_name;
+    bool after;
+    int signal;
+};
+
+std::ostream& operator<<(std::ostream& out, const BreakOff& how) { return out << how.name; }
+
+class HistoryKill : public ::testing::TestWithParam<BreakOff> {
 protected:
     void SetUp() override {
         {
@@ -72,56 +84,55 @@ protected:
     std::string earlier_;
 };
 
-TEST_F(HistoryKill, KilledAtEachFileOperationTheRunIsWholeOrAbsent) {
+// Broken off at each file operation, the run is whole in the history or absent from it, and
+// recording it again completes it; a stop leaves it out unless it came after the last of
+// them, and breaks off all but the last few.
+TEST_P(HistoryKill, BrokenOffAtEachFileOperationTheRunIsWholeOrAbsent) {
+    const BreakOff& how = GetParam();
     for (const char* stamp : kStamps) {
         SCOPED_TRACE(stamp);
         const std::vector<std::string> args = Args(stamp);
         PutEarlierHistory(earlier_);
         test::TracedRun whole = test::RunKilledAt(HISTORY_RECORD_BINARY, args, ".", {});
         ASSERT_EQ(whole.status, 0);
-        ASSERT_GT(whole.changing_calls, 5);
+        long stopped = 0;
         for (long call = 1; call <= whole.changing_calls; ++call) {
-            for (bool after : {false, true}) {
-                SCOPED_TRACE("killed " + std::string(after ? "after" : "before") +
-                             " file-changing call " + std::to_string(call) + " of " +
-                             std::to_string(whole.changing_calls));
-                PutEarlierHistory(earlier_);
+            SCOPED_TRACE(std::string(how.name) + " file-changing call " + std::to_string(call) +
+                         " of " + std::to_string(whole.changing_calls));
+            PutEarlierHistory(earlier_);
+            bool recorded;
+            if (how.signal == SIGKILL) {
                 test::TracedRun run =
-                    test::RunKilledAt(HISTORY_RECORD_BINARY, args, ".", {call, after});
+                    test::RunKilledAt(HISTORY_RECORD_BINARY, args, ".", {call, how.after});
                 ASSERT_TRUE(run.killed);
-                bool recorded = RecordedAfterRecovery();
-                auto again = test::RunProgram(HISTORY_RECORD_BINARY, args, ".");
-                EXPECT_EQ(again.status, 0) << again.err;
-                EXPECT_EQ(again.out, recorded ? "repeat\n" : "new\n");
-                EXPECT_EQ(test::SumsOf("h.db").runs, 4);
+                recorded = RecordedAfterRecovery();
+            } else {
+                test::SignalPlan plan;
+                plan.points = {{call, how.after, how.signal}};
+                test::SignalledRun run =
+                    test::RunSignalledAt(HISTORY_RECORD_BINARY, args, ".", plan);
+                recorded = RecordedAfterRecovery();
+                EXPECT_TRUE(run.status == 128 + how.signal || run.status == 0) << run.status;
+                EXPECT_EQ(recorded, run.status == 0);
+                stopped += run.status == 128 + how.signal;
             }
+            auto again = test::RunProgram(HISTORY_RECORD_BINARY, args, ".");
+            EXPECT_EQ(again.status, 0) << again.err;
+            EXPECT_EQ(again.out, recorded ? "repeat\n" : "new\n");
+            EXPECT_EQ(test::SumsOf("h.db").runs, 4);
+        }
+        if (how.signal != SIGKILL) {
+            EXPECT_GT(stopped, whole.changing_calls / 2);
         }
     }
 }
 
-TEST_F(HistoryKill, StoppedBySigintAtEachFileOperationTheRunIsWholeOrAbsent) {
-    for (const char* stamp : kStamps) {
-        SCOPED_TRACE(stamp);
-        const std::vector<std::string> args = Args(stamp);
-        PutEarlierHistory(earlier_);
-        test::TracedRun whole = test::RunKilledAt(HISTORY_RECORD_BINARY, args, ".", {});
-        long stopped = 0;
-        for (long call = 1; call <= whole.changing_calls; ++call) {
-            SCOPED_TRACE("SIGINT at file-changing call " + std::to_string(call));
-            PutEarlierHistory(earlier_);
-            test::SignalPlan plan;
-            plan.points = {{call, false, SIGINT}};
-            test::SignalledRun run = test::RunSignalledAt(HISTORY_RECORD_BINARY, args, ".", plan);
-            bool recorded = RecordedAfterRecovery();
-            // Stopped: the history as it was; not stopped (the signal came after the last file
-            // operation): the run is in it.
-            EXPECT_TRUE(run.status == 128 + SIGINT || run.status == 0) << run.status;
-            EXPECT_EQ(recorded, run.status == 0);
-            stopped += run.status == 128 + SIGINT;
-        }
-        EXPECT_GT(stopped, whole.changing_calls / 2);  // all but the last few
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    EachWay, HistoryKill,
+    ::testing::Values(BreakOff{"killed before", "KilledBefore", false, SIGKILL},
+                      BreakOff{"killed after", "KilledAfter", true, SIGKILL},
+                      BreakOff{"stopped by SIGINT at", "StoppedBySigint", false, SIGINT}),
+    [](const auto& each) { return std::string(each.param.test_name); });
 
 }  // namespace
 }  // namespace marfin

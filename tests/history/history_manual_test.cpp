@@ -10,6 +10,7 @@
 
 #include "history/history.h"
 #include "history/history_fixture.h"
+#include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/process.h"
@@ -27,7 +28,7 @@ void RecordTheExampleBoard(const std::string& path) {
         RunRecord r = test::RunOfMail(stamp, {{"Local", 1, "Main Board", main},
                                               {"ByteNet", 5, "Amiga Users", amiga},
                                               {"PineNet", 15, "Astronomy", stars}});
-        r.unshown_tallies = {{".DAT", {""}, 2, {{29, "New Users", "", 2}}}};
+        r.unshown_files = {{".DAT", {""}, 2, test::TallyRecordBytes(29, "New Users", 2)}};
         return r;
     };
     history.Record(run("2026-10-05 03:00", 4, 9, 5));
@@ -38,7 +39,8 @@ void RecordTheExampleBoard(const std::string& path) {
     history.Record(quiet);
     history.Record(run("2026-12-21 03:00", 0, 11, 3));
     RunRecord last = run("2026-12-23 03:00", 0, 13, 6);
-    last.unshown_tallies.push_back({"LOCAL.DAT", {"LOCAL"}, 1, {{28, "Trivia", "LOCAL", 1}}});
+    last.unshown_files.push_back(
+        {"LOCAL.DAT", {"LOCAL"}, 1, test::TallyRecordBytes(28, "Trivia", 1)});
     history.Record(last);
     last.stamp = "2026-12-23 09:30";  // the same import log, tallied again
     history.Record(last);

@@ -256,7 +256,7 @@ TEST(HistoryOpen, AnExistingHistoryOpensAsItIs) {
     std::string before = ReadBytes("h.db");
     History history = History::Open("h.db");
     EXPECT_EQ(ReadBytes("h.db"), before);
-    EXPECT_EQ(history.Covers().runs, 1);
+    EXPECT_EQ(history.Span().runs, 1);
 }
 
 TEST(HistoryOpen, ALinkedHistoryIsWrittenAtItsTarget) {
@@ -267,7 +267,7 @@ TEST(HistoryOpen, ALinkedHistoryIsWrittenAtItsTarget) {
     History history = History::Open("h.db");
     history.Record(test::SampleRun("2026-12-24 14:05", 2));
     EXPECT_TRUE(fs::is_symlink("h.db"));
-    EXPECT_EQ(History::Open("data/h.db").Covers().runs, 2);
+    EXPECT_EQ(History::Open("data/h.db").Span().runs, 2);
 }
 
 // A history a sysop switched to a write-ahead log (sqlite3 history.db 'PRAGMA
@@ -286,7 +286,7 @@ TEST(HistoryOpen, AHistoryInWalModeIsRecordedInAndRead) {
             test::RunProgram(HISTORY_RECORD_BINARY, {"h.db", "2026-12-24 03:00", "2"}, dir.Path());
         EXPECT_EQ(recorded.status, 0) << recorded.err;
         History::Open("h.db").Record(test::SampleRun("2026-12-25 03:00", 3));
-        EXPECT_EQ(History::OpenToRead("h.db").Covers().runs, 3);
+        EXPECT_EQ(History::OpenToRead("h.db").Span().runs, 3);
         EXPECT_EQ(
             test::SumsOf("h.db"),
             test::SumsOf({test::SampleRun("", 1), test::SampleRun("", 2), test::SampleRun("", 3)}));

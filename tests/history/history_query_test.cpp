@@ -177,9 +177,10 @@ TEST(HistoryQueries, TheMailNoBoxShowedIsSummedByCause) {
     auto run = [](const char* stamp, std::int64_t n) {
         RunRecord r = RunOn(stamp, {});
         r.unknown_names = {{"Nowhere Echo    ", n}, {"Lost", 1}};  // blanks as in the log
-        r.unshown_tallies = {{".DAT", {""}, 2 * n, {}},
-                             {"LOCAL.DAT", {n > 1 ? "local" : "LOCAL"}, 1, {}}};
-        r.shared_names = {{"Chat", {{"ByteNet", n}, {"PineNet", 1}}}};
+        r.unshown_files = {{".DAT", {""}, 2 * n, {}},
+                           {"LOCAL.DAT", {n > 1 ? "local" : "LOCAL"}, 1, {}}};
+        // Each line of a shared name counts in the box of each of its networks.
+        r.shared_names = {{"Chat", {"ByteNet", "PineNet"}, n}};
         return r;
     };
     history.Record(run("2026-11-01 03:00", 1000));  // out of the window
@@ -200,12 +201,12 @@ TEST(HistoryQueries, TheMailNoBoxShowedIsSummedByCause) {
     EXPECT_EQ(mail.unshown_tallies[1].fields, (std::vector<std::string>{"LOCAL", "local"}));
     ASSERT_EQ(mail.shared_names.size(), 1u);
     EXPECT_EQ(mail.shared_names[0].name, "Chat");
-    EXPECT_EQ(mail.shared_names[0].messages, 6);
+    EXPECT_EQ(mail.shared_names[0].messages, 8);
     EXPECT_EQ(mail.shared_names[0].runs, 2);
     ASSERT_EQ(mail.shared_names[0].networks.size(), 2u);
     EXPECT_EQ(mail.shared_names[0].networks[0].network, "ByteNet");
     EXPECT_EQ(mail.shared_names[0].networks[0].messages, 4);
-    EXPECT_EQ(mail.shared_names[0].networks[1].messages, 2);
+    EXPECT_EQ(mail.shared_names[0].networks[1].messages, 4);
 }
 
 TEST(HistoryQueries, TheBusiestConferencesOfTheLast30Days) {

@@ -15,7 +15,7 @@
 #include "history/database.h"
 #include "history/history.h"
 #include "history/history_fixture.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/sqlite_fault_layer.h"
@@ -59,7 +59,7 @@ TEST(HistoryRecord, ALogOfTheSameSizeButAnotherHashIsANewRun) {
     b.log_hash[7] ^= 1;
     EXPECT_EQ(history.Record(a), Recorded::New);
     EXPECT_EQ(history.Record(b), Recorded::New);
-    EXPECT_EQ(history.Covers().runs, 2);
+    EXPECT_EQ(history.Span().runs, 2);
 }
 
 TEST(HistoryRecord, ARunDatedBeforeTheLastIsRecordedAsDated) {
@@ -67,10 +67,10 @@ TEST(HistoryRecord, ARunDatedBeforeTheLastIsRecordedAsDated) {
     History history = History::Open("h.db");
     history.Record(SampleRun("2026-12-23 03:00", 1));
     history.Record(SampleRun("2026-12-20 03:00", 2));  // a board's clock set back, a late import
-    history::Coverage coverage = history.Covers();
-    EXPECT_EQ(history::DateText(*coverage.first), "2026-12-20");
-    EXPECT_EQ(history::DateText(*coverage.newest), "2026-12-23");
-    auto daily = history.MailPerDay(*coverage.newest);
+    history::HistorySpan span = history.Span();
+    EXPECT_EQ(history::DateText(*span.first), "2026-12-20");
+    EXPECT_EQ(history::DateText(*span.newest), "2026-12-23");
+    auto daily = history.MailPerDay(*span.newest);
     RunRecord late = SampleRun("2026-12-20 03:00", 2);
     std::int64_t on_the_20th = 0;
     for (const auto& network : daily.networks) on_the_20th += network.messages[26];

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "platform/other_writers.h"
 #include "platform/replace_file.h"
 #include "support/files.h"

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     try {
         if (read_only) {
             auto history = marfin::history::History::OpenToRead(argv[at], options);
-            std::printf("runs: %lld\n", static_cast<long long>(history.Covers().runs));
+            std::printf("runs: %lld\n", static_cast<long long>(history.Span().runs));
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         auto history = marfin::history::History::Open(argv[at], options);

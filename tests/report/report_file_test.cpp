@@ -16,7 +16,7 @@
 #include <set>
 
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "platform/file_identity.h"
 #include "support/files.h"
 
@@ -366,6 +366,7 @@ TEST(ReportFile, TheNextRunRemovesTheTemporaryFilesKilledRunsLeft) {
         const char* leftover;
         void (*make)(const char* name, int& held);  // held: a descriptor kept open, or -1
         bool removed;
+        bool needs_root = false;  // to give the file to another user
     } cases[] = {
         {"a killed run's", "~MF0Q7ZK", [](const char* n, int&) { WriteBytes(n, "left"); }, true},
         {"an earlier version's fixed name", "~MF9B901",
@@ -382,7 +383,7 @@ TEST(ReportFile, TheNextRunRemovesTheTemporaryFilesKilledRunsLeft) {
              WriteBytes(n, "theirs");
              ::chown(n, 4321, 4321);
          },
-         false},
+         false, true},
         {"a second name for a file", "~MF0Q7ZK",
          [](const char* n, int&) {
              WriteBytes(n, "linked");
@@ -401,7 +402,7 @@ TEST(ReportFile, TheNextRunRemovesTheTemporaryFilesKilledRunsLeft) {
         {"small letters", "~MF0q7zk", [](const char* n, int&) { WriteBytes(n, "x"); }, false},
     };
     for (const Case& c : cases) {
-        if (std::string_view(c.name) == "another user's" && ::geteuid() != 0) continue;
+        if (c.needs_root && ::geteuid() != 0) continue;
         test::ScratchDirectory dir;
         WriteBytes("NEWMAIL.BBS", "old report");
         int held = -1;

@@ -32,8 +32,7 @@ void Build(Built& b, const std::vector<Network>& networks, std::string system = 
         b.table.push_back({n.name, n.conferences});
         b.tallies.push_back(n.records);
     }
-    DateStamp stamp = DateStep("03-04-1996");
-    TimeStep(stamp, "14:05:00");
+    DateStamp stamp = DateStampOf({1996, 3, 4, 14, 5, 0});
     b.model = BuildReportModel({"NEWMAIL", std::move(system), stamp, b.tallies}, b.table,
                                {Section::PlainBoxHead, Section::PlainBoxBody});
 }
@@ -59,10 +58,12 @@ TEST(ReportModel, HoldsTheBoxesTheirRowsAndTheTotalsOnce) {
     ASSERT_EQ(m.boxes.size(), 2u);
     EXPECT_EQ(m.boxes[0].name, "SampleNet");
     ASSERT_EQ(m.boxes[0].rows.size(), 2u);
-    EXPECT_EQ(m.boxes[0].rows[0].left, sample.substr(0, 33));  // the record's bytes as stored
-    EXPECT_EQ(m.boxes[0].rows[0].right, sample.substr(66, 33));
-    EXPECT_EQ(m.boxes[0].rows[1].left, sample.substr(33, 33));
-    EXPECT_EQ(m.boxes[0].rows[1].right, "");
+    // The records' bytes as stored, down the left cells and then the right ones.
+    EXPECT_EQ(m.boxes[0].rows[0].left.Bytes(), sample.substr(0, 33));
+    ASSERT_TRUE(m.boxes[0].rows[0].right);
+    EXPECT_EQ(m.boxes[0].rows[0].right->Bytes(), sample.substr(66, 33));
+    EXPECT_EQ(m.boxes[0].rows[1].left.Bytes(), sample.substr(33, 33));
+    EXPECT_FALSE(m.boxes[0].rows[1].right);
     EXPECT_EQ(m.boxes[1].name, "Quiet");
     EXPECT_TRUE(m.boxes[1].rows.empty());
 

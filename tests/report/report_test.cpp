@@ -5,12 +5,13 @@
 #include <random>
 
 #include "common/error.h"
+#include "platform/fault_seam.h"
 #include "platform/file.h"
 #include "report/colour_report.h"
 #include "report/plain_report.h"
 #include "support/bbs_fixture.h"
-#include "support/golden.h"
 #include "support/files.h"
+#include "support/golden.h"
 
 namespace marfin::report {
 namespace {
@@ -20,12 +21,6 @@ using test::ReportBytes;
 using test::ReportLines;
 using test::ScratchDirectory;
 using test::WriteBytes;
-
-DateStamp Stamp(std::string_view date, std::string_view time) {
-    DateStamp stamp = DateStep(date);
-    TimeStep(stamp, time);
-    return stamp;
-}
 
 // What both reports show, as the plain report's phase built it, and the two files.
 struct Reports {
@@ -44,7 +39,7 @@ std::int64_t ShownGrandTotal(const std::string& report) {
 }
 
 Reports Write(const std::string& system_name, bbs::NetworkTable networks,
-              const DateStamp& stamp = Stamp("03-04-1996", "14:05:00")) {
+              const DateStamp& stamp = DateStampOf({1996, 3, 4, 14, 5, 0})) {
     // The tally files the test has written in the scratch directory stand for the
     // sorted records of the networks.
     std::vector<std::string> names;
@@ -250,7 +245,7 @@ TEST(Reports, WithoutColourTheColourReportIsThePlainReport) {
             WriteBytes(tally::PlainBaseName(name) + ".DAT", records);
         }
         std::string system(random() % 41, 'S');
-        Reports r = Write(system, table, Stamp("12-31-1999", "00:15:00"));
+        Reports r = Write(system, table, DateStampOf({1999, 12, 31, 0, 15, 0}));
         EXPECT_EQ(test::WithoutColour(r.colour), r.plain) << "round " << round;
         EXPECT_EQ(ShownGrandTotal(r.plain), r.grand_total) << "round " << round;
         EXPECT_EQ(ShownGrandTotal(r.colour), r.grand_total) << "round " << round;

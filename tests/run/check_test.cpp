@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ using enum test::SnapshotDetail;
 
 bool Holds(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// Today as the import log's header writes a date: mm-dd-yyyy.
+std::string Today() {
+    platform::ClockReading now = platform::ReadClock();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month, now.day, now.year);
+    return text;
 }
 
 TEST(Check, TheExampleBbsNamesTheMailNoBoxShowsAndChangesNothing) {
@@ -66,7 +75,7 @@ struct Board {
     std::vector<std::string> lines = {test::DetailLine("Chat", 3), test::DetailLine("Main", 2)};
     std::string mconf_tail;                            // bytes after the whole records
     std::string log_end = "";                          // appended to the log as it stands
-    std::string header_date = platform::SystemDate();  // in the log's "Started" line
+    std::string header_date = Today();                 // in the log's "Started" line
     std::string conference_directory = "bbs/";
 
     void Write() const {
@@ -159,7 +168,7 @@ TEST(Check, TheLogsAgeIsTheFirstDateOfItsHeaderLines) {
         std::string detail;   // a conference whose name is in the first detail line
         bool dated, warned;
     } cases[] = {
-        {"today's date", platform::SystemDate(), "Chat", true, false},
+        {"today's date", Today(), "Chat", true, false},
         {"an old date", "01-02-2003", "Chat", true, true},
         {"year first", "2003-01-02", "Chat", false, false},
         {"one digit of the month", "1-02-2003", "Chat", false, false},
@@ -227,6 +236,156 @@ TEST(Check, ExitsWithTheSectionARunWouldStopIn) {
             << c.name << ":\n"
             << r.out;
         EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before) << c.name;
+    }
+}
+
+// The boards of the whole-run fuzz target's corpus, as its harness lays them out.
+std::vector<std::pair<std::string, std::string>> FuzzBoards() {
+    std::vector<std::pair<std::string, std::string>> boards;
+    for (const char* folder : {"fuzz/corpus/whole_run", "fuzz/regressions/whole_run"}) {
+        fs::path dir = fs::path(MARFIN_SOURCE_DIR) / folder;
+        if (!fs::exists(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            std::string name = entry.path().filename().string();
+            if (name[0] != '.') boards.emplace_back(name, ReadBytes(entry.path()));
+        }
+    }
+    return boards;
+}
+
+void WriteFuzzBoard(const std::string& input) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        std::size_t cut = part < 3 ? input.find("\n--8<--\n", at) : std::string::npos;
+        parts.push_back(at > input.size() ? "" : input.substr(at, cut - at));
+        at = cut == std::string::npos ? input.size() + 1 : cut + 8;
+    }
+    fs::create_directories("bbs");
+    fs::create_directories("gen");
+    WriteBytes("bbs/MCONF.DAT", parts[0]);
+    WriteBytes("bbs/SYSDAT1.DAT", parts[1]);
+    WriteBytes("bbs/IMPORT.LOG", parts[2]);
+    WriteBytes("Local.DAT", parts[3]);
+    WriteBytes("run.cfg", test::RunParametersFile("bbs/", "bbs/", "bbs/IMPORT.LOG", "gen/NEWMAIL"));
+}
+
+// The check walks the run's own phases: on every board it stops in the section a run stops
+// in, with the run's cause, or says a run completes where it does; and it changes nothing.
+TEST(Check, StopsWhereTheRunStopsWithItsCause) {
+    const int nobody = 65534;
+    struct Case {
+        std::string name;
+        std::function<void()> arrange;  // on the small board, or the board itself
+        std::vector<std::string> options = {};
+        int uid = -1;  // the user both run as, or the test's
+    };
+    auto on_board = [](void (*change)(Board&)) {
+        return [change] {
+            Board board;
+            change(board);
+            board.Write();
+        };
+    };
+    auto then = [](void (*change)()) {
+        return [change] {
+            Board().Write();
+            change();
+        };
+    };
+    std::vector<Case> cases = {
+        {"a complete run", then([] {})},
+        {"no run parameters file", then([] { fs::remove("run.cfg"); })},
+        {"no SYSDAT1.DAT", then([] { fs::remove("bbs/SYSDAT1.DAT"); })},
+        {"no MCONF.DAT", then([] { fs::remove("bbs/MCONF.DAT"); })},
+        {"a network named MCONF in the tally directory", on_board([](Board& b) {
+             b.conference_directory = "";
+             b.conferences.push_back({"Chat", "MCONF"});
+         })},
+        {"no import log", then([] { fs::remove("bbs/IMPORT.LOG"); })},
+        {"an import log cut in its header", then([] { WriteBytes("bbs/IMPORT.LOG", "QWK\r\n"); })},
+        {"a conference record without its NUL", on_board([](Board& b) {
+             b.conferences.push_back({std::string(41, 'X'), "Net"});
+         })},
+        {"a count that reaches 10000",
+         on_board([](Board& b) { b.lines.push_back(test::DetailLine("Chat", 9997)); })},
+        {"a count of five digits for a new tally record", on_board([](Board& b) {
+             b.conferences.push_back({"Games", "Net"});
+             b.lines.push_back(test::DetailLine("Games", 12345));
+         })},
+        {"a negative count, recorded in a history",
+         on_board([](Board& b) { b.lines.push_back(test::DetailLine("Chat", -7)); }),
+         {"--history", "mail.db"}},
+        {"a lock file that is a directory", then([] { fs::create_directory("marfin.lock"); })},
+        {"a tally file that is a directory", then([] { fs::create_directory("Net.DAT"); })},
+        {"no report directory", then([] { fs::remove("gen"); })},
+        {"a write-protected colour report", then([] {
+             WriteBytes("gen/NEWMAIL.ANS", "old");
+             fs::permissions("gen/NEWMAIL.ANS", fs::perms(0444));
+         })},
+        {"a history that is a directory",
+         then([] { fs::create_directory("mail.db"); }),
+         {"--history", "mail.db"}},
+        {"a history that is no SQLite file",
+         then([] { WriteBytes("mail.db", "notes"); }),
+         {"--history", "mail.db"}},
+        {"a metrics file that is not marfin's",
+         then([] { WriteBytes("m.prom", "mine\n"); }),
+         {"--metrics", "m.prom"}},
+        {"a metrics file in no directory", then([] {}), {"--metrics", "none/m.prom"}},
+        {"a tally directory this user may not write",
+         then([] { fs::permissions(".", fs::perms(0755)); }),
+         {},
+         nobody},
+        {"a tally directory this user may not write, with the last run's tally file",
+         then([] {
+             WriteBytes("marfin.lock", "");
+             fs::permissions("marfin.lock", fs::perms(0666));
+             WriteBytes("Net.DAT", test::TallyRecordBytes(1, "Chat", 2));
+             fs::permissions(".", fs::perms(0755));
+         }),
+         {},
+         nobody},
+        {"a tally directory this user may not write, with its lock file only",
+         then([] {
+             WriteBytes("marfin.lock", "");
+             fs::permissions("marfin.lock", fs::perms(0666));
+             fs::permissions(".", fs::perms(0755));
+         }),
+         {},
+         nobody},
+        {"another user's work file in a sticky tally directory",
+         then([] {
+             WriteBytes("Net.BAK", "sort lines\r\n");
+             fs::permissions(".", fs::perms(01777));
+         }),
+         {},
+         nobody},
+    };
+    for (const auto& [name, input] : FuzzBoards()) {
+        cases.push_back({"the fuzz corpus's " + name, [input = input] { WriteFuzzBoard(input); }});
+    }
+    for (const Case& c : cases) {
+        if (c.uid >= 0 && ::geteuid() != 0) continue;  // another user needs root to switch to
+        std::vector<std::string> args = c.options;
+        args.push_back("run.cfg");
+        std::vector<std::string> check_args = args;
+        check_args.insert(check_args.begin(), "--check");
+        ScratchDirectory dir;
+        c.arrange();
+        if (c.uid >= 0) {
+            for (const char* d : {"bbs", "gen"}) fs::permissions(d, fs::perms(0777));
+        }
+        const auto before = Snapshot(dir.Path(), kModeAndTime);
+        auto check = RunMarfin(check_args, dir.Path(), {}, c.uid);
+        EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before) << c.name << ": the check changed";
+        auto run = RunMarfin(args, dir.Path(), {}, c.uid);
+        EXPECT_EQ(check.status, run.status) << c.name << ": " << check.err << run.err;
+        EXPECT_EQ(check.err, run.err) << c.name;
+        std::string verdict =
+            run.status == 0 ? "\nA run would complete.\n"
+                            : "\nA run would stop in section " + std::to_string(run.status) + ": ";
+        EXPECT_TRUE(Holds(check.out, verdict)) << c.name << ":\n" << check.out;
     }
 }
 

@@ -83,6 +83,14 @@ TEST(CommandLine, TheRetentionPeriodIsTheHistorysRule) {
         EXPECT_EQ(std::get<CommandLine>(parsed).options.retention_days, c.taken);
         EXPECT_GE(c.taken, history::kLeastRetentionDays);
     }
+    // Without the option, the history's own default, as the usage tells it.
+    auto plain = Parse({"MARFIN.CFG"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(plain));
+    EXPECT_EQ(std::get<CommandLine>(plain).options.retention_days,
+              history::HistoryOptions{}.retention_days);
+    EXPECT_NE(Usage().find("DAYS days (" + std::to_string(history::kDefaultRetentionDays) + ")"),
+              std::string_view::npos)
+        << Usage();
 }
 
 }  // namespace

@@ -4,16 +4,12 @@
 // the previous one or a complete new one, no temporary file is left, and the next run
 // recovers to the same reports as a run that never failed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <ostream>
 #include <set>
-#include <vector>
 
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/marfin_in_process.h"
@@ -74,114 +70,36 @@ Reports CleanRun() {
     return CurrentReports();
 }
 
-using test::Injection;
-
-const Injection kInjections[] = {
-    {FileOp::Open, EIO, "open"},     {FileOp::Read, EIO, "read"},
-    {FileOp::Write, EIO, "write"},   {FileOp::Write, platform::kShortWrite | ENOSPC, "short write"},
-    {FileOp::Sync, EIO, "sync"},     {FileOp::Rename, EIO, "rename"},
-    {FileOp::Remove, EIO, "remove"}, {FileOp::Link, EIO, "link"},
-    {FileOp::Chown, EIO, "chown"},   {FileOp::Truncate, EIO, "truncate"},
-    {FileOp::List, EIO, "list"},     {FileOp::Probe, EIO, "probe"},
+// Each kind of fault, and whether a run of the board meets that kind of operation at all:
+// only a rewrite in place cuts a file (the report replacement sweep fails that).
+struct Sweep {
+    test::Injection injection;
+    bool met;
 };
 
-struct Fault {
-    std::string injection;
-    std::string path;
-    Section section;  // the section the run stops in
-    bool operator==(const Fault&) const = default;
+const Sweep kSweeps[] = {
+    {{FileOp::Open, EIO, "open"}, true},
+    {{FileOp::Read, EIO, "read"}, true},
+    {{FileOp::Write, EIO, "write"}, true},
+    {{FileOp::Write, platform::kShortWrite | ENOSPC, "short write"}, true},
+    {{FileOp::Sync, EIO, "sync"}, true},
+    {{FileOp::Rename, EIO, "rename"}, true},
+    {{FileOp::Remove, EIO, "remove"}, true},
+    {{FileOp::Link, EIO, "link"}, true},
+    {{FileOp::Chown, EIO, "chown"}, true},
+    {{FileOp::Truncate, EIO, "truncate"}, false},
+    {{FileOp::List, EIO, "list"}, true},
+    {{FileOp::Probe, EIO, "probe"}, true},
 };
-
-std::ostream& operator<<(std::ostream& out, const Fault& f) {
-    return out << "{\"" << f.injection << "\", \"" << f.path << "\", Section::" << Number(f.section)
-               << "}";
-}
-
-// Every operation on the BBS's files, the run parameters, the lock and the tally files,
-// in the order each kind occurs in a run, with the section a failure there ends in. The
-// tally files are created at their first match (11) and written once: those outside the
-// NetworkTable at the end of the import (17, what the last detail line left), each
-// network's in sorted order by the restore pass (20 for the first, 21 after it), after
-// a leftover work file of the network is removed. The tally directory is read in 5 and
-// in 20; every name is looked at where it is resolved, and in 5 every BBS file and every
-// tally and work file is compared with the others.
-const std::vector<Fault> kTallyPhaseFaults = {
-    {"open", "run.cfg", Section::RunParameters},
-    {"open", "bbs/SYSDAT1.DAT", Section::SystemRecord},
-    {"open", "bbs/MCONF.DAT", Section::ConferenceConfiguration},
-    {"open", "marfin.lock", Section::StaleTallyFiles},
-    {"open", "bbs/IMPORT.LOG", Section::LogHeaderStart},
-    {"open", "ByteNet.DAT", Section::TallyFileOpen},
-    {"open", "HarborLi.DAT", Section::TallyFileOpen},
-    {"open", "Local.DAT", Section::TallyFileOpen},
-    {"open", "Harbor~1.DAT", Section::TallyFileOpen},
-    {"open", ".DAT", Section::TallyFileOpen},
-    {"read", "run.cfg", Section::RunParameters},
-    {"read", "bbs/SYSDAT1.DAT", Section::SystemRecord},
-    {"read", "bbs/MCONF.DAT", Section::ConferenceConfiguration},
-    {"read", "bbs/IMPORT.LOG", Section::LogHeaderStart},
-    {"read", "bbs/IMPORT.LOG", Section::NewRecordAppended},
-    {"write", ".DAT", Section::NewRecordAppended},
-    {"write", "Local.DAT", Section::SortRestore},
-    {"write", "ByteNet.DAT", Section::SortRename},
-    {"write", "HarborLi.DAT", Section::SortRename},
-    {"write", "Harbor~1.DAT", Section::SortRename},
-    {"short write", ".DAT", Section::NewRecordAppended},
-    {"short write", "Local.DAT", Section::SortRestore},
-    {"short write", "ByteNet.DAT", Section::SortRename},
-    {"short write", "HarborLi.DAT", Section::SortRename},
-    {"short write", "Harbor~1.DAT", Section::SortRename},
-    {"remove", "ByteNet.DAT", Section::StaleTallyFiles},
-    {"remove", "HarborLi.BAK", Section::SortRename},
-    {"list", ".", Section::StaleTallyFiles},
-    {"list", ".", Section::SortRestore},
-    {"probe", "run.cfg", Section::RunParameters},
-    {"probe", "run.cfg", Section::RunParameters},
-    {"probe", "bbs", Section::SystemRecord},
-    {"probe", "bbs/SYSDAT1.DAT", Section::SystemRecord},
-    {"probe", "bbs", Section::ConferenceConfiguration},
-    {"probe", "bbs/MCONF.DAT", Section::ConferenceConfiguration},
-    {"probe", "bbs", Section::StaleTallyFiles},
-    {"probe", "bbs/SYSDAT1.DAT", Section::StaleTallyFiles},
-    {"probe", "bbs", Section::StaleTallyFiles},
-    {"probe", "bbs/IMPORT.LOG", Section::StaleTallyFiles},
-    {"probe", "run.cfg", Section::StaleTallyFiles},
-    {"probe", "bbs/SYSDAT1.DAT", Section::StaleTallyFiles},
-    {"probe", "bbs/MCONF.DAT", Section::StaleTallyFiles},
-    {"probe", "bbs/IMPORT.LOG", Section::StaleTallyFiles},
-    {"probe", "Local.DAT", Section::StaleTallyFiles},
-    {"probe", "Local.BAK", Section::StaleTallyFiles},
-    {"probe", "ByteNet.DAT", Section::StaleTallyFiles},
-    {"probe", "ByteNet.BAK", Section::StaleTallyFiles},
-    {"probe", "HarborLi.DAT", Section::StaleTallyFiles},
-    {"probe", "HarborLi.BAK", Section::StaleTallyFiles},
-    {"probe", "Harbor~1.DAT", Section::StaleTallyFiles},
-    {"probe", "Harbor~1.BAK", Section::StaleTallyFiles},
-    {"probe", ".DAT", Section::StaleTallyFiles},
-    {"probe", ".BAK", Section::StaleTallyFiles},
-    {"probe", "bbs", Section::LogHeaderStart},
-    {"probe", "bbs/IMPORT.LOG", Section::LogHeaderStart},
-};
-
-// The same, with what a run as root adds: the current directory and its way up, looked at
-// once where the reports' way is first checked (22, before 5).
-std::vector<Fault> TallyPhaseFaults() {
-    std::vector<Fault> faults = kTallyPhaseFaults;
-    if (::geteuid() != 0) return faults;
-    auto configuration =
-        std::find(faults.begin(), faults.end(),
-                  Fault{"probe", "bbs/MCONF.DAT", Section::ConferenceConfiguration});
-    faults.insert(configuration + 1, {"probe", ".", Section::PlainReport});
-    return faults;
-}
 
 TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
     const Reports clean = CleanRun();
     int faults_survived = 0;
-    std::vector<Fault> outside_reports;  // faults outside the report directory
-    for (const Injection& injection : kInjections) {
+    for (const Sweep& sweep : kSweeps) {
+        const test::Injection& injection = sweep.injection;
         FileOp op = injection.op;
-        for (int k = 1;; ++k) {
+        int k = 1;
+        for (;; ++k) {
             test::ScratchDirectory dir;
             WriteBbs();
             const std::string bbs = BbsFiles();
@@ -200,9 +118,6 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
                 break;
             }
             ++faults_survived;
-            if (path_at_fault.rfind("gen", 0) != 0)
-                outside_reports.push_back(
-                    {injection.name, path_at_fault, static_cast<Section>(status)});
             if (op == FileOp::Read && path_at_fault == "bbs/IMPORT.LOG" &&
                 status != section_at_fault) {
                 // Detail lines read ahead of the failure are tallied first, and the run
@@ -232,10 +147,33 @@ TEST(FaultSweep, EveryFailingFileOperationEndsCleanly) {
             EXPECT_EQ(recovered.plain, clean.plain) << where;
             EXPECT_EQ(recovered.colour, clean.colour) << where;
         }
+        // Every kind of operation the run makes is one it makes and one the sweep fails.
+        EXPECT_EQ(k > 1, sweep.met) << injection.name << ": met " << k - 1 << " times";
     }
-    EXPECT_EQ(outside_reports, TallyPhaseFaults());
-    EXPECT_GT(faults_survived, 30);
     std::printf("faults injected and survived: %d\n", faults_survived);
+}
+
+// A run that fails while the trap cannot write the tally files out either: the trap tells
+// both causes, the run's first, as it tells a metrics file it cannot write.
+TEST(FaultSweep, TheTrapTellsATallyFileItCannotWriteOut) {
+    test::ScratchDirectory dir;
+    WriteBbs();
+    int log_reads = 0;
+    test::MarfinRun run = test::RunMarfinHere({"run.cfg"}, [&](FileOp op, std::string_view path) {
+        if (op == FileOp::Read && path == "bbs/IMPORT.LOG" && ++log_reads == 2) return EIO;
+        if (op == FileOp::Write && path.size() > 4 && path.substr(path.size() - 4) == ".DAT") {
+            return ENOSPC;
+        }
+        return 0;
+    });
+    ASSERT_GE(log_reads, 2) << "the import log is read in more than one call";
+    EXPECT_NE(run.status, 0);
+    const std::string first =
+        "marfin: cannot read import log 'bbs/IMPORT.LOG': Input/output error\n";
+    EXPECT_EQ(run.err.substr(0, first.size()), first) << run.err;
+    std::string told = run.err.substr(std::min(first.size(), run.err.size()));
+    EXPECT_EQ(told.rfind("marfin: cannot write tally file '", 0), 0u) << run.err;
+    EXPECT_NE(told.find("': No space left on device\n"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "common/error.h"
 #include "history/history.h"
 #include "history/history_fixture.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "report/date_stamp.h"
 #include "run/metrics.h"
 #include "support/bbs_fixture.h"
@@ -51,9 +51,9 @@ void Board() {
 }
 
 std::int64_t MessagesOf(const history::History& history, const std::string& network) {
-    auto coverage = history.Covers();
-    if (!coverage.newest) return -1;
-    for (const auto& n : history.MailPerDay(*coverage.newest).networks) {
+    auto span = history.Span();
+    if (!span.newest) return -1;
+    for (const auto& n : history.MailPerDay(*span.newest).networks) {
         if (n.network == network) return n.messages.back();
     }
     return 0;
@@ -73,12 +73,12 @@ TEST(HistoryRun, ARunIsRecordedOnceAndARepeatIsCounted) {
     EXPECT_EQ(test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")), plain)
         << "the reports are written as usual";
     history::History history = history::History::OpenToRead("mail.db");
-    history::Coverage coverage = history.Covers();
-    EXPECT_EQ(coverage.runs, 1);
-    EXPECT_EQ(coverage.repeats, 1);
+    history::HistorySpan span = history.Span();
+    EXPECT_EQ(span.runs, 1);
+    EXPECT_EQ(span.repeats, 1);
     EXPECT_EQ(MessagesOf(history, "Net"), 7);
     EXPECT_EQ(MessagesOf(history, "Other"), 3);
-    history::UnlistedMail unlisted = history.Unlisted(*coverage.newest);
+    history::UnlistedMail unlisted = history.Unlisted(*span.newest);
     ASSERT_EQ(unlisted.unknown_names.size(), 1u);
     EXPECT_EQ(unlisted.unknown_names[0].name, "Nobody");
     ASSERT_EQ(unlisted.unshown_tallies.size(), 1u);
@@ -90,7 +90,7 @@ TEST(HistoryRun, ARunIsRecordedOnceAndARepeatIsCounted) {
     // Another import log is a run of its own.
     WriteBytes("bbs/IMPORT.LOG", test::ImportLog({test::DetailLine("News", 1)}));
     ASSERT_EQ(RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path()).status, 0);
-    EXPECT_EQ(history::History::OpenToRead("mail.db").Covers().runs, 2);
+    EXPECT_EQ(history::History::OpenToRead("mail.db").Span().runs, 2);
 }
 
 // One rule for every figure: what a complete run's reports show is what the history
@@ -160,7 +160,7 @@ TEST(HistoryRun, AFeedThatStopsIsSeenAsSilent) {
     }
     history::History history = history::History::OpenToRead("mail.db");
     std::vector<std::string> silent;
-    for (const auto& feed : history.SilentFeeds(*history.Covers().newest))
+    for (const auto& feed : history.SilentFeeds(*history.Span().newest))
         silent.push_back(feed.network);
     EXPECT_EQ(silent, (std::vector<std::string>{"Net", "Other"}));
 }
@@ -313,7 +313,7 @@ TEST(HistoryRun, AFailingRecordingLeavesTheCompleteRunAndTheHistoryAsItWas) {
         EXPECT_EQ(test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")), plain) << where;
         EXPECT_EQ(ReadBytes("Net.DAT"), net) << where;
         history::History history = history::History::Open("mail.db");
-        EXPECT_EQ(history.Covers().runs, 1) << where << ": the run is not in the history";
+        EXPECT_EQ(history.Span().runs, 1) << where << ": the run is not in the history";
         EXPECT_EQ(test::IntegrityOf("mail.db"), "ok") << where;
     }
     EXPECT_GT(faults, 3);
@@ -371,7 +371,7 @@ TEST(HistoryRun, AKillWhileRecordingLeavesTheHistoryWholeOrWithoutTheRun) {
             auto next = RunMarfin(args, dir);
             EXPECT_EQ(next.status, 0) << where << ": " << next.err;
             history::History history = history::History::OpenToRead((dir / "mail.db").string());
-            EXPECT_EQ(history.Covers().runs, 1) << where;
+            EXPECT_EQ(history.Span().runs, 1) << where;
             EXPECT_EQ(MessagesOf(history, "Net"), 7) << where << ": the run is whole";
         }
     }
@@ -414,14 +414,14 @@ TEST(HistoryRun, AStopWhileRecordingLeavesTheReportsNewAndTheHistoryWholeOrWitho
         EXPECT_TRUE(run.status == 128 + SIGTERM || run.status == 0) << where << ": " << run.status;
         EXPECT_EQ(test::WithoutDateLine(ReadBytes(dir / "gen/NEWMAIL.BBS")), plain) << where;
         EXPECT_EQ(test::IntegrityOf((dir / "mail.db").string()), "ok") << where;
-        std::int64_t runs = history::History::OpenToRead((dir / "mail.db").string()).Covers().runs;
+        std::int64_t runs = history::History::OpenToRead((dir / "mail.db").string()).Span().runs;
         if (runs == 0) {
             EXPECT_EQ(run.status, 128 + SIGTERM) << where << ": a complete run not recorded";
             ++rolled_back;
             EXPECT_EQ(RunMarfin(args, dir).status, 0) << where;
         }
         history::History history = history::History::OpenToRead((dir / "mail.db").string());
-        EXPECT_EQ(history.Covers().runs, 1) << where;
+        EXPECT_EQ(history.Span().runs, 1) << where;
         EXPECT_EQ(MessagesOf(history, "Net"), 7) << where << ": the run is whole";
     }
     EXPECT_GT(rolled_back, 0) << "no stop broke the recording off";

@@ -189,7 +189,18 @@ TEST(KillSweep, AKilledRunLeavesOldOrCompleteReportsAndNoTemporaryFile) {
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("runs killed: %zu at %ld file-changing calls, %.1f s\n", points.size(),
                 whole.changing_calls, took.count());
-    EXPECT_GE(points.size(), 30u);
+    // The kills fall on every kind of change a run makes to a file: one made, written at its
+    // position or at an offset, synced, given its name and renamed over the old one.
+    std::set<long> killed_at;
+    for (const test::KillPoint& point : points) {
+        killed_at.insert(whole.calls[static_cast<std::size_t>(point.call - 1)]);
+    }
+    for (long call : {long{SYS_openat}, long{SYS_write}, long{SYS_pwrite64}, long{SYS_fsync},
+                      long{SYS_linkat}}) {
+        EXPECT_TRUE(killed_at.count(call)) << "no kill at system call " << call;
+    }
+    EXPECT_TRUE(killed_at.count(SYS_renameat) || killed_at.count(SYS_renameat2))
+        << "no kill at a rename";
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ Digested Digest(const std::string& log, std::size_t per_read) {
     bbs::ConferenceConfiguration config =
         test::Configuration(test::ConferenceFile({{"Chat", "Net"}}));
     tally::TallyNames names(config);
-    tally::ImportTally tally(config, names, tally::TallyDisk::None);
+    tally::ImportTally tally(config, names, RunMode::DryRun);
     test::ChunkedLog source(log, per_read);
     LogDigest digest;
     tally::ReadImportLog(

@@ -12,9 +12,10 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "platform/stop_signal.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
@@ -153,19 +154,21 @@ struct StoppedRun {
     std::string errors;
 };
 
-StoppedRun RunRaisingSignalAt(int k, bool& raised) {
+StoppedRun RunRaisingSignalAt(int k, bool& raised, bool check = false) {
     int seen = 0;
     raised = false;
     platform::CatchStopSignals();
-    test::MarfinRun run = test::RunMarfinHere({"run.cfg"}, [&](platform::FileOp, std::string_view) {
+    auto raise = [&](platform::FileOp, std::string_view) {
         if (++seen == k) {
             raised = true;
             ::raise(SIGINT);
         }
         return 0;
-    });
+    };
+    test::MarfinRun run =
+        check ? test::CheckMarfinHere({"run.cfg"}, raise) : test::RunMarfinHere({"run.cfg"}, raise);
     ::signal(SIGINT, SIG_DFL);
-    return {run.status, run.err};
+    return {run.status, run.err + run.out};
 }
 
 TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
@@ -175,7 +178,7 @@ TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
     ASSERT_EQ(RunRaisingSignalAt(0, raised).status, 0);
     const std::string clean_plain = test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS"));
     const std::regex cause("marfin: stopped by SIGINT in section (1|[3-9]|1[0-9]|2[0-7])\n");
-    int stops = 0;
+    std::set<int> stopped_in;
     for (int k = 1;; ++k) {
         ScratchDirectory dir;
         SmallBbs();
@@ -186,10 +189,11 @@ TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
             EXPECT_EQ(run.status, 0);
             break;
         }
-        ++stops;
         std::string where = "signal before file operation " + std::to_string(k);
         EXPECT_EQ(run.status, 128 + SIGINT) << where;
-        EXPECT_TRUE(std::regex_match(run.errors, cause)) << where << ": " << run.errors;
+        std::smatch section;
+        EXPECT_TRUE(std::regex_match(run.errors, section, cause)) << where << ": " << run.errors;
+        if (!section.empty()) stopped_in.insert(std::stoi(section[1]));
         EXPECT_EQ(BbsFiles(), bbs) << where;
         std::string plain = test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS"));
         EXPECT_TRUE(plain == "previous plain report" || plain == clean_plain) << where;
@@ -200,7 +204,40 @@ TEST(Process, AStopSignalEndsTheRunCleanlyWhereverItComes) {
         EXPECT_EQ(RunRaisingSignalAt(0, raised).status, 0) << where << ": the next run";
         EXPECT_EQ(test::WithoutDateLine(ReadBytes("gen/NEWMAIL.BBS")), clean_plain) << where;
     }
-    EXPECT_GT(stops, 10);
+    // Each phase works on files, and a stop there ends the run in that phase.
+    const struct {
+        int first, last;
+        const char* phase;
+    } phases[] = {{1, 4, "the BBS's files"},    {5, 5, "the tally directory"},
+                  {6, 17, "the import"},        {18, 21, "the sort cycle"},
+                  {22, 24, "the plain report"}, {25, 27, "the colour report"}};
+    for (const auto& phase : phases) {
+        EXPECT_NE(stopped_in.lower_bound(phase.first), stopped_in.upper_bound(phase.last))
+            << "no stop in " << phase.phase;
+    }
+}
+
+// --check stopped the same way: it ends as a stopped run does, says nothing of where a run
+// would stop, and has changed nothing.
+TEST(Process, AStopSignalEndsACheckAsItEndsARun) {
+    ScratchDirectory clean_dir;
+    SmallBbs();
+    bool raised = false;
+    ASSERT_EQ(RunRaisingSignalAt(0, raised, true).status, 0);
+    const std::regex cause("marfin: stopped by SIGINT in section (1|[3-9]|1[0-9]|2[0-9])\n");
+    for (int k = 1;; ++k) {
+        ScratchDirectory dir;
+        SmallBbs();
+        const auto before = test::Snapshot(dir.Path(), test::SnapshotDetail::kModeAndTime);
+        StoppedRun check = RunRaisingSignalAt(k, raised, true);
+        if (!raised) break;
+        std::string where = "signal before file operation " + std::to_string(k);
+        EXPECT_EQ(check.status, 128 + SIGINT) << where;
+        std::smatch line;
+        EXPECT_TRUE(std::regex_search(check.errors, line, cause)) << where << ": " << check.errors;
+        EXPECT_EQ(check.errors.find("A run would"), std::string::npos) << where;
+        EXPECT_EQ(test::Snapshot(dir.Path(), test::SnapshotDetail::kModeAndTime), before) << where;
+    }
 }
 
 // A file size limit (`ulimit -f`) below a report's size: the write fails in its section

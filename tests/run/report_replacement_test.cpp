@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "platform/file_identity.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
@@ -391,7 +391,8 @@ TEST(ReportReplacement, ARewriteInPlaceKeepsTheOldReportWhateverFails) {
     };
     const std::string old_plain =
         "last week's plain report, longer than any new one would be, "
-        "so that the rewrite has an old tail to cut off";
+        "so that the rewrite has an old tail to cut off" +
+        std::string(16384, '.');
     auto write_board = [&] {
         WriteBoard(fs::current_path(), false);
         WriteBytes("gen/NEWMAIL.BBS", old_plain);
@@ -419,7 +420,8 @@ TEST(ReportReplacement, ARewriteInPlaceKeepsTheOldReportWhateverFails) {
     int faults = 0;
     for (bool reservation : {true, false}) {
         for (const Injection& injection : injections) {
-            for (int k = 1;; ++k) {
+            int k = 1;
+            for (;; ++k) {
                 test::ScratchDirectory dir;
                 write_board();
                 ino_t plain_inode = Stat("gen/NEWMAIL.BBS").st_ino;
@@ -449,9 +451,12 @@ TEST(ReportReplacement, ARewriteInPlaceKeepsTheOldReportWhateverFails) {
                 EXPECT_EQ(RunInProcess(), 0) << where << ": the next run";
                 EXPECT_TRUE(current() == clean) << where << ": the next run's reports";
             }
+            // The rewrite meets every kind of operation the sweep fails, but for setting
+            // the room aside where the file system has no way to.
+            EXPECT_EQ(k > 1, reservation || injection.op != FileOp::Reserve)
+                << injection.name << (reservation ? "" : ", no room set aside");
         }
     }
-    EXPECT_GT(faults, 20);
     std::printf("faults injected on the rewrite in place and survived: %d\n", faults);
 }
 

@@ -43,6 +43,15 @@ std::string ReadBytes(const std::filesystem::path& path) {
     return std::move(bytes).str();
 }
 
+std::string ReadAndClose(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char block[4096];
+    while (std::size_t n = std::fread(block, 1, sizeof block, file)) text.append(block, n);
+    std::fclose(file);
+    return text;
+}
+
 bool Exists(const std::filesystem::path& path) {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));

@@ -2,6 +2,7 @@
 // and whole-file reads and writes of raw bytes.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,6 +25,8 @@ private:
 
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
+// What was written to a temporary file (std::tmpfile), read from its start; it is closed.
+std::string ReadAndClose(std::FILE* file);
 bool Exists(const std::filesystem::path& path);
 
 // Gives path and everything below it to user uid (its group the same number), links

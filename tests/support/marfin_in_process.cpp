@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "run/check.h"
 #include "run/run_sequence.h"
+#include "support/files.h"
 #include "support/sqlite_fault_layer.h"
 
 namespace marfin::test {
@@ -18,13 +20,19 @@ MarfinRun RunMarfinHere(const run::RunOptions& options, platform::FaultHook hook
     int status = run::RunSequence(options, console, errors);
     platform::SetFaultHook(nullptr);
     console.Finish();
-    std::string text;
-    std::rewind(errors);
-    char block[4096];
-    while (std::size_t n = std::fread(block, 1, sizeof block, errors)) text.append(block, n);
     std::fclose(console_out);
-    std::fclose(errors);
-    return {status, text};
+    return {status, ReadAndClose(errors), ""};
+}
+
+MarfinRun CheckMarfinHere(const run::RunOptions& options, platform::FaultHook hook) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    UseSqliteFaultLayer();
+    platform::SetFaultHook(std::move(hook));
+    int status = run::CheckRun(options, out, errors);
+    platform::SetFaultHook(nullptr);
+    std::string err = ReadAndClose(errors);
+    return {status, err, ReadAndClose(out)};
 }
 
 }  // namespace marfin::test

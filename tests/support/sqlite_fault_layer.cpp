@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 
 namespace marfin::test {
 
@@ -27,15 +27,10 @@ sqlite3_vfs* Base() {
 }
 
 // The seam's answer for an operation on path: 0, or the errno it is to fail with (with
-// platform::kShortWrite for a write of half its bytes). A stop signal the seam reports
-// fails the operation as an interrupted call.
+// platform::kShortWrite for a write of half its bytes). A stop signal reaches the history's
+// statements as it does in the programs, through their progress handler, not through here.
 int Ask(FileOp op, const char* path) {
-    int fault = 0;
-    try {
-        fault = platform::InjectedFault(op, path ? path : "");
-    } catch (...) {
-        fault = EINTR;
-    }
+    int fault = platform::InjectedFault(op, path ? path : "");
     if (fault != 0) injected_errno = fault & ~platform::kShortWrite;
     return fault;
 }

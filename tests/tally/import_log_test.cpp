@@ -7,7 +7,7 @@
 
 #include "common/byte_source.h"
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "support/bbs_fixture.h"
 #include "support/chunked_log.h"
 #include "support/files.h"

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "common/error.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "tally/tally_record.h"

@@ -65,6 +65,7 @@ TEST(TallyUpdate, FollowsEveryMatchingConfigurationRecord) {
         const char* name;
         std::vector<Conference> conferences;
         std::vector<std::pair<const char*, std::string>> files;
+        int lines = 1;  // of the first conference's name, 4 messages each
     } cases[] = {
         {"same name, two networks",
          {{"Chat", "A"}, {"Chat", "B"}},
@@ -83,14 +84,13 @@ TEST(TallyUpdate, FollowsEveryMatchingConfigurationRecord) {
          {{"HarborLi.DAT", TallyRecordBytes(1, "Chat", 4)}}},
         {"names over 25 characters keep one record",
          {{"A Conference Name Of Thirty Chars", "N"}},
-         {{"N.DAT", TallyRecordBytes(1, "A Conference Name Of Thir", 8)}}},
+         {{"N.DAT", TallyRecordBytes(1, "A Conference Name Of Thir", 8)}},
+         2},
     };
     for (const Case& c : cases) {
         ScratchDirectory dir;
         Tallying t(c.conferences);
-        t.Line(c.conferences[0].name, 4);
-        if (std::string(c.name).find("over 25") != std::string::npos)
-            t.Line(c.conferences[0].name, 4);
+        for (int line = 0; line < c.lines; ++line) t.Line(c.conferences[0].name, 4);
         t.Write();
         for (const auto& [file, bytes] : c.files) EXPECT_EQ(ReadBytes(file), bytes) << c.name;
     }

@@ -16,7 +16,7 @@
 #include "common/cp437.h"
 #include "history/database.h"
 #include "history/history.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "sample_history.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"

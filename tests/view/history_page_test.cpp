@@ -341,7 +341,7 @@ TEST(HistoryPage, TheUnlistedMailByCauseEachWithItsFix) {
         history::History history = history::History::Open("h.db");
         history::RunRecord run = bench::SampleRuns({}).back();
         run.unknown_names.clear();
-        run.unshown_tallies.clear();
+        run.unshown_files.clear();
         run.shared_names.clear();
         history.Record(run);
     }

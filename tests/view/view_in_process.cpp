@@ -5,22 +5,10 @@
 #include <cstdio>
 
 #include "platform/stop_signal.h"
+#include "support/files.h"
 #include "view/viewer.h"
 
 namespace marfin::view {
-
-namespace {
-
-std::string ReadAll(std::FILE* file) {
-    std::string text;
-    std::rewind(file);
-    char block[4096];
-    while (std::size_t n = std::fread(block, 1, sizeof block, file)) text.append(block, n);
-    std::fclose(file);
-    return text;
-}
-
-}  // namespace
 
 InProcessRun RunViewerHere(const std::vector<std::string>& args, platform::FaultHook hook) {
     std::FILE* out = std::tmpfile();
@@ -34,7 +22,7 @@ InProcessRun RunViewerHere(const std::vector<std::string>& args, platform::Fault
     int status = RunViewer(static_cast<int>(argv.size()), argv.data(), out, err);
     platform::SetFaultHook(nullptr);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
-    return {status, ReadAll(out), ReadAll(err)};
+    return {status, test::ReadAndClose(out), test::ReadAndClose(err)};
 }
 
 }  // namespace marfin::view

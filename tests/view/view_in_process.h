@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 
 namespace marfin::view {
 

@@ -4,16 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <variant>
 #include <vector>
 
 namespace marfin::view {
 namespace {
 
-std::optional<ViewOptions> Parse(std::vector<std::string> args) {
+// The options of a command line, or nothing when it is a usage error.
+std::variant<ViewOptions, UsageError> ParseArgs(std::vector<std::string> args) {
     args.insert(args.begin(), "marfin-view");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     return ParseViewOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+std::optional<ViewOptions> Parse(std::vector<std::string> args) {
+    std::variant<ViewOptions, UsageError> parsed = ParseArgs(std::move(args));
+    if (const ViewOptions* options = std::get_if<ViewOptions>(&parsed)) return *options;
+    return std::nullopt;
 }
 
 TEST(ViewOptions, EachFormOfTheCommandLine) {
@@ -45,32 +54,45 @@ TEST(ViewOptions, EachFormOfTheCommandLine) {
               "2026-12-23");
 }
 
-TEST(ViewOptions, AnOptionOutsideItsFormsIsAUsageError) {
-    const std::vector<std::string> refused[] = {
-        {},
-        {"--html"},
-        {"N.ANS", "--history", "h.db"},  // the terminal view
-        {"N.ANS", "--as-of", "2026-12-23"},
-        {"--html", "N.ANS", "--as-of", "2026-12-23"},                   // no history to date
-        {"--history", "h.db"},                                          // nothing to do
-        {"--history", "h.db", "--period", "week"},                      // no base
-        {"--history", "h.db", "--period", "day", "-o", "B"},            // no such period
-        {"--period", "week", "-o", "B"},                                // no history
-        {"--history", "h.db", "--period", "week", "-o", "B", "N.ANS"},  // a report
-        {"--history", "h.db", "--period", "week", "-o", "B", "--title", "T"},
-        {"--html", "N.ANS", "--history", "h.db", "--period", "week", "-o", "B"},
-        {"--history", "h.db", "--csv", "-o", "out.csv"},          // to standard output
-        {"--history", "h.db", "--csv", "--as-of", "2026-12-23"},  // the whole history
-        {"--history", "h.db", "--csv", "N.ANS"},
-        {"--history", "h.db", "--csv", "--html", "N.ANS"},
-        {"--csv"},
-        {"--html", "N.ANS", "--history"},  // a value missing
-        {"--html", "N.ANS", "--colour"},
+// Each refusal names its cause, as marfin's do.
+TEST(ViewOptions, AnOptionOutsideItsFormsIsAUsageErrorWithItsCause) {
+    const char* const terminal = "the terminal view (no '--html', '--period' or '--csv')";
+    struct Case {
+        std::vector<std::string> args;
+        std::string cause;
+    } cases[] = {
+        {{}, std::string(terminal) + " needs a REPORT"},
+        {{"--html"}, "'--html' needs a REPORT"},
+        {{"N.ANS", "--history", "h.db"}, "'--history' does not go with " + std::string(terminal)},
+        {{"N.ANS", "--as-of", "2026-12-23"}, "'--as-of' does not go with " + std::string(terminal)},
+        {{"--html", "N.ANS", "--as-of", "2026-12-23"}, "'--as-of' needs '--history'"},
+        {{"--history", "h.db"}, std::string(terminal) + " needs a REPORT"},  // nothing to do
+        {{"--history", "h.db", "--period", "week"}, "'--period' needs '-o'"},
+        {{"--history", "h.db", "--period", "day", "-o", "B"},
+         "'--period' takes week or month, not 'day'"},
+        {{"--period", "week", "-o", "B"}, "'--period' needs '--history'"},
+        {{"--history", "h.db", "--period", "week", "-o", "B", "N.ANS"},
+         "a REPORT does not go with '--period'"},
+        {{"--history", "h.db", "--period", "week", "-o", "B", "--title", "T"},
+         "'--title' does not go with '--period'"},
+        {{"--html", "N.ANS", "--history", "h.db", "--period", "week", "-o", "B"},
+         "'--html', '--period' and '--csv' are forms of their own: give one"},
+        {{"--history", "h.db", "--csv", "-o", "out.csv"}, "'-o' does not go with '--csv'"},
+        {{"--history", "h.db", "--csv", "--as-of", "2026-12-23"},
+         "'--as-of' does not go with '--csv'"},  // the whole history
+        {{"--history", "h.db", "--csv", "N.ANS"}, "a REPORT does not go with '--csv'"},
+        {{"--csv"}, "'--csv' needs '--history'"},
+        {{"--html", "N.ANS", "--history"}, "'--history' needs a value"},
+        {{"--html", "N.ANS", "--colour"}, "unknown option '--colour'"},
+        {{"--html", "N.ANS", "O.ANS"},
+         "'O.ANS' is a second REPORT after 'N.ANS': marfin-view takes one"},
     };
-    for (const std::vector<std::string>& args : refused) {
+    for (const Case& c : cases) {
         std::string shown;
-        for (const std::string& arg : args) shown += arg + " ";
-        EXPECT_FALSE(Parse(args)) << shown;
+        for (const std::string& arg : c.args) shown += arg + " ";
+        std::variant<ViewOptions, UsageError> parsed = ParseArgs(c.args);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << shown;
+        EXPECT_EQ(std::get<UsageError>(parsed).cause, c.cause) << shown;
     }
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/version.h"
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "platform/stop_signal.h"
 #include "support/files.h"
 #include "support/process.h"

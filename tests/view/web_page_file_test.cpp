@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file.h"
+#include "platform/fault_seam.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "view/page_file.h"
@@ -53,7 +53,8 @@ TEST(WebPageCommand, BadInputLeavesTheOldPageUntouched) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* cause;  // part of the one line on standard error
+        const char* cause;   // part of the first line on standard error
+        bool usage = false;  // a command line of no form: the usage follows the cause
     } cases[] = {
         {"missing report", {"--html", "NOPE.ANS", "-o", "www/stats.html"}, "NOPE.ANS"},
         {"report is a directory", {"--html", "gen", "-o", "www/stats.html"}, "directory"},
@@ -61,11 +62,11 @@ TEST(WebPageCommand, BadInputLeavesTheOldPageUntouched) {
          {"--html", "gen/N.ANS", "-o", "none/p.html"},
          "none/p.html"},
         {"page is a directory", {"--html", "gen/N.ANS", "-o", "www"}, "not a regular file"},
-        {"-o without --html", {"gen/N.ANS", "-o", "www/stats.html"}, "Usage"},
-        {"-o without its page", {"--html", "gen/N.ANS", "-o"}, "Usage"},
-        {"unknown option", {"--html", "--colour", "gen/N.ANS"}, "Usage"},
-        {"two reports", {"--html", "gen/N.ANS", "gen/N.ANS"}, "Usage"},
-        {"no report", {"--html"}, "Usage"},
+        {"-o without --html", {"gen/N.ANS", "-o", "www/stats.html"}, "'-o' does not go with", true},
+        {"-o without its page", {"--html", "gen/N.ANS", "-o"}, "'-o' needs a value", true},
+        {"unknown option", {"--html", "--colour", "gen/N.ANS"}, "unknown option '--colour'", true},
+        {"two reports", {"--html", "gen/N.ANS", "gen/N.ANS"}, "a second REPORT", true},
+        {"no report", {"--html"}, "'--html' needs a REPORT", true},
     };
     for (const Case& c : cases) {
         test::ScratchDirectory dir;
@@ -74,9 +75,13 @@ TEST(WebPageCommand, BadInputLeavesTheOldPageUntouched) {
         test::ProcessResult r = RunView(c.args, dir.Path());
         EXPECT_NE(r.status, 0) << c.name;
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.name << ": " << r.err;
-        if (std::string_view(c.cause) != "Usage") {
-            EXPECT_EQ(r.err.rfind("marfin-view: ", 0), 0u) << c.name << ": " << r.err;
-            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.name << ": " << r.err;
+        // The cause on one line, then, for a command line of no form, the usage.
+        EXPECT_EQ(r.err.rfind("marfin-view: ", 0), 0u) << c.name << ": " << r.err;
+        std::string after_cause = r.err.substr(r.err.find('\n') + 1);
+        EXPECT_EQ(after_cause.rfind("Usage: marfin-view", 0) == 0, c.usage)
+            << c.name << ": " << r.err;
+        if (!c.usage) {
+            EXPECT_EQ(after_cause, "") << c.name;
         }
         EXPECT_EQ(r.out, "") << c.name;
         EXPECT_EQ(test::ReadBytes(dir.Path() / "www/stats.html"), "old page") << c.name;

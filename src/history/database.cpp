@@ -10,11 +10,24 @@ namespace marfin::history {
 
 namespace {
 
-// A stop signal breaks off the statement running: SQLite asks between its steps.
+// SQLite asks whether to go on every this many instructions of its virtual machine.
 constexpr int kStepsBetweenAsks = 1000;
-int BreakOffForStop(void*) { return platform::StopRequested() ? 1 : 0; }
+
+// The settings of a connection to a file that anyone may have made, each (option, value).
+constexpr int kDistrust[][2] = {
+    {SQLITE_DBCONFIG_DEFENSIVE, 1},
+    {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+    {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+};
 
 }  // namespace
+
+// A stop signal breaks off the call running, and so does its work limit.
+int Database::Ask(void* database) {
+    if (platform::StopRequested()) return 1;
+    auto* self = static_cast<Database*>(database);
+    return ++self->asks_ > self->most_asks_ ? 1 : 0;
+}
 
 Database::Database(std::string path, int flags) : sqlite_(Sqlite()), path_(std::move(path)) {
     int result = sqlite_.open_v2(path_.c_str(), &db_,
@@ -32,7 +45,17 @@ Database::Database(std::string path, int flags) : sqlite_(Sqlite()), path_(std::
         }
     }
     sqlite_.extended_result_codes(db_, 1);
-    sqlite_.progress_handler(db_, kStepsBetweenAsks, BreakOffForStop, nullptr);
+    sqlite_.progress_handler(db_, kStepsBetweenAsks, Ask, this);
+    for (const auto& [option, value] : kDistrust) {
+        int now = -1;
+        if (sqlite_.db_config(db_, option, value, &now) != SQLITE_OK || now != value) {
+            sqlite_.close_v2(db_);
+            throw Error(Section::History,
+                        Cause(action_, path_,
+                              "the SQLite library refuses the settings for a file that anyone "
+                              "may have made"));
+        }
+    }
 }
 
 Database::~Database() { sqlite_.close_v2(db_); }
@@ -43,8 +66,13 @@ void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
 }
 
 void Database::Execute(const char* sql) {
-    int result = sqlite_.exec(db_, sql, nullptr, nullptr, nullptr);
+    int result = TryExecute(sql);
     if (result != SQLITE_OK) Fail(result);
+}
+
+int Database::TryExecute(const char* sql) {
+    StartCall();
+    return sqlite_.exec(db_, sql, nullptr, nullptr, nullptr);
 }
 
 void Database::AddFunction(const char* name, int arguments, Function function) {
@@ -71,6 +99,11 @@ std::string Database::Reason(int result) const {
                "with this history does)";
     }
     if (primary == SQLITE_NOTADB) return "it is not an SQLite database";
+    if (primary == SQLITE_INTERRUPT && asks_ > most_asks_) {
+        return "a statement on it was broken off after " +
+               std::to_string(most_asks_ * kStepsBetweenAsks) +
+               " steps of SQLite's, far more than any history this program writes needs";
+    }
     int system = sqlite_.system_errno(db_);
     if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN ||
                         primary == SQLITE_FULL || primary == SQLITE_READONLY)) {
@@ -100,6 +133,7 @@ std::int64_t AddMessages(std::int64_t a, std::int64_t b, const Database& databas
 }
 
 Statement::Statement(Database& database, std::string_view sql) : database_(database) {
+    database_.StartCall();
     int result = database_.Library().prepare_v2(database_.Handle(), sql.data(),
                                                 static_cast<int>(sql.size()), &statement_, nullptr);
     if (result != SQLITE_OK) database_.Fail(result);
@@ -128,6 +162,7 @@ Statement& Statement::BindBlob(int index, std::span<const unsigned char> bytes) 
 }
 
 bool Statement::Step() {
+    database_.StartCall();
     int result = database_.Library().step(statement_);
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
@@ -174,9 +209,7 @@ Transaction::Transaction(Database& database) : database_(database) {
 Transaction::~Transaction() {
     // A failed statement may have ended the transaction already (SQLite rolls back after a
     // full disk or an I/O error); what is left is rolled back here, its failure aside.
-    if (open_ && database_.InTransaction()) {
-        database_.Library().exec(database_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    if (open_ && database_.InTransaction()) database_.TryExecute("ROLLBACK");
 }
 
 void Transaction::Commit() {
@@ -193,11 +226,8 @@ ReadTransaction::ReadTransaction(Database& database) : database_(database) {
 
 ReadTransaction::~ReadTransaction() {
     if (database_.InTransaction()) {
-        const SqliteLibrary& sqlite = database_.Library();
-        sqlite.exec(database_.Handle(), "COMMIT", nullptr, nullptr, nullptr);
-        if (database_.InTransaction()) {
-            sqlite.exec(database_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        }
+        database_.TryExecute("COMMIT");
+        if (database_.InTransaction()) database_.TryExecute("ROLLBACK");
     }
 }
 

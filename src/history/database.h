@@ -1,6 +1,7 @@
 // One connection to the history's SQLite file, with its prepared statements and its
 // transactions. Every failure becomes the history's Error, naming the file and the reason;
-// a stop signal breaks off the statement running and ends it as the file layer would.
+// a stop signal breaks off the statement running and ends it as the file layer would, and
+// so does a call into SQLite that runs past its work limit.
 #pragma once
 
 #include <chrono>
@@ -13,9 +14,18 @@
 
 namespace marfin::history {
 
+// What one call into SQLite (a statement's step, its preparation, a script) may take: this
+// many of the steps between which SQLite asks whether to go on, each a thousand of its
+// virtual machine's instructions. The longest call of a history this program writes (a
+// version-1 year of a large board brought up to date) takes a few hundred thousand.
+constexpr std::int64_t kMostAsks = 100'000'000;
+
 class Database {
 public:
-    // Opens path with SQLite's open flags, through SQLite's own file layer.
+    // Opens path with SQLite's open flags, through SQLite's own file layer, as a file that
+    // anyone may have made: before the first statement, SQLite's defensive mode (no SQL
+    // can corrupt the file on purpose), the file's schema not trusted (its views and
+    // triggers call no function that has effects outside them) and no extension loading.
     Database(std::string path, int flags);
     ~Database();
     Database(const Database&) = delete;
@@ -31,6 +41,13 @@ public:
 
     // Runs statements that return no rows.
     void Execute(const char* sql);
+    // The same with SQLite's result code returned, not thrown: for what is done when a
+    // transaction ends, whatever came before.
+    int TryExecute(const char* sql);
+    // Every call into SQLite begins here: the work limit counts from the call's start.
+    void StartCall() { asks_ = 0; }
+    // The work limit of each call from now on (kMostAsks unless set).
+    void SetWorkLimit(std::int64_t asks) { most_asks_ = asks; }
     std::int64_t LastInsertId() const { return sqlite_.last_insert_rowid(db_); }
     bool InTransaction() const { return sqlite_.get_autocommit(db_) == 0; }
 
@@ -48,12 +65,15 @@ public:
 
 private:
     std::string Reason(int result) const;
+    static int Ask(void* database);
 
     const SqliteLibrary& sqlite_;
     std::string path_;
     std::string action_ = "cannot open history";
     std::chrono::milliseconds busy_timeout_{0};
     mutable int last_failure_ = SQLITE_OK;
+    std::int64_t asks_ = 0;  // of the call running
+    std::int64_t most_asks_ = kMostAsks;
     sqlite3* db_ = nullptr;
 };
 

@@ -44,7 +44,8 @@ std::int64_t PragmaValue(Database& database, const char* pragma) {
 }
 
 // The schema version the file is at (0: a new, empty file) when it is a marfin history
-// this program can write; anything else fails, the file unchanged.
+// this program can write, its schema exactly that version's; anything else fails, the file
+// unchanged, before any of its tables is read.
 int VersionOf(Database& database) {
     std::int64_t application = PragmaValue(database, "PRAGMA application_id");
     std::int64_t version = PragmaValue(database, "PRAGMA user_version");
@@ -60,6 +61,11 @@ int VersionOf(Database& database) {
                  ", newer than this marfin knows (" + std::to_string(SchemaVersion()) +
                  "): use the marfin that wrote it, or a later one");
     }
+    if (version < 0) {
+        Fail("history", path,
+             "its schema version is " + std::to_string(version) + ", which no marfin writes");
+    }
+    CheckSchemaObjects(database, static_cast<int>(version));
     return static_cast<int>(version);
 }
 

@@ -281,7 +281,8 @@ std::optional<RunOfLog> RecordedRun(Database& database, std::uint64_t log_size,
     return RunOfLog{find.Int(0), find.Text(1)};
 }
 
-// The file is still this program's history (a sysop may have put another in its place).
+// The file is still this program's history (a sysop may have put another in its place),
+// its schema still the history's own alone.
 void CheckStillHistory(Database& database) {
     Statement application(database, "PRAGMA application_id");
     Statement version(database, "PRAGMA user_version");
@@ -291,6 +292,7 @@ void CheckStillHistory(Database& database) {
                     Cause("history", database.Path(),
                           "it is no longer the marfin history it was when the run began"));
     }
+    CheckSchemaObjects(database, SchemaVersion());
 }
 
 }  // namespace

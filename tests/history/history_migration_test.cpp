@@ -35,6 +35,9 @@ const std::string kVersion1 = test::SourcePath("tests/data/history/version-1/");
 std::vector<std::string> Version1Rows(const std::string& path, const std::string& sql, int columns,
                                       std::vector<int> names) {
     history::Database database(path, SQLITE_OPEN_READONLY);
+    // Version 1's views call JSON functions, which a connection that does not trust the
+    // file's schema refuses to run in a view; the sqlite3 shell trusts it.
+    database.Execute("PRAGMA trusted_schema = ON");
     history::Statement statement(database, sql);
     std::vector<std::string> rows;
     while (statement.Step()) {

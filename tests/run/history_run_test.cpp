@@ -238,6 +238,23 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
              fs::permissions("mail.db", fs::perms(0444));
          },
          65534, "cannot write history 'mail.db': Permission denied"},
+        // Before, the first spun at full speed holding the history and the tally
+        // directory's lock, and the second was taken for the history.
+        {"a trigger that never ends",
+         [] {
+             history::History::Open("mail.db");
+             test::Sql("mail.db",
+                       "CREATE TRIGGER spin AFTER INSERT ON runs BEGIN SELECT * FROM (WITH "
+                       "RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x "
+                       "FROM c); END");
+         },
+         -1, "history 'mail.db': its schema holds the trigger 'spin'"},
+        {"a table replaced by a view",
+         [] {
+             history::History::Open("mail.db");
+             test::Sql("mail.db", "DROP TABLE networks; CREATE VIEW networks AS SELECT 1, 'x'");
+         },
+         -1, "history 'mail.db': its table 'networks' is a view"},
     };
     for (const Case& c : cases) {
         if (c.uid >= 0 && ::geteuid() != 0) continue;

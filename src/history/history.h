@@ -90,7 +90,9 @@ public:
     // date,network,conference,name,messages: one line per conference per day (its runs of
     // the day summed), and per month for months folded ("2025-01" in the date column);
     // folded months first, then days, each in date order, then by network, number, name.
-    // Names in UTF-8, RFC 4180 quoting, CR LF line ends. Given to write piece by piece.
+    // Names in UTF-8; every text field (date, network, name) quoted as RFC 4180 has it, one
+    // that begins as a spreadsheet's formula does with a single quote first; CR LF line
+    // ends. Given to write piece by piece.
     void WriteCsv(const std::function<void(std::string_view)>& write) const;
 
     const std::string& Path() const;

@@ -168,11 +168,11 @@ TEST(HistoryCommand, AHistoryThatMayOnlyBeReadIsReadAndLeftAsItWas) {
     EXPECT_EQ(test::Listing("out"), "MONTH.ANS MONTH.BBS");
 }
 
-// The CSV per network, summed over all its lines.
+// The CSV per network (as quoted), summed over all its lines: every text field quoted.
 std::map<std::string, std::int64_t> CsvSums(const std::string& csv) {
     std::map<std::string, std::int64_t> sums;
     std::regex line(
-        "^([0-9-]+),([^,\r\n]*),([0-9]+),(\"(?:[^\"]|\"\")*\"|[^,\"\r\n]*),([0-9]+)\r$");
+        "^\"([0-9-]+)\",\"((?:[^\"]|\"\")*)\",([0-9]+),\"((?:[^\"]|\"\")*)\",([0-9]+)\r$");
     std::istringstream in(csv);
     std::string text;
     std::getline(in, text);
@@ -226,11 +226,11 @@ TEST(HistoryCommand, TheCsvIsTheWholeHistoryAndItsSumsAreTheHistorys) {
             utf8[text] = total;
         }
         EXPECT_EQ(CsvSums(r.out), utf8) << c.name;
-        bool folded = r.out.find("\r\n2026-08,") != std::string::npos;
+        bool folded = r.out.find("\r\n\"2026-08\",") != std::string::npos;
         EXPECT_EQ(folded, c.retention_days < 400) << c.name;
         if (c.hostile) {
             EXPECT_NE(r.out.find(",\"Tales, \"\"tall\"\" ones\","), std::string::npos);
-            EXPECT_NE(r.out.find(",\xE2\x98\xBA\xE2\x8C\x82 \xE2\x94\x82"), std::string::npos);
+            EXPECT_NE(r.out.find(",\"\xE2\x98\xBA\xE2\x8C\x82 \xE2\x94\x82"), std::string::npos);
         }
     }
 }

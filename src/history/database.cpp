@@ -1,6 +1,7 @@
 // SQLite calls with their failures turned into the history's cause lines.
 #include "history/database.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/error.h"
@@ -29,8 +30,10 @@ int Database::Ask(void* database) {
     return ++self->asks_ > self->most_asks_ ? 1 : 0;
 }
 
-Database::Database(std::string path, int flags) : sqlite_(Sqlite()), path_(std::move(path)) {
-    int result = sqlite_.open_v2(path_.c_str(), &db_,
+Database::Database(std::string path, int flags, const std::string& file_name)
+    : sqlite_(Sqlite()), path_(std::move(path)) {
+    const std::string& opened = file_name.empty() ? path_ : file_name;
+    int result = sqlite_.open_v2(opened.c_str(), &db_,
                                  flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
         if (db_ == nullptr) {
@@ -63,6 +66,13 @@ Database::~Database() { sqlite_.close_v2(db_); }
 void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
     busy_timeout_ = timeout;
     sqlite_.busy_timeout(db_, static_cast<int>(timeout.count()));
+}
+
+void Database::SetWorkLimitForItsSize() {
+    Statement pages(*this, "PRAGMA page_count");
+    std::int64_t count = pages.Step() ? pages.Int(0) : 0;
+    SetWorkLimit(
+        std::min(kMostWorkLimit, kLeastWorkLimit + kWorkPerPage * std::min(count, kMostWorkLimit)));
 }
 
 void Database::Execute(const char* sql) {
@@ -104,19 +114,35 @@ std::string Database::Reason(int result) const {
                std::to_string(most_asks_ * kStepsBetweenAsks) +
                " steps of SQLite's, far more than any history this program writes needs";
     }
-    int system = sqlite_.system_errno(db_);
-    if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN ||
-                        primary == SQLITE_FULL || primary == SQLITE_READONLY)) {
-        return std::strerror(system);
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
+        primary == SQLITE_READONLY) {
+        if (int system = LastSystemError()) return std::strerror(system);
     }
     return sqlite_.errmsg(db_);
 }
 
+// What the system said of the failing call: the errno value SQLite's file layer kept for
+// the history or its journal, whichever failed, or else the one SQLite took as the
+// connection's (which a commit's failure does not set: a file grown past `ulimit -f`
+// would read "disk I/O error", not "File too large").
+int Database::LastSystemError() const {
+    int kept = 0;
+    if (sqlite_.file_control(db_, "main", SQLITE_FCNTL_LAST_ERRNO, &kept) == SQLITE_OK && kept)
+        return kept;
+    sqlite3_file* journal = nullptr;
+    if (sqlite_.file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK &&
+        journal != nullptr && journal->pMethods != nullptr &&
+        journal->pMethods->xFileControl(journal, SQLITE_FCNTL_LAST_ERRNO, &kept) == SQLITE_OK &&
+        kept) {
+        return kept;
+    }
+    return sqlite_.system_errno(db_);
+}
+
 void Database::Fail(int result) const {
-    last_failure_ = result;
     if (result == SQLITE_INTERRUPT) platform::ThrowIfStopRequested();
-    std::string reason = Reason(result);
-    throw Error(Section::History, Cause(action_, path_, reason));
+    last_reason_ = Reason(result);
+    throw Error(Section::History, Cause(action_, path_, last_reason_));
 }
 
 void Database::Refuse(std::string_view reason) const {
@@ -207,17 +233,32 @@ Transaction::Transaction(Database& database) : database_(database) {
 }
 
 Transaction::~Transaction() {
-    // A failed statement may have ended the transaction already (SQLite rolls back after a
-    // full disk or an I/O error); what is left is rolled back here, its failure aside.
-    if (open_ && database_.InTransaction()) database_.TryExecute("ROLLBACK");
+    if (open_) End();
 }
 
 void Transaction::Commit() {
     // A stop that came during the last statement ends the transaction here, before it is
     // committed; one that comes while SQLite writes the commit waits for it.
     platform::ThrowIfStopRequested();
-    database_.Execute("COMMIT");
+    try {
+        database_.Execute("COMMIT");
+    } catch (const Error&) {
+        End();
+        throw;
+    }
     open_ = false;
+}
+
+void Transaction::End() {
+    open_ = false;
+    // A failed statement may have ended the transaction already (SQLite rolls back after a
+    // full disk or an I/O error); what is left is rolled back here, its failure aside.
+    if (database_.InTransaction()) database_.TryExecute("ROLLBACK");
+    // A commit that failed at its last step, the rollback journal's removal, leaves the
+    // journal hot, and a reader that may not write the history could not read it until
+    // the next run rolled it back: one look at the file now, while this connection may
+    // write it, has SQLite roll it back at once.
+    database_.TryExecute("SELECT 1 FROM sqlite_schema LIMIT 1");
 }
 
 ReadTransaction::ReadTransaction(Database& database) : database_(database) {

@@ -14,11 +14,15 @@
 
 namespace marfin::history {
 
-// What one call into SQLite (a statement's step, its preparation, a script) may take: this
-// many of the steps between which SQLite asks whether to go on, each a thousand of its
-// virtual machine's instructions. The longest call of a history this program writes (a
-// version-1 year of a large board brought up to date) takes a few hundred thousand.
-constexpr std::int64_t kMostAsks = 100'000'000;
+// What one call into SQLite (a statement's step, its preparation, a script) may take,
+// counted in the asks between which SQLite runs a thousand instructions of its virtual
+// machine: the least limit for any file (ten seconds or so of work), and more for each
+// page of a large one, up to the most. The calls of a history this program writes take
+// far less: under one ask per page on a year of a large board (its longest call), under
+// two when a version-1 history is brought up to date.
+constexpr std::int64_t kLeastWorkLimit = 1'000'000;
+constexpr std::int64_t kWorkPerPage = 100;
+constexpr std::int64_t kMostWorkLimit = 100'000'000;
 
 class Database {
 public:
@@ -26,7 +30,9 @@ public:
     // anyone may have made: before the first statement, SQLite's defensive mode (no SQL
     // can corrupt the file on purpose), the file's schema not trusted (its views and
     // triggers call no function that has effects outside them) and no extension loading.
-    Database(std::string path, int flags);
+    // file_name, when given, is what SQLite opens in place of path (a URI, with
+    // SQLITE_OPEN_URI); path is what causes name.
+    Database(std::string path, int flags, const std::string& file_name = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -46,8 +52,11 @@ public:
     int TryExecute(const char* sql);
     // Every call into SQLite begins here: the work limit counts from the call's start.
     void StartCall() { asks_ = 0; }
-    // The work limit of each call from now on (kMostAsks unless set).
+    // The work limit of each call from now on, in asks (kLeastWorkLimit unless set).
     void SetWorkLimit(std::int64_t asks) { most_asks_ = asks; }
+    // The work limit for the file's size: kLeastWorkLimit, and kWorkPerPage for each of
+    // its pages, up to kMostWorkLimit.
+    void SetWorkLimitForItsSize();
     std::int64_t LastInsertId() const { return sqlite_.last_insert_rowid(db_); }
     bool InTransaction() const { return sqlite_.get_autocommit(db_) == 0; }
 
@@ -58,22 +67,23 @@ public:
     // Throws the Error for a failed SQLite call: a statement that a stop signal broke off
     // ends as the stop does; otherwise the cause names the file and why.
     [[noreturn]] void Fail(int result) const;
-    // The SQLite result code of the last call that failed (SQLITE_OK while none has).
-    int LastFailure() const { return last_failure_; }
+    // The reason the cause of the last call that failed gave ("" while none has).
+    const std::string& LastReason() const { return last_reason_; }
     // Throws the Error for what the file holds: the current action, the file, the reason.
     [[noreturn]] void Refuse(std::string_view reason) const;
 
 private:
     std::string Reason(int result) const;
+    int LastSystemError() const;
     static int Ask(void* database);
 
     const SqliteLibrary& sqlite_;
     std::string path_;
     std::string action_ = "cannot open history";
     std::chrono::milliseconds busy_timeout_{0};
-    mutable int last_failure_ = SQLITE_OK;
+    mutable std::string last_reason_;
     std::int64_t asks_ = 0;  // of the call running
-    std::int64_t most_asks_ = kMostAsks;
+    std::int64_t most_asks_ = kLeastWorkLimit;
     sqlite3* db_ = nullptr;
 };
 
@@ -112,7 +122,8 @@ private:
 };
 
 // BEGIN IMMEDIATE: the write lock taken at once (waiting up to the busy timeout), so that
-// two writers never meet half-way. Rolled back when it ends without Commit.
+// two writers never meet half-way. Rolled back when it ends without Commit, or when Commit
+// fails, with no hot journal left where SQLite can roll it back at once.
 class Transaction {
 public:
     explicit Transaction(Database& database);
@@ -122,6 +133,8 @@ public:
     void Commit();
 
 private:
+    void End();
+
     Database& database_;
     bool open_ = true;
 };

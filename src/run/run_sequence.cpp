@@ -116,6 +116,7 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
                                  {now.date, now.time, system_name, log, config.networks, sorted,
                                   model, *outcome.unlisted})) == history::Recorded::Repeat;
             outcome.recorded = true;
+            outcome.after_recording = history->AfterRecording();
         } catch (const Error& e) {
             outcome.not_recorded = e.what();
             throw;
@@ -138,6 +139,10 @@ int Run(const RunOptions& options, platform::Console& console, std::FILE* errors
     OpenTally open{{}, std::nullopt, FilesOf(options)};
     try {
         Phases(options, console, open, outcome);
+        // Recorded all the same: the run is complete, and the failure is told.
+        if (!outcome.after_recording.empty()) {
+            std::fprintf(errors, "marfin: %s\n", outcome.after_recording.c_str());
+        }
         ShowDone(console);
         return kComplete;
     } catch (const Error& e) {

@@ -125,7 +125,10 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     platform::ThrowIfStopRequested();  // a stop that came after the last file operation
     if (options.metrics) {
         EnterSection(Section::Metrics);
-        RecordMetrics(*options.metrics, outcome, 0, open.files);
+        // The console goes out first: a run whose console cannot be written ends with 74,
+        // and the metrics file then says so, not that the run completed.
+        int end = console.Flush() ? 0 : kConsoleFailed;
+        RecordMetrics(*options.metrics, outcome, end, open.files);
     }
 }
 

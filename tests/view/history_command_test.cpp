@@ -109,6 +109,18 @@ TEST(HistoryCommand, AHistoryThatCannotBeReadGivesOneCauseLineAndChangesNothing)
          [] { history::History::Open("h.db"); },
          {"--history", "h.db"},
          "cannot show history 'h.db': it holds no run yet"},
+        // Before, the page's sums wrapped (a negative bar in the chart, a total of 643).
+        {"figures past what any sum may reach",
+         [&] {
+             bench::WriteSampleHistory("h.db", {2, kLast});
+             sql("h.db",
+                 "UPDATE run_networks SET messages = 2305843009213693952 WHERE network_id IN "
+                 "(1, 2) AND run_id = (SELECT max(run_id) FROM runs)");
+         },
+         {"--history", "h.db"},
+         "cannot read history 'h.db': the messages of the days shown add up past "
+         "1152921504606846976 (2^60), far more than any board's mail: a figure written by "
+         "hand?"},
         {"no date",
          [] {
              bench::WriteSampleHistory("h.db", {2, kLast});

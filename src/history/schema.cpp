@@ -404,8 +404,8 @@ std::optional<std::string> Stranger(const SchemaObjects& file, const SchemaObjec
                    (object.type == "index" ? "an " : "a ") + object.type;
         }
         return "its schema holds the " + object.type + " '" + Printable(name) +
-               "', which is not one of the history's own (marfin(5) lists them): drop it, or "
-               "keep it in a database of your own that attaches the history";
+               "', which is not one of the history's own (marfin(5) lists them): drop it (a "
+               "query of your own can be a TEMP view, which stays out of the file)";
     }
     for (const auto& [name, object] : own) {
         if (!Holds(file, name, object)) {

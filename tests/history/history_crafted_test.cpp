@@ -42,8 +42,8 @@ void VersionOne() { fs::copy_file(kVersion1, "h.db"); }
 // the history, and a table replaced by a view was taken for the history's.
 TEST(HistoryCrafted, ASchemaThatIsNotTheHistorysOwnIsRefusedByName) {
     const std::string stranger =
-        "', which is not one of the history's own (marfin(5) lists them): drop it, or keep "
-        "it in a database of your own that attaches the history";
+        "', which is not one of the history's own (marfin(5) lists them): drop it (a query of "
+        "your own can be a TEMP view, which stays out of the file)";
     struct Case {
         const char* name;
         void (*base)();

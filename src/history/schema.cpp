@@ -364,14 +364,19 @@ SchemaObjects ObjectsOf(Database& database) {
     return objects;
 }
 
-// What the steps up to version make, made once in memory.
+// What a file of version holds, made once in memory.
 const SchemaObjects& ObjectsOfVersion(int version) {
     static std::map<int, SchemaObjects> versions;
     auto found = versions.find(version);
     if (found != versions.end()) return found->second;
     Database memory(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
     Transaction transaction(memory);
-    Migrate(memory, 0, SchemaSteps().first(static_cast<std::size_t>(version)));
+    std::span<const SchemaStep> steps = SchemaSteps().first(static_cast<std::size_t>(version));
+    if (!steps.empty() && steps.back().objects) {
+        memory.Execute(steps.back().objects);
+    } else {
+        Migrate(memory, 0, steps);
+    }
     transaction.Commit();
     return versions.emplace(version, ObjectsOf(memory)).first->second;
 }
@@ -420,7 +425,8 @@ std::optional<std::string> Stranger(const SchemaObjects& file, const SchemaObjec
 std::span<const SchemaStep> SchemaSteps() {
     static const std::string version_2 =
         std::string(kSetVersion1Aside) + kVersion2Tables + kCopyVersion1;
-    static const SchemaStep steps[] = {{kVersion1}, {version_2.c_str(), PrepareVersion2}};
+    static const SchemaStep steps[] = {{kVersion1, nullptr, kVersion1},
+                                       {version_2.c_str(), PrepareVersion2, kVersion2Tables}};
     return steps;
 }
 

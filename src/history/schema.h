@@ -14,10 +14,13 @@ namespace marfin::history {
 constexpr std::int32_t kApplicationId = 0x4D72466E;
 
 // One step: the statements that take a history from version n to n + 1, after prepare (when
-// given) has made the connection ready for them.
+// given) has made the connection ready for them; and those that make what a file of
+// version n + 1 holds from nothing, the objects its schema must be exactly (when not given,
+// the steps up to it are taken instead).
 struct SchemaStep {
     const char* sql;
     void (*prepare)(Database&) = nullptr;
+    const char* objects = nullptr;
 };
 
 // The steps of this program, step n taking version n to n + 1; PRAGMA user_version of a

@@ -234,6 +234,20 @@ TEST(Check, ExitsWithTheSectionARunWouldStopIn) {
     }
 }
 
+// A copy of the history at to as a recording cut short leaves it: with a hot journal, which
+// only a writer may roll back.
+void CopyCutShort(const std::string& from, const std::string& to) {
+    history::Database writer(from, SQLITE_OPEN_READWRITE);
+    // Enough pages for a cache of one to spill: the journal is synced, so hot.
+    writer.Execute(
+        "PRAGMA cache_size = 1; BEGIN IMMEDIATE; CREATE TABLE filler (x); "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+        "INSERT INTO filler SELECT randomblob(1000) FROM n;");
+    fs::copy_file(from, to);
+    fs::copy_file(from + "-journal", to + "-journal");
+    writer.Execute("ROLLBACK");
+}
+
 TEST(Check, WithAHistoryTellsWhatItHoldsAndOfALogRecordedAlready) {
     ScratchDirectory dir;
     Board().Write();
@@ -259,17 +273,7 @@ TEST(Check, WithAHistoryTellsWhatItHoldsAndOfALogRecordedAlready) {
     {
         // A recording cut short leaves a hot journal, which only a writer may roll back: the
         // check cannot read the history, but a run would not stop on it.
-        {
-            history::Database writer("mail.db", SQLITE_OPEN_READWRITE);
-            // Enough pages for a cache of one to spill: the journal is synced, so hot.
-            writer.Execute(
-                "PRAGMA cache_size = 1; BEGIN IMMEDIATE; CREATE TABLE filler (x); "
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-                "INSERT INTO filler SELECT randomblob(1000) FROM n;");
-            fs::copy_file("mail.db", "cut.db");
-            fs::copy_file("mail.db-journal", "cut.db-journal");
-            writer.Execute("ROLLBACK");
-        }
+        CopyCutShort("mail.db", "cut.db");
         const auto before = Snapshot(dir.Path(), kModeAndTime);
         auto r = RunMarfin({"--check", "--history", "cut.db", "run.cfg"}, dir.Path());
         EXPECT_EQ(r.status, 0) << r.err;
@@ -357,47 +361,37 @@ TEST(Check, TheHistoryIsReadWithoutALockAndNothingChanges) {
     if (test::RunProgram("strace", {"-V"}, ".").status != 0) GTEST_SKIP() << "no strace";
     struct Case {
         const char* name;
+        const char* history;
         const char* other;  // what another program does and holds meanwhile
         const char* shown;
     };
     const Case cases[] = {
-        {"a history no program has open", nullptr,
+        {"a history no program has open", "mail.db", nullptr,
          "  history            'mail.db': 1 run recorded, the newest on "},
-        {"a history another program writes now", "BEGIN IMMEDIATE; UPDATE runs SET repeats = 0;",
+        {"a history another program writes now", "mail.db",
+         "BEGIN IMMEDIATE; UPDATE runs SET repeats = 0;",
          "the history 'mail.db' is in use by another program"},
-        {"a history in WAL mode whose log holds a change",
+        {"a history in WAL mode whose log holds a change", "mail.db",
          "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
          "UPDATE runs SET repeats = repeats + 1;",
          "the history 'mail.db' is in use by another program"},
-        {"a history in WAL mode with a reader and nothing in its log",
+        {"a history in WAL mode with a reader and nothing in its log", "mail.db",
          "PRAGMA journal_mode = WAL; BEGIN; SELECT count(*) FROM runs;",
          "  history            'mail.db': 1 run recorded, the newest on "},
-        {"a recording cut short", nullptr,
-         "the history 'mail.db' holds a recording that was cut short"},
+        {"a recording cut short", "cut.db", nullptr,
+         "the history 'cut.db' holds a recording that was cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDirectory dir;
         Board().Write();
         ASSERT_EQ(RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path()).status, 0);
-        if (std::string_view(c.name) == "a recording cut short") {
-            history::Database writer("mail.db", SQLITE_OPEN_READWRITE);
-            // Enough pages for a cache of one to spill: the journal is synced, so hot.
-            writer.Execute(
-                "PRAGMA cache_size = 1; BEGIN IMMEDIATE; CREATE TABLE filler (x); WITH "
-                "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-                "INSERT INTO filler SELECT randomblob(1000) FROM n;");
-            fs::copy_file("mail.db", "cut.db");
-            fs::copy_file("mail.db-journal", "cut.db-journal");
-            writer.Execute("ROLLBACK");
-            fs::rename("cut.db", "mail.db");
-            fs::rename("cut.db-journal", "mail.db-journal");
-        }
+        if (std::string_view(c.history) == "cut.db") CopyCutShort("mail.db", "cut.db");
         std::optional<OtherProgram> other;
         if (c.other) other.emplace(c.other);
         const auto before = Snapshot(dir.Path(), kModeAndTime);
-        EXPECT_EQ(ChangingCallsOfACheck("mail.db"), std::vector<std::string>{});
-        auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
+        EXPECT_EQ(ChangingCallsOfACheck(c.history), std::vector<std::string>{});
+        auto r = RunMarfin({"--check", "--history", c.history, "run.cfg"}, dir.Path());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(Holds(r.out, c.shown)) << r.out;
         EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before);

@@ -330,9 +330,7 @@ void CommitRun(Transaction& transaction, Database& database, const RunRecord& ru
         }
         if (!recorded) throw;
         note = Cause("history", database.Path(),
-                     "the run is recorded, but SQLite failed after "
-                     "its commit: " +
-                         reason);
+                     "the run is recorded, but SQLite failed after its commit: " + reason);
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/cp437.h"

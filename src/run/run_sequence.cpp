@@ -142,10 +142,6 @@ int Run(const RunOptions& options, platform::Console& console, std::FILE* errors
     OpenTally open{{}, std::nullopt, FilesOf(options)};
     try {
         Phases(options, console, open, outcome);
-        // Recorded all the same: the run is complete, and the failure is told.
-        if (!outcome.after_recording.empty()) {
-            std::fprintf(errors, "marfin: %s\n", outcome.after_recording.c_str());
-        }
         ShowDone(console);
         return kComplete;
     } catch (const Error& e) {
@@ -192,6 +188,10 @@ int RunSequence(const RunOptions& options, platform::Console& console, std::FILE
     platform::WalkScope walks;  // the current directory's way up is looked at once a run
     RunOutcome outcome;
     outcome.status = Run(options, console, errors, outcome);
+    // A failure once the history had recorded the run, which did not undo it, is told.
+    if (!outcome.after_recording.empty()) {
+        std::fprintf(errors, "marfin: %s\n", outcome.after_recording.c_str());
+    }
     if (options.summary) std::fprintf(errors, "%s\n", SummaryLine(outcome).c_str());
     return outcome.status;
 }

@@ -2,9 +2,9 @@
 // weekly and monthly bulletins, the CSV) and to a recording: either rows of the history's
 // own tables built from the input (names, counts, ids, stamps, months, every one of them
 // as it comes), or the bytes of a small history changed where the input says. Each output
-// is made or refused with the history's cause; nothing crashes, hangs or grows without
-// bound, every name on the page is text and never markup, and every line of the CSV is
-// its five fields, the text ones quoted.
+// is made or refused with a cause; nothing crashes, hangs or grows without bound, every
+// name on the page is text and never markup, and every line of the CSV is its five
+// fields, the text ones quoted.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -284,7 +284,8 @@ void CheckPage(std::string_view page) {
     }
 }
 
-// Runs one output, a cause of the history's being an answer as good as any.
+// Runs one output: refused with a cause (the history's, or a bulletin's figure too wide for
+// its column) is as good an answer as made.
 template <typename Output>
 void Try(const Output& output) {
     try {

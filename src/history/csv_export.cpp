@@ -1,8 +1,9 @@
 // The CSV export: every conference's messages per day, and per month where the history has
-// folded them, names as stored (UTF-8) and quoted as RFC 4180 asks (a field with a comma,
-// a quote or a line end is quoted, its quotes doubled). The rows come from SQL in date
-// order, read as they lie in the file; a day's lines are put in order by each conference's
-// place among all of them, worked out once, so that no statement sorts every row.
+// folded them, names as stored (UTF-8); every text field quoted, so that no stored text
+// adds a field or a line or is taken for a spreadsheet's formula. The rows come from SQL in
+// date order, read as they lie in the file; a day's lines are put in order by each
+// conference's place among all of them, worked out once, so that no statement sorts every
+// row.
 #include <algorithm>
 #include <tuple>
 #include <unordered_map>
@@ -15,9 +16,15 @@ namespace marfin::history {
 
 namespace {
 
+// A text field: quoted, its quotes doubled (RFC 4180); one that a spreadsheet would take
+// for a formula (beginning with =, +, -, @, a tab or a CR) with a single quote put first
+// inside the quotes, as OWASP's guidance on CSV injection has it.
 std::string Field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return std::string(text);
+    constexpr std::string_view kFormulaStarts = "=+-@\t\r";
     std::string quoted = "\"";
+    if (!text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos) {
+        quoted += '\'';
+    }
     for (char c : text) {
         if (c == '"') quoted += '"';
         quoted += c;
@@ -25,7 +32,7 @@ std::string Field(std::string_view text) {
     return quoted + "\"";
 }
 
-// Each conference's text after the date ("ByteNet,5,Amiga Users,") and its place in the
+// Each conference's text after the date ("ByteNet",5,"Amiga Users",) and its place in the
 // lines' order: by network, number and name, names as their code page 437 bytes.
 struct Conference {
     std::string text;
@@ -75,6 +82,7 @@ public:
             if (date != date_) {
                 Write();
                 date_ = date;
+                date_field_ = Field(date);
             }
             auto conference = conferences_.find(rows.Int(1));
             if (conference == conferences_.end()) continue;  // a row of no conference
@@ -96,7 +104,7 @@ private:
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         std::string text;
         for (const auto& [place, sum] : lines) {
-            text += date_ + "," + sum.second->text + std::to_string(sum.first) + "\r\n";
+            text += date_field_ + "," + sum.second->text + std::to_string(sum.first) + "\r\n";
         }
         if (!text.empty()) write_(text);
         sums_.clear();
@@ -105,7 +113,7 @@ private:
     Database& database_;
     const std::function<void(std::string_view)>& write_;
     std::unordered_map<std::int64_t, Conference> conferences_;
-    std::string date_;
+    std::string date_, date_field_;  // as stored, and as its field
     std::unordered_map<std::size_t, std::pair<std::int64_t, const Conference*>> sums_;
 };
 

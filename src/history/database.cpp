@@ -1,6 +1,7 @@
 // SQLite calls with their failures turned into the history's cause lines.
 #include "history/database.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/error.h"
@@ -10,14 +11,29 @@ namespace marfin::history {
 
 namespace {
 
-// A stop signal breaks off the statement running: SQLite asks between its steps.
+// SQLite asks whether to go on every this many instructions of its virtual machine.
 constexpr int kStepsBetweenAsks = 1000;
-int BreakOffForStop(void*) { return platform::StopRequested() ? 1 : 0; }
+
+// The settings of a connection to a file that anyone may have made, each (option, value).
+constexpr int kDistrust[][2] = {
+    {SQLITE_DBCONFIG_DEFENSIVE, 1},
+    {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+    {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+};
 
 }  // namespace
 
-Database::Database(std::string path, int flags) : sqlite_(Sqlite()), path_(std::move(path)) {
-    int result = sqlite_.open_v2(path_.c_str(), &db_,
+// A stop signal breaks off the call running, and so does its work limit.
+int Database::Ask(void* database) {
+    if (platform::StopRequested()) return 1;
+    auto* self = static_cast<Database*>(database);
+    return ++self->asks_ > self->most_asks_ ? 1 : 0;
+}
+
+Database::Database(std::string path, int flags, const std::string& file_name)
+    : sqlite_(Sqlite()), path_(std::move(path)) {
+    const std::string& opened = file_name.empty() ? path_ : file_name;
+    int result = sqlite_.open_v2(opened.c_str(), &db_,
                                  flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (result != SQLITE_OK) {
         if (db_ == nullptr) {
@@ -32,7 +48,17 @@ Database::Database(std::string path, int flags) : sqlite_(Sqlite()), path_(std::
         }
     }
     sqlite_.extended_result_codes(db_, 1);
-    sqlite_.progress_handler(db_, kStepsBetweenAsks, BreakOffForStop, nullptr);
+    sqlite_.progress_handler(db_, kStepsBetweenAsks, Ask, this);
+    for (const auto& [option, value] : kDistrust) {
+        int now = -1;
+        if (sqlite_.db_config(db_, option, value, &now) != SQLITE_OK || now != value) {
+            sqlite_.close_v2(db_);
+            throw Error(Section::History,
+                        Cause(action_, path_,
+                              "the SQLite library refuses the settings for a file that anyone "
+                              "may have made"));
+        }
+    }
 }
 
 Database::~Database() { sqlite_.close_v2(db_); }
@@ -42,9 +68,21 @@ void Database::SetBusyTimeout(std::chrono::milliseconds timeout) {
     sqlite_.busy_timeout(db_, static_cast<int>(timeout.count()));
 }
 
+void Database::SetWorkLimitForItsSize() {
+    Statement pages(*this, "PRAGMA page_count");
+    std::int64_t count = pages.Step() ? pages.Int(0) : 0;
+    SetWorkLimit(
+        std::min(kMostWorkLimit, kLeastWorkLimit + kWorkPerPage * std::min(count, kMostWorkLimit)));
+}
+
 void Database::Execute(const char* sql) {
-    int result = sqlite_.exec(db_, sql, nullptr, nullptr, nullptr);
+    int result = TryExecute(sql);
     if (result != SQLITE_OK) Fail(result);
+}
+
+int Database::TryExecute(const char* sql) {
+    StartCall();
+    return sqlite_.exec(db_, sql, nullptr, nullptr, nullptr);
 }
 
 void Database::AddFunction(const char* name, int arguments, Function function) {
@@ -71,19 +109,40 @@ std::string Database::Reason(int result) const {
                "with this history does)";
     }
     if (primary == SQLITE_NOTADB) return "it is not an SQLite database";
-    int system = sqlite_.system_errno(db_);
-    if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN ||
-                        primary == SQLITE_FULL || primary == SQLITE_READONLY)) {
-        return std::strerror(system);
+    if (primary == SQLITE_INTERRUPT && asks_ > most_asks_) {
+        return "a statement on it was broken off after " +
+               std::to_string(most_asks_ * kStepsBetweenAsks) +
+               " steps of SQLite's, far more than any history this program writes needs";
+    }
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
+        primary == SQLITE_READONLY) {
+        if (int system = LastSystemError()) return std::strerror(system);
     }
     return sqlite_.errmsg(db_);
 }
 
+// What the system said of the failing call: the errno value SQLite's file layer kept for
+// the history or its journal, whichever failed, or else the one SQLite took as the
+// connection's (which a commit's failure does not set: a file grown past `ulimit -f`
+// would read "disk I/O error", not "File too large").
+int Database::LastSystemError() const {
+    int kept = 0;
+    if (sqlite_.file_control(db_, "main", SQLITE_FCNTL_LAST_ERRNO, &kept) == SQLITE_OK && kept)
+        return kept;
+    sqlite3_file* journal = nullptr;
+    if (sqlite_.file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK &&
+        journal != nullptr && journal->pMethods != nullptr &&
+        journal->pMethods->xFileControl(journal, SQLITE_FCNTL_LAST_ERRNO, &kept) == SQLITE_OK &&
+        kept) {
+        return kept;
+    }
+    return sqlite_.system_errno(db_);
+}
+
 void Database::Fail(int result) const {
-    last_failure_ = result;
     if (result == SQLITE_INTERRUPT) platform::ThrowIfStopRequested();
-    std::string reason = Reason(result);
-    throw Error(Section::History, Cause(action_, path_, reason));
+    last_reason_ = Reason(result);
+    throw Error(Section::History, Cause(action_, path_, last_reason_));
 }
 
 void Database::Refuse(std::string_view reason) const {
@@ -100,6 +159,7 @@ std::int64_t AddMessages(std::int64_t a, std::int64_t b, const Database& databas
 }
 
 Statement::Statement(Database& database, std::string_view sql) : database_(database) {
+    database_.StartCall();
     int result = database_.Library().prepare_v2(database_.Handle(), sql.data(),
                                                 static_cast<int>(sql.size()), &statement_, nullptr);
     if (result != SQLITE_OK) database_.Fail(result);
@@ -128,6 +188,7 @@ Statement& Statement::BindBlob(int index, std::span<const unsigned char> bytes) 
 }
 
 bool Statement::Step() {
+    database_.StartCall();
     int result = database_.Library().step(statement_);
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
@@ -172,19 +233,32 @@ Transaction::Transaction(Database& database) : database_(database) {
 }
 
 Transaction::~Transaction() {
-    // A failed statement may have ended the transaction already (SQLite rolls back after a
-    // full disk or an I/O error); what is left is rolled back here, its failure aside.
-    if (open_ && database_.InTransaction()) {
-        database_.Library().exec(database_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    if (open_) End();
 }
 
 void Transaction::Commit() {
     // A stop that came during the last statement ends the transaction here, before it is
     // committed; one that comes while SQLite writes the commit waits for it.
     platform::ThrowIfStopRequested();
-    database_.Execute("COMMIT");
+    try {
+        database_.Execute("COMMIT");
+    } catch (const Error&) {
+        End();
+        throw;
+    }
     open_ = false;
+}
+
+void Transaction::End() {
+    open_ = false;
+    // A failed statement may have ended the transaction already (SQLite rolls back after a
+    // full disk or an I/O error); what is left is rolled back here, its failure aside.
+    if (database_.InTransaction()) database_.TryExecute("ROLLBACK");
+    // A commit that failed at its last step, the rollback journal's removal, leaves the
+    // journal hot, and a reader that may not write the history could not read it until
+    // the next run rolled it back: one look at the file now, while this connection may
+    // write it, has SQLite roll it back at once.
+    database_.TryExecute("SELECT 1 FROM sqlite_schema LIMIT 1");
 }
 
 ReadTransaction::ReadTransaction(Database& database) : database_(database) {
@@ -193,11 +267,8 @@ ReadTransaction::ReadTransaction(Database& database) : database_(database) {
 
 ReadTransaction::~ReadTransaction() {
     if (database_.InTransaction()) {
-        const SqliteLibrary& sqlite = database_.Library();
-        sqlite.exec(database_.Handle(), "COMMIT", nullptr, nullptr, nullptr);
-        if (database_.InTransaction()) {
-            sqlite.exec(database_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        }
+        database_.TryExecute("COMMIT");
+        if (database_.InTransaction()) database_.TryExecute("ROLLBACK");
     }
 }
 

@@ -1,6 +1,7 @@
 // One connection to the history's SQLite file, with its prepared statements and its
 // transactions. Every failure becomes the history's Error, naming the file and the reason;
-// a stop signal breaks off the statement running and ends it as the file layer would.
+// a stop signal breaks off the statement running and ends it as the file layer would, and
+// so does a call into SQLite that runs past its work limit.
 #pragma once
 
 #include <chrono>
@@ -13,10 +14,25 @@
 
 namespace marfin::history {
 
+// What one call into SQLite (a statement's step, its preparation, a script) may take,
+// counted in the asks between which SQLite runs a thousand instructions of its virtual
+// machine: the least limit for any file (ten seconds or so of work), and more for each
+// page of a large one, up to the most. The calls of a history this program writes take
+// far less: under one ask per page on a year of a large board (its longest call), under
+// two when a version-1 history is brought up to date.
+constexpr std::int64_t kLeastWorkLimit = 1'000'000;
+constexpr std::int64_t kWorkPerPage = 100;
+constexpr std::int64_t kMostWorkLimit = 100'000'000;
+
 class Database {
 public:
-    // Opens path with SQLite's open flags, through SQLite's own file layer.
-    Database(std::string path, int flags);
+    // Opens path with SQLite's open flags, through SQLite's own file layer, as a file that
+    // anyone may have made: before the first statement, SQLite's defensive mode (no SQL
+    // can corrupt the file on purpose), the file's schema not trusted (its views and
+    // triggers call no function that has effects outside them) and no extension loading.
+    // file_name, when given, is what SQLite opens in place of path (a URI, with
+    // SQLITE_OPEN_URI); path is what causes name.
+    Database(std::string path, int flags, const std::string& file_name = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -31,6 +47,16 @@ public:
 
     // Runs statements that return no rows.
     void Execute(const char* sql);
+    // The same with SQLite's result code returned, not thrown: for what is done when a
+    // transaction ends, whatever came before.
+    int TryExecute(const char* sql);
+    // Every call into SQLite begins here: the work limit counts from the call's start.
+    void StartCall() { asks_ = 0; }
+    // The work limit of each call from now on, in asks (kLeastWorkLimit unless set).
+    void SetWorkLimit(std::int64_t asks) { most_asks_ = asks; }
+    // The work limit for the file's size: kLeastWorkLimit, and kWorkPerPage for each of
+    // its pages, up to kMostWorkLimit.
+    void SetWorkLimitForItsSize();
     std::int64_t LastInsertId() const { return sqlite_.last_insert_rowid(db_); }
     bool InTransaction() const { return sqlite_.get_autocommit(db_) == 0; }
 
@@ -41,19 +67,23 @@ public:
     // Throws the Error for a failed SQLite call: a statement that a stop signal broke off
     // ends as the stop does; otherwise the cause names the file and why.
     [[noreturn]] void Fail(int result) const;
-    // The SQLite result code of the last call that failed (SQLITE_OK while none has).
-    int LastFailure() const { return last_failure_; }
+    // The reason the cause of the last call that failed gave ("" while none has).
+    const std::string& LastReason() const { return last_reason_; }
     // Throws the Error for what the file holds: the current action, the file, the reason.
     [[noreturn]] void Refuse(std::string_view reason) const;
 
 private:
     std::string Reason(int result) const;
+    int LastSystemError() const;
+    static int Ask(void* database);
 
     const SqliteLibrary& sqlite_;
     std::string path_;
     std::string action_ = "cannot open history";
     std::chrono::milliseconds busy_timeout_{0};
-    mutable int last_failure_ = SQLITE_OK;
+    mutable std::string last_reason_;
+    std::int64_t asks_ = 0;  // of the call running
+    std::int64_t most_asks_ = kLeastWorkLimit;
     sqlite3* db_ = nullptr;
 };
 
@@ -92,7 +122,8 @@ private:
 };
 
 // BEGIN IMMEDIATE: the write lock taken at once (waiting up to the busy timeout), so that
-// two writers never meet half-way. Rolled back when it ends without Commit.
+// two writers never meet half-way. Rolled back when it ends without Commit, or when Commit
+// fails, with no hot journal left where SQLite can roll it back at once.
 class Transaction {
 public:
     explicit Transaction(Database& database);
@@ -102,6 +133,8 @@ public:
     void Commit();
 
 private:
+    void End();
+
     Database& database_;
     bool open_ = true;
 };

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "common/error.h"
 #include "history/database.h"
@@ -42,7 +43,8 @@ std::int64_t PragmaValue(Database& database, const char* pragma) {
 }
 
 // The schema version the file is at (0: a new, empty file) when it is a marfin history
-// this program can write; anything else fails, the file unchanged.
+// this program can write, its schema exactly that version's; anything else fails, the file
+// unchanged, before any of its tables is read.
 int VersionOf(Database& database) {
     std::int64_t application = PragmaValue(database, "PRAGMA application_id");
     std::int64_t version = PragmaValue(database, "PRAGMA user_version");
@@ -58,6 +60,12 @@ int VersionOf(Database& database) {
                  ", newer than this marfin knows (" + std::to_string(SchemaVersion()) +
                  "): use the marfin that wrote it, or a later one");
     }
+    if (version < 0) {
+        Fail("history", path,
+             "its schema version is " + std::to_string(version) + ", which no marfin writes");
+    }
+    CheckSchemaObjects(database, static_cast<int>(version));
+    database.SetWorkLimitForItsSize();
     return static_cast<int>(version);
 }
 
@@ -74,46 +82,90 @@ const std::string& History::Path() const { return database_->Path(); }
 History History::Open(const std::string& path, const HistoryOptions& options) {
     const std::string& name = path;
     std::optional<struct stat> existing = CheckBeforeOpening(name, options);
-    auto database = std::make_unique<Database>(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    database->SetBusyTimeout(options.busy_timeout);
-    database->Execute("PRAGMA synchronous = FULL;");
-    if (existing) {
-        // What the file is comes first, and needs only reading; then whether it can be
-        // written, before the write lock is asked for.
-        {
-            ReadTransaction read(*database);
-            VersionOf(*database);
+    try {
+        auto database =
+            std::make_unique<Database>(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        database->SetBusyTimeout(options.busy_timeout);
+        database->Execute("PRAGMA synchronous = FULL;");
+        if (existing) {
+            // What the file is comes first, and needs only reading; then whether it can be
+            // written, before the write lock is asked for.
+            {
+                ReadTransaction read(*database);
+                VersionOf(*database);
+            }
+            CheckHistoryWritable(name);
         }
-        CheckHistoryWritable(name);
+        // SQLite's foreign keys stay off, as they are by default: checking them at each of
+        // a large board's rows would take longer than writing the rows, and the recording
+        // writes them from the rows it has just looked up. Migrate checks them all at its
+        // end.
+        Transaction transaction(*database);
+        if (int version = VersionOf(*database); version < SchemaVersion()) {
+            Migrate(*database, version, SchemaSteps());
+        }
+        transaction.Commit();
+        return History(std::move(database), options, false);
+    } catch (...) {
+        // A history this call created and could not make whole is removed again (its
+        // transaction rolled back, it is empty), so that no empty file is left where there
+        // was none.
+        if (!existing) RemoveEmptyHistory(name);
+        throw;
     }
-    // SQLite's foreign keys stay off, as they are by default: checking them at each of a
-    // large board's rows would take longer than writing the rows, and the recording writes
-    // them from the rows it has just looked up. Migrate checks them all at its end.
-    Transaction transaction(*database);
-    if (int version = VersionOf(*database); version < SchemaVersion()) {
-        Migrate(*database, version, SchemaSteps());
-    }
-    transaction.Commit();
-    return History(std::move(database), options, false);
 }
 
+namespace {
+
+// The history as an SQLite URI that opens it immutable: no lock taken, no journal opened or
+// rolled back, nothing written. Every byte but the unreserved ones is percent-encoded.
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = path.starts_with('/') ? "file://" : "file:";
+    for (char c : path) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') ||
+                          std::string_view("-._~/").find(c) != std::string_view::npos;
+        if (unreserved) {
+            uri += c;
+        } else {
+            auto byte = static_cast<unsigned char>(c);
+            constexpr char kHex[] = "0123456789ABCDEF";
+            uri += {'%', kHex[byte >> 4], kHex[byte & 15]};
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+}  // namespace
+
 CheckedHistory History::CheckToRecord(const std::string& path, const HistoryOptions& options) {
+    using State = LockFreeLook::State;
     CheckedHistory checked;
     if (!CheckBeforeOpening(path, options)) return checked;
-    auto database = std::make_unique<Database>(path, SQLITE_OPEN_READONLY);
-    database->SetBusyTimeout(options.busy_timeout);
+    // Read as immutable, between two looks that find no writer and the file unchanged: a
+    // check locks nothing, and SQLite opens no journal (root's would be given to the
+    // history's owner) and rolls nothing back.
+    LockFreeLook before = LookWithoutLocks(path);
+    checked.cut_short = before.state == State::CutShort;
+    checked.in_use = before.state == State::InUse;
+    std::unique_ptr<Database> database;
     int version = 0;
-    try {
-        ReadTransaction read(*database);
-        version = VersionOf(*database);
-    } catch (const Error&) {
-        // A journal left hot by a recording that was cut short: a run rolls it back when
-        // it opens the history, so it stops no run, but the file cannot be read before.
-        if (database->LastFailure() != SQLITE_READONLY_ROLLBACK) throw;
-        checked.cut_short = true;
+    if (before.state == State::Quiet) {
+        std::exception_ptr failed;
+        try {
+            database = std::make_unique<Database>(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                                  ImmutableUri(path));
+            ReadTransaction read(*database);
+            version = VersionOf(*database);
+        } catch (const Error&) {
+            failed = std::current_exception();
+        }
+        // What a writer that came meanwhile left half-way is no cause; the file as it is is.
+        checked.in_use = !QuietAndUnchanged(before, LookWithoutLocks(path));
+        if (failed && !checked.in_use) std::rethrow_exception(failed);
     }
     CheckHistoryWritable(path);
-    if (!checked.cut_short && version == SchemaVersion()) {
+    if (database && !checked.in_use && version == SchemaVersion()) {
         checked.history.emplace(History(std::move(database), options, true));
     }
     return checked;

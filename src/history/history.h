@@ -55,8 +55,8 @@ public:
     // marfin history of this schema version, and when a recording that was cut short has
     // left its rollback journal, which only a writer can roll back.
     static History OpenToRead(const std::string& path, const HistoryOptions& options = {});
-    // The checks Open makes, with nothing created, changed or locked for writing (marfin
-    // --check), as a CheckedHistory.
+    // The checks Open makes, with nothing created, changed or locked (marfin --check), the
+    // file read as immutable, as a CheckedHistory.
     static CheckedHistory CheckToRecord(const std::string& path,
                                         const HistoryOptions& options = {});
     History(History&&) noexcept;
@@ -68,6 +68,9 @@ public:
     // goes up and its last repeat is this run's stamp (Recorded::Repeat). Conference rows
     // that crossed the retention period are folded in the same transaction.
     Recorded Record(const RunRecord& run);
+    // After Record: what failed once the run was recorded (SQLite releasing its lock after
+    // the commit, say), as a cause line that says the run is recorded; "" when nothing did.
+    const std::string& AfterRecording() const { return after_recording_; }
 
     HistorySpan Span() const;
 
@@ -87,7 +90,9 @@ public:
     // date,network,conference,name,messages: one line per conference per day (its runs of
     // the day summed), and per month for months folded ("2025-01" in the date column);
     // folded months first, then days, each in date order, then by network, number, name.
-    // Names in UTF-8, RFC 4180 quoting, CR LF line ends. Given to write piece by piece.
+    // Names in UTF-8; every text field (date, network, name) quoted as RFC 4180 has it, one
+    // that begins as a spreadsheet's formula does with a single quote first; CR LF line
+    // ends. Given to write piece by piece.
     void WriteCsv(const std::function<void(std::string_view)>& write) const;
 
     const std::string& Path() const;
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<Database> database_;
     HistoryOptions options_;
     bool read_only_ = false;
+    std::string after_recording_;
 };
 
 // The checks a recording makes of a run before it touches the history at path, failing as
@@ -105,11 +111,14 @@ private:
 void CheckRunRecord(const RunRecord& run, const std::string& path);
 
 // What marfin --check finds of a history: the history to look in when the file holds one
-// of this schema version; nothing when a run would create it, bring its schema up to date
-// or first roll back a recording that was cut short (cut_short), before it reads it.
+// of this schema version; nothing when a run would create it or bring its schema up to
+// date, when a run would first roll back a recording that was cut short (cut_short), or
+// when another program writes it now, or its write-ahead log holds what is not in the file
+// yet (in_use): a check, which takes no lock, does not read it then.
 struct CheckedHistory {
     std::optional<History> history;
     bool cut_short = false;
+    bool in_use = false;
 };
 
 }  // namespace marfin::history

@@ -3,15 +3,18 @@
 #include "history/history_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "common/error.h"
+#include "platform/fault_seam.h"
 #include "platform/file.h"
 #include "platform/other_writers.h"
 #include "platform/path_walk.h"
+#include "platform/stop_signal.h"
 
 namespace marfin::history {
 
@@ -137,6 +140,100 @@ void CheckHistoryWritable(const std::string& path) {
                  " (SQLite writes it beside the history while a run is recorded, so the "
                  "history's directory must be writable)");
     }
+}
+
+void RemoveEmptyHistory(const std::string& path) {
+    try {
+        platform::WalkedName walked = Walk(path, true);
+        const std::optional<struct stat>& status = walked.status;
+        if (status && S_ISREG(status->st_mode) && status->st_size == 0) {
+            platform::RemoveFileAt(walked.directory.Get(), walked.name, path);
+        }
+    } catch (const Error&) {
+    }
+}
+
+namespace {
+
+// SQLite's locks on a database file: bytes from 2^30 on, the pending and reserved bytes
+// (a writer's) and the shared range (readers' read locks, and a writer's write lock while
+// it commits).
+constexpr off_t kLockBytes = 0x40000000;
+constexpr off_t kLockByteCount = 512;
+
+// Opens name in directory to read, following nothing, waiting on nothing.
+platform::Descriptor OpenToLook(const platform::WalkedName& walked, const std::string& name,
+                                const std::string& text) {
+    platform::ThrowIfStopRequested();
+    if (int e = platform::InjectedFault(platform::FileOp::Open, text)) {
+        Fail("cannot look at history", text, std::strerror(e));
+    }
+    int fd = ::openat(walked.directory.Get(), name.c_str(),
+                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) Fail("cannot look at history", text, std::strerror(errno));
+    return platform::Descriptor(fd);
+}
+
+// Whether another program holds a write lock on SQLite's lock bytes of the file: asked of
+// the system, no lock taken.
+bool WriteLocked(int fd, const std::string& path) {
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kLockBytes;
+    probe.l_len = kLockByteCount;
+    if (::fcntl(fd, F_GETLK, &probe) != 0) {
+        Fail("cannot look at history", path, std::strerror(errno));
+    }
+    return probe.l_type != F_UNLCK;
+}
+
+// Whether the journal beside the history holds anything: a rollback journal whose header
+// is not zeroed (SQLite's test of a hot journal), or a write-ahead log of any length.
+bool JournalHolds(const platform::WalkedName& walked, const char* suffix, const std::string& path) {
+    std::string text = path + suffix;
+    platform::Descriptor journal = OpenToLook(walked, walked.name + suffix, text);
+    if (journal.Get() < 0) return false;
+    platform::ThrowIfStopRequested();
+    if (int e = platform::InjectedFault(platform::FileOp::Read, text)) {
+        Fail("cannot read history", text, std::strerror(e));
+    }
+    unsigned char first = 0;
+    ssize_t n = ::read(journal.Get(), &first, 1);
+    if (n < 0) Fail("cannot read history", text, std::strerror(errno));
+    return n == 1 && (first != 0 || std::string_view(suffix) == "-wal");
+}
+
+}  // namespace
+
+LockFreeLook LookWithoutLocks(const std::string& path) {
+    using State = LockFreeLook::State;
+    platform::WalkedName walked = Walk(path, true);
+    LockFreeLook look;
+    platform::Descriptor file = OpenToLook(walked, walked.name, path);
+    if (file.Get() < 0) return look;
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+        Fail("cannot look at history", path, std::strerror(errno));
+    }
+    look.file = status;
+    if (WriteLocked(file.Get(), path) || JournalHolds(walked, "-wal", path)) {
+        look.state = State::InUse;
+    } else if (JournalHolds(walked, "-journal", path)) {
+        look.state = State::CutShort;
+    }
+    return look;
+}
+
+bool QuietAndUnchanged(const LockFreeLook& before, const LockFreeLook& after) {
+    auto same = [](const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    };
+    return before.state == LockFreeLook::State::Quiet &&
+           after.state == LockFreeLook::State::Quiet && before.file.has_value() &&
+           after.file.has_value() && same(*before.file, *after.file);
 }
 
 void CheckHistoryToRead(const std::string& path) {

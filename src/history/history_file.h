@@ -23,6 +23,25 @@ std::optional<struct stat> CheckHistoryToWrite(const std::string& path);
 // journal in its directory.
 void CheckHistoryWritable(const std::string& path);
 
+// After a run created the history where no file was and could not make it whole: the file
+// removed when it is still an empty regular file, quietly left otherwise (the failure that
+// came first is the cause).
+void RemoveEmptyHistory(const std::string& path);
+
+// How the history stands for a reader that takes no lock and opens no journal (marfin
+// --check, which reads the file as immutable): quiet when no program holds SQLite's write
+// lock on it and no journal beside it holds anything, so that the file holds every
+// recording committed; cut short when a rollback journal holds a recording that no
+// program writes any more (the next writer rolls it back); in use when another program
+// writes it now, or a write-ahead log holds what may not be in the file yet. Two looks that
+// find it quiet and the file unchanged bracket a read that saw it whole.
+struct LockFreeLook {
+    enum class State { Quiet, CutShort, InUse } state = State::Quiet;
+    std::optional<struct stat> file;  // the history's own status
+};
+LockFreeLook LookWithoutLocks(const std::string& path);
+bool QuietAndUnchanged(const LockFreeLook& before, const LockFreeLook& after);
+
 // For a reader (marfin-view, which may read another user's history): the history must be
 // a regular file, and each journal name nothing or a regular file, so that SQLite never
 // waits on a FIFO there.

@@ -10,6 +10,7 @@
 
 #include "common/cp437.h"
 #include "history/database.h"
+#include "history/figure_bound.h"
 #include "history/history.h"
 #include "history/window.h"
 
@@ -103,6 +104,7 @@ PeriodReport History::Period(PeriodKind kind, Date as_of) const {
         report.networks.push_back(std::move(n));
         networks.erase(found);
     }
+    CheckFigures(database, report);
     return report;
 }
 

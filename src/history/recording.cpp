@@ -298,7 +298,8 @@ std::optional<RunOfLog> RecordedRun(Database& database, std::uint64_t log_size,
     return RunOfLog{find.Int(0), find.Text(1)};
 }
 
-// The file is still this program's history (a sysop may have put another in its place).
+// The file is still this program's history (a sysop may have put another in its place),
+// its schema still the history's own alone.
 void CheckStillHistory(Database& database) {
     Statement application(database, "PRAGMA application_id");
     Statement version(database, "PRAGMA user_version");
@@ -308,6 +309,46 @@ void CheckStillHistory(Database& database) {
                     Cause("history", database.Path(),
                           "it is no longer the marfin history it was when the run began"));
     }
+    CheckSchemaObjects(database, SchemaVersion());
+}
+
+// The run's row as its recording leaves it (a new row, or a repeat counted on an old one):
+// what tells whether the recording took effect.
+struct RunMark {
+    std::int64_t repeats;
+    std::string last;  // the stamp of the run, or of its latest repeat
+    bool operator==(const RunMark&) const = default;
+};
+
+std::optional<RunMark> MarkOf(Database& database, const RunRecord& run) {
+    Statement find(database,
+                   "SELECT repeats, coalesce(last_repeat, stamp) FROM runs "
+                   "WHERE log_size = ?1 AND log_hash = ?2");
+    find.Bind(1, static_cast<std::int64_t>(run.log_size)).BindBlob(2, run.log_hash);
+    if (!find.Step()) return std::nullopt;
+    return RunMark{find.Int(0), find.Text(1)};
+}
+
+// Commits the recording. A commit that fails after its commit point (the journal is gone,
+// and SQLite then fails to release its lock) has recorded the run all the same: that is
+// told by the run's row, read again, and the failure is kept as a note, not thrown.
+void CommitRun(Transaction& transaction, Database& database, const RunRecord& run,
+               std::string& note) {
+    std::optional<RunMark> mark = MarkOf(database, run);
+    try {
+        transaction.Commit();
+    } catch (const Error&) {
+        std::string reason = database.LastReason();
+        bool recorded = false;
+        try {
+            ReadTransaction read(database);
+            recorded = MarkOf(database, run) == mark;
+        } catch (const Error&) {
+        }
+        if (!recorded) throw;
+        note = Cause("history", database.Path(),
+                     "the run is recorded, but SQLite failed after its commit: " + reason);
+    }
 }
 
 }  // namespace
@@ -315,6 +356,7 @@ void CheckStillHistory(Database& database) {
 Recorded History::Record(const RunRecord& record) {
     Database& database = *database_;
     database.SetAction(kAction);
+    after_recording_.clear();
     if (read_only_) database.Refuse("it was opened for reading only");
     Validate(record, database.Path());
     const StoredRun stored = StoredForm(record, database.Path());
@@ -325,7 +367,7 @@ Recorded History::Record(const RunRecord& record) {
         Statement repeat(
             database, "UPDATE runs SET repeats = repeats + 1, last_repeat = ?2 WHERE run_id = ?1");
         repeat.Bind(1, earlier->run_id).Bind(2, run.stamp).Run();
-        transaction.Commit();
+        CommitRun(transaction, database, run, after_recording_);
         return Recorded::Repeat;
     }
     Statement insert(database,
@@ -346,7 +388,7 @@ Recorded History::Record(const RunRecord& record) {
     InsertConferences(database, id, run, ids.shown, first_unfolded);
     InsertUnlisted(database, id, stored, ids.unshown);
     FoldPastRetention(database, options_.retention_days, first_unfolded);
-    transaction.Commit();
+    CommitRun(transaction, database, run, after_recording_);
     return Recorded::New;
 }
 

@@ -3,6 +3,10 @@
 // reads the history with sqlite3: the comments below are kept in the file's schema text.
 #include "history/schema.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "common/cp437.h"
@@ -340,12 +344,89 @@ void Utf8OfCp437(sqlite3_context* context, int, sqlite3_value** values) {
 
 void PrepareVersion2(Database& database) { database.AddFunction("utf8_of_cp437", 1, Utf8OfCp437); }
 
+// An object of a schema as sqlite_schema holds it: its kind, the table it belongs to and
+// the statement that made it (none for an index SQLite makes for a UNIQUE constraint).
+struct SchemaObject {
+    std::string type, table;
+    std::optional<std::string> sql;
+    bool operator==(const SchemaObject&) const = default;
+};
+using SchemaObjects = std::multimap<std::string, SchemaObject>;  // by name
+
+SchemaObjects ObjectsOf(Database& database) {
+    Statement select(database, "SELECT name, type, tbl_name, sql FROM sqlite_schema");
+    SchemaObjects objects;
+    while (select.Step()) {
+        std::optional<std::string> sql;
+        if (!select.IsNull(3)) sql = select.Text(3);
+        objects.emplace(select.Text(0), SchemaObject{select.Text(1), select.Text(2), sql});
+    }
+    return objects;
+}
+
+// What a file of version holds, made once in memory.
+const SchemaObjects& ObjectsOfVersion(int version) {
+    static std::map<int, SchemaObjects> versions;
+    auto found = versions.find(version);
+    if (found != versions.end()) return found->second;
+    Database memory(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+    Transaction transaction(memory);
+    std::span<const SchemaStep> steps = SchemaSteps().first(static_cast<std::size_t>(version));
+    if (!steps.empty() && steps.back().objects) {
+        memory.Execute(steps.back().objects);
+    } else {
+        Migrate(memory, 0, steps);
+    }
+    transaction.Commit();
+    return versions.emplace(version, ObjectsOf(memory)).first->second;
+}
+
+// The tables ANALYZE (or PRAGMA optimize) adds for SQLite's query planner, as it makes them.
+const SchemaObjects kPlannerStatistics = {
+    {"sqlite_stat1", {"table", "sqlite_stat1", "CREATE TABLE sqlite_stat1(tbl,idx,stat)"}},
+    {"sqlite_stat4",
+     {"table", "sqlite_stat4", "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"}},
+};
+
+bool Holds(const SchemaObjects& objects, const std::string& name, const SchemaObject& object) {
+    auto [first, last] = objects.equal_range(name);
+    return std::any_of(first, last, [&](const auto& entry) { return entry.second == object; });
+}
+
+// The first of the file's objects that is not what the version holds, as a reason.
+std::optional<std::string> Stranger(const SchemaObjects& file, const SchemaObjects& own) {
+    for (const auto& [name, object] : file) {
+        if (Holds(own, name, object) || Holds(kPlannerStatistics, name, object)) continue;
+        auto [first, last] = own.equal_range(name);
+        for (auto at = first; at != last; ++at) {
+            if (at->second.type == object.type) {
+                return "its " + object.type + " '" + Printable(name) +
+                       "' is not defined as the history's own is";
+            }
+        }
+        if (first != last) {
+            return "its " + first->second.type + " '" + Printable(name) + "' is " +
+                   (object.type == "index" ? "an " : "a ") + object.type;
+        }
+        return "its schema holds the " + object.type + " '" + Printable(name) +
+               "', which is not one of the history's own (marfin(5) lists them): drop it (a "
+               "query of your own can be a TEMP view, which stays out of the file)";
+    }
+    for (const auto& [name, object] : own) {
+        if (!Holds(file, name, object)) {
+            return "its schema lacks the history's " + object.type + " '" + Printable(name) + "'";
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::span<const SchemaStep> SchemaSteps() {
     static const std::string version_2 =
         std::string(kSetVersion1Aside) + kVersion2Tables + kCopyVersion1;
-    static const SchemaStep steps[] = {{kVersion1}, {version_2.c_str(), PrepareVersion2}};
+    static const SchemaStep steps[] = {{kVersion1, nullptr, kVersion1},
+                                       {version_2.c_str(), PrepareVersion2, kVersion2Tables}};
     return steps;
 }
 
@@ -364,6 +445,13 @@ void Migrate(Database& database, int from, std::span<const SchemaStep> steps) {
     std::string mark = "PRAGMA user_version = " + std::to_string(steps.size()) +
                        "; PRAGMA application_id = " + std::to_string(kApplicationId) + ";";
     database.Execute(mark.c_str());
+}
+
+void CheckSchemaObjects(Database& database, int version) {
+    const SchemaObjects& own = ObjectsOfVersion(version);
+    if (std::optional<std::string> reason = Stranger(ObjectsOf(database), own)) {
+        throw Error(Section::History, Cause("history", database.Path(), *reason));
+    }
 }
 
 }  // namespace marfin::history

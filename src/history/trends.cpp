@@ -10,6 +10,7 @@
 
 #include "common/cp437.h"
 #include "history/database.h"
+#include "history/figure_bound.h"
 #include "history/history.h"
 #include "history/window.h"
 
@@ -66,6 +67,7 @@ DailyMail History::MailPerDay(Date as_of) const {
     for (std::int64_t id : NetworksShown(database, mail.days)) {
         mail.networks.push_back({names[id], series[id]});
     }
+    CheckFigures(database, mail);
     return mail;
 }
 
@@ -103,6 +105,7 @@ WeekAndMonth History::CompareWeekAndMonth(Date as_of) const {
         change.network = names[id];
         compared.networks.push_back(std::move(change));
     }
+    CheckFigures(database, compared);
     return compared;
 }
 

@@ -47,10 +47,12 @@ void Console::LineEnd() {
     line_open_ = false;
 }
 
+bool Console::Flush() { return std::fflush(out_) == 0 && !std::ferror(out_); }
+
 bool Console::Finish() {
     if (mode_ == Mode::Screen) std::fputs("\x1b[0m", out_);
     if (line_open_ && mode_ == Mode::Lines) LineEnd();
-    return std::fflush(out_) == 0 && !std::ferror(out_);
+    return Flush();
 }
 
 }  // namespace marfin::platform

@@ -27,6 +27,9 @@ public:
     void Write(std::string_view text);
     void LineEnd();
 
+    // Sends what was written so far on its way: false when anything written to the
+    // console failed to reach it.
+    bool Flush();
     // Resets the attributes (screen mode) and flushes. False when anything written to
     // the console failed to reach it.
     bool Finish();

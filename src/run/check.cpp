@@ -316,6 +316,18 @@ void Boxes(Findings& found, const bbs::NetworkTable& networks, const tally::Tall
 void HistoryHolds(Findings& found, const std::string& path,
                   const history::CheckedHistory& checked) {
     std::string line = "  history            '" + Printable(path) + "': ";
+    if (checked.in_use) {
+        found.Line(line +
+                   "another program writes it now, or its write-ahead log holds what "
+                   "is not in the file yet");
+        found.Warn("the history '" + Printable(path) +
+                       "' is in use by another program (a run of another tally directory, a "
+                       "sysop's sqlite3, a dashboard): the check, which takes no lock, does not "
+                       "read it, so whether it has recorded this import already is not seen",
+                   "nothing: a run waits for the other program's lock (up to the busy "
+                   "timeout) and reads it whole; or check again once it is done");
+        return;
+    }
     if (checked.cut_short) {
         found.Line(line + "a recording was cut short, and left its rollback journal");
         found.Warn("the history '" + Printable(path) +

@@ -37,6 +37,8 @@ struct RunOutcome {
     bool repeat = false;    // the history had recorded this import log already
     // Why the history was not recorded in, when the run failed there after the reports.
     std::optional<std::string> not_recorded;
+    // What failed once the history had recorded the run (a cause line), if anything.
+    std::string after_recording;
 };
 
 // The messages that boxes show more than once: a line for a conference name that several

@@ -176,6 +176,7 @@ private:
         try {
             outcome_.repeat = history_->Record(record) == history::Recorded::Repeat;
             outcome_.recorded = true;
+            outcome_.after_recording = history_->AfterRecording();
         } catch (const Error& e) {
             outcome_.not_recorded = e.what();
             throw;
@@ -189,7 +190,10 @@ private:
         if (Dry()) {
             CheckMetricsFile(*options_.metrics);
         } else {
-            RecordMetrics(*options_.metrics, outcome_, 0, files_);
+            // The console goes out first: a run whose console cannot be written ends with 74,
+            // and the metrics file then says so, not that the run completed.
+            int end = console_->Flush() ? 0 : kConsoleFailed;
+            RecordMetrics(*options_.metrics, outcome_, end, files_);
         }
     }
 
@@ -279,6 +283,10 @@ int RunSequence(const RunOptions& options, platform::Console& console, std::FILE
     platform::WalkScope walks;  // the current directory's way up is looked at once a run
     RunOutcome outcome;
     outcome.status = Run(options, console, errors, outcome);
+    // A failure once the history had recorded the run, which did not undo it, is told.
+    if (!outcome.after_recording.empty()) {
+        std::fprintf(errors, "marfin: %s\n", outcome.after_recording.c_str());
+    }
     if (options.summary) std::fprintf(errors, "%s\n", SummaryLine(outcome).c_str());
     return outcome.status;
 }

@@ -164,9 +164,16 @@ struct Csv {
     std::int64_t messages = 0;
 };
 
-Csv ReadCsv(const History& history) {
+const std::string kCsvHeader = "date,network,conference,name,messages\r\n";
+
+std::string CsvText(const History& history) {
     std::string text;
     history.WriteCsv([&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+Csv ReadCsv(const History& history) {
+    std::string text = CsvText(history);
     Csv csv;
     std::size_t at = text.find("\r\n");
     csv.header = text.substr(0, at);
@@ -193,8 +200,8 @@ TEST(HistoryCsv, OneLinePerConferencePerDayAndPerFoldedMonth) {
     EXPECT_EQ(csv.messages, test::SumsOf(runs).conference_messages);
     // Folded months first ("2026-01"), then days; by network, then number.
     ASSERT_FALSE(csv.lines.empty());
-    EXPECT_EQ(csv.lines.front().substr(0, 8), "2026-01,");
-    EXPECT_EQ(csv.lines.back().substr(0, 11), "2026-04-10,");
+    EXPECT_EQ(csv.lines.front().substr(0, 10), "\"2026-01\",");
+    EXPECT_EQ(csv.lines.back().substr(0, 13), "\"2026-04-10\",");
     std::vector<std::string> sorted = csv.lines;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, csv.lines);
@@ -202,7 +209,7 @@ TEST(HistoryCsv, OneLinePerConferencePerDayAndPerFoldedMonth) {
     std::int64_t on_the_10th = 0;
     std::map<std::string, int> lines_of;
     for (const std::string& line : csv.lines) {
-        if (line.rfind("2026-04-10,", 0) != 0) continue;
+        if (line.rfind("\"2026-04-10\",", 0) != 0) continue;
         on_the_10th += std::stoll(line.substr(line.rfind(',') + 1));
         ++lines_of[line.substr(0, line.rfind(','))];
     }
@@ -210,29 +217,56 @@ TEST(HistoryCsv, OneLinePerConferencePerDayAndPerFoldedMonth) {
     for (const auto& [key, count] : lines_of) EXPECT_EQ(count, 1) << key;
 }
 
-TEST(HistoryCsv, NamesAreUtf8AndQuotedAsRfc4180Asks) {
+// Every text field is quoted (its quotes doubled, as RFC 4180 has it), and one that a
+// spreadsheet would take for a formula begins with a single quote inside the quotes (as
+// OWASP's guidance on CSV injection has it): before, names beginning =, +, - or @ reached
+// a spreadsheet as formulas, and a crafted date added a line of its own.
+TEST(HistoryCsv, EveryTextIsAQuotedFieldAndNoneAFormula) {
+    struct Case {
+        const char* name;
+        std::string network, conference;  // as the BBS has them: code page 437
+        std::string line;                 // after the date, as the CSV has it
+        const char* stored = nullptr;     // the conference's name written by hand (SQL)
+    };
+    const Case cases[] = {
+        {"plain", "Net", "Plain", "\"Net\",3,\"Plain\",1"},
+        {"a comma and quotes", "Net,Work", "Fishing, \"Tales\"",
+         "\"Net,Work\",3,\"Fishing, \"\"Tales\"\"\",1"},
+        {"code page 437 letters and a control byte", "Net", "M\x84rchen \x01 Caf\x82",
+         "\"Net\",3,\"M\xC3\xA4rchen \xE2\x98\xBA Caf\xC3\xA9\",1"},
+        {"a formula", "Net", "=HYPERLINK(\"x\")", "\"Net\",3,\"'=HYPERLINK(\"\"x\"\")\",1"},
+        {"a plus", "+Net", "+1", "\"'+Net\",3,\"'+1\",1"},
+        {"a minus", "Net", "-2+3", "\"Net\",3,\"'-2+3\",1"},
+        {"an at sign", "@SUM(1)", "Chat", "\"'@SUM(1)\",3,\"Chat\",1"},
+        {"a formula further in", "Net", "A=B", "\"Net\",3,\"A=B\",1"},
+        {"an empty network field", "", "Quiet", "\"\",3,\"Quiet\",1"},
+        // A recording stores the BBS's control bytes as their glyphs: these are by hand.
+        {"a tab", "Net", "x", "\"Net\",3,\"'\tTabbed\",1", "char(9) || 'Tabbed'"},
+        {"a CR and a line end", "Net", "x", "\"Net\",3,\"'\r\n=1,2\",1", "char(13, 10) || '=1,2'"},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDirectory dir;
+        History history = History::Open("h.db");
+        RunRecord run = test::SampleRun("2026-12-23 14:05", 1);
+        run.networks = {{c.network, 1, 1, 1}};
+        run.conferences = {{3, c.conference, c.network, 1}};
+        history.Record(run);
+        if (c.stored) {
+            test::Sql("h.db", ("UPDATE conferences SET name = " + std::string(c.stored)).c_str());
+        }
+        EXPECT_EQ(CsvText(history), kCsvHeader + "\"2026-12-23\"," + c.line + "\r\n") << c.name;
+    }
+    // A stamp written by hand to end its line and begin another.
     test::ScratchDirectory dir;
     History history = History::Open("h.db");
-    RunRecord run = test::SampleRun("2026-12-23 14:05", 1);
-    run.networks = {{"Net,Work", 3, 3, 9}};
-    run.conferences = {{3, "Plain", "Net,Work", 1},
-                       {1, "Fishing, \"Tales\"", "Net,Work", 2},
-                       {2, "M\x84rchen \x01 Caf\x82", "Net,Work", 6}};  // code page 437
-    history.Record(run);
-    Csv csv = ReadCsv(history);
-    EXPECT_EQ(csv.lines, (std::vector<std::string>{
-                             "2026-12-23,\"Net,Work\",1,\"Fishing, \"\"Tales\"\"\",2",
-                             "2026-12-23,\"Net,Work\",2,M\xC3\xA4rchen \xE2\x98\xBA Caf\xC3\xA9,6",
-                             "2026-12-23,\"Net,Work\",3,Plain,1",
-                         }));
+    history.Record(test::RunOfMail("2026-12-23 14:05", {{"Local", 1, "Main", 4}}));
+    test::Sql("h.db", "UPDATE runs SET stamp = char(13, 10) || '=1,2,3' || stamp");
+    EXPECT_EQ(CsvText(history), kCsvHeader + "\"'\r\n=1,2,320\",\"Local\",1,\"Main\",4\r\n");
 }
 
 TEST(HistoryCsv, AnEmptyHistoryIsItsHeader) {
     test::ScratchDirectory dir;
-    History history = History::Open("h.db");
-    std::string text;
-    history.WriteCsv([&text](std::string_view piece) { text += piece; });
-    EXPECT_EQ(text, "date,network,conference,name,messages\r\n");
+    EXPECT_EQ(CsvText(History::Open("h.db")), kCsvHeader);
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ const std::string kVersion1 = test::SourcePath("tests/data/history/version-1/");
 std::vector<std::string> Version1Rows(const std::string& path, const std::string& sql, int columns,
                                       std::vector<int> names) {
     history::Database database(path, SQLITE_OPEN_READONLY);
+    // Version 1's views call JSON functions, which a connection that does not trust the
+    // file's schema refuses to run in a view; the sqlite3 shell trusts it.
+    database.Execute("PRAGMA trusted_schema = ON");
     history::Statement statement(database, sql);
     std::vector<std::string> rows;
     while (statement.Step()) {
@@ -149,8 +152,36 @@ TEST(HistoryMigration, TheSchemaIsThatOfANewHistory) {
     EXPECT_EQ(test::Rows("migrated.db", schema, 4), test::Rows("new.db", schema, 4));
 }
 
+// A CSV of version 1's marfin-view as the export writes it now: every text field (the date,
+// the network, the name) quoted; its lines, fields and figures the same.
+std::string QuotedAsNow(const std::string& csv) {
+    std::string now;
+    std::size_t at = csv.find("\r\n") + 2;
+    now += csv.substr(0, at);  // the header
+    for (std::size_t end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        std::vector<std::string> fields(1);
+        bool quoted = false;  // a doubled quote turns it off and on again
+        for (char c : csv.substr(at, end - at)) {
+            if (c == '"') quoted = !quoted;
+            if (c == ',' && !quoted) {
+                fields.emplace_back();
+            } else {
+                fields.back() += c;
+            }
+        }
+        for (std::size_t text : {0, 1, 3}) {
+            if (fields[text].empty() || fields[text].front() != '"')
+                fields[text] = '"' + fields[text] + '"';
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i) now += (i ? "," : "") + fields[i];
+        now += "\r\n";
+    }
+    return now;
+}
+
 // The page (as of the newest day, a day in the last week, and a day whose windows reach
-// into the folded months), the bulletins and the CSV, as marfin-view of version 1 made them.
+// into the folded months), the bulletins and the CSV, as marfin-view of version 1 made them
+// (the CSV's text fields quoted, as it quotes them now).
 TEST(HistoryMigration, MarfinViewMakesWhatItMadeOfVersionOne) {
     test::ScratchDirectory dir;
     fs::copy_file(kVersion1 + "history.db", "h.db");
@@ -182,6 +213,7 @@ TEST(HistoryMigration, MarfinViewMakesWhatItMadeOfVersionOne) {
         for (const auto& [version_1_file, now] : output.files) {
             std::string made = now.empty() ? r.out : test::ReadBytes(now);
             std::string expected = test::ReadBytes(kVersion1 + version_1_file);
+            if (now.empty()) expected = QuotedAsNow(expected);
             EXPECT_EQ(made, expected)
                 << version_1_file << ": " << test::FirstDifference(expected, made);
         }

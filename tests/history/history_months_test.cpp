@@ -126,7 +126,7 @@ TEST(HistoryMonths, FiguresWrittenByHandAddUpOrAreACause) {
              EXPECT_EQ(busiest.conferences[0].messages, 4);  // the runs of the 12th and 19th
              std::string csv;
              h.WriteCsv([&csv](std::string_view piece) { csv += piece; });
-             EXPECT_NE(csv.find("2026-01-05,ByteNet,5,A,2"), std::string::npos) << csv;
+             EXPECT_NE(csv.find("\"2026-01-05\",\"ByteNet\",5,\"A\",2"), std::string::npos) << csv;
          },
          nullptr},
         {"a conference's runs past 64 bits",

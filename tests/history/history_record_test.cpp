@@ -294,6 +294,15 @@ TEST(HistoryRecord, AFailureAtAnyFileOperationLeavesTheHistoryWholeWithoutTheRun
                 done = !fail->fired;
                 SCOPED_TRACE(cause);
                 EXPECT_EQ(recorded, !fail->fired) << "a fault that fired ended in success";
+                // No journal is left hot (as one was after a fault at its removal): a
+                // reader that may not roll it back reads the history as the run left it.
+                EXPECT_FALSE(test::Exists("h.db-journal"));
+                try {
+                    EXPECT_EQ(History::OpenToRead("h.db", options).Span().runs,
+                              SumsOf(recorded ? with_run : c.earlier).runs);
+                } catch (const Error& e) {
+                    ADD_FAILURE() << "a reader is locked out: " << e.what();
+                }
                 History::Open("h.db",
                               options);  // as the next run does: a journal left is rolled back
                 EXPECT_EQ(SumsOf("h.db"), SumsOf(recorded ? with_run : c.earlier));
@@ -309,6 +318,54 @@ TEST(HistoryRecord, AFailureAtAnyFileOperationLeavesTheHistoryWholeWithoutTheRun
     }
 }
 
+// The system's lock calls fail (EIO from fcntl, as strace injects it) one at a time, a new
+// run and a repeat alike: a recording that fails is not in the history and says "cannot
+// record"; one whose lock release fails after the commit is recorded, exits 0 and says
+// that it is. Before, the second case said "cannot record" with status 28 for a run the
+// history held. Skipped without strace.
+TEST(HistoryRecord, AFailingLockCallLeavesTheRunRecordedOrNotAsTheRecordingSays) {
+    if (test::RunProgram("strace", {"-V"}, ".").status != 0) GTEST_SKIP() << "no strace";
+    for (std::uint32_t seed : {2u, 1u}) {  // a new run, then a repeat of the first
+        SCOPED_TRACE(seed == 1 ? "a repeat" : "a new run");
+        test::ScratchDirectory dir;
+        auto record = [&](std::vector<std::string> strace) {
+            strace.insert(strace.end(), {"-f", "-qq", "-e", "trace=fcntl", HISTORY_RECORD_BINARY,
+                                         "h.db", "2026-12-02 03:00", std::to_string(seed)});
+            return test::RunProgram("strace", strace, dir.Path(), {"ASAN_OPTIONS=detect_leaks=0"});
+        };
+        History::Open("h.db").Record(SampleRun("2026-12-01 03:00", 1));
+        const std::string before = test::ReadBytes("h.db");
+        auto whole = record({"-o", "calls"});
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const test::HistorySums recorded = SumsOf("h.db");
+        std::string calls = test::ReadBytes("calls");
+        long count = 0;
+        for (std::size_t at = 0; (at = calls.find("fcntl(", at)) != std::string::npos; ++at)
+            ++count;
+        ASSERT_GT(count, 10);
+        int told = 0;
+        for (long n = 1; n <= count; ++n) {
+            SCOPED_TRACE("fcntl call " + std::to_string(n));
+            test::WriteBytes("h.db", before);
+            auto r = record(
+                {"-o", "/dev/null", "-e", "inject=fcntl:error=EIO:when=" + std::to_string(n)});
+            EXPECT_FALSE(test::Exists("h.db-journal")) << "a journal is left hot";
+            test::HistorySums now = SumsOf("h.db");
+            if (r.status == 0) {
+                EXPECT_EQ(now, recorded) << r.err;
+                told += r.err.find(
+                            "the run is recorded, but SQLite failed after its commit: "
+                            "Input/output error") != std::string::npos;
+            } else {
+                EXPECT_EQ(r.status, 28);
+                EXPECT_EQ(test::ReadBytes("h.db"), before) << r.err;
+                EXPECT_EQ(r.err.find("the run is recorded"), std::string::npos) << r.err;
+            }
+        }
+        EXPECT_GT(told, 0) << "no lock release after the commit failed";
+    }
+}
+
 TEST(HistoryRecord, AFailureAtAnyFileOperationOfANewHistoryLeavesNoHalfSchema) {
     test::UseSqliteFaultLayer();
     test::ScratchDirectory dir;
@@ -320,7 +377,11 @@ TEST(HistoryRecord, AFailureAtAnyFileOperationOfANewHistoryLeavesNoHalfSchema) {
         SCOPED_TRACE("file operation " + std::to_string(nth));
         EXPECT_EQ(open.section, Section::History);
         EXPECT_EQ(open.opened, !open.fired);
-        // A failed creation leaves nothing or an empty file, which the next open initialises.
+        // A failed creation leaves no file (before, an empty one was left), and no journal.
+        if (!open.opened) {
+            EXPECT_FALSE(test::Exists("h.db"));
+            EXPECT_FALSE(test::Exists("h.db-journal"));
+        }
         History history = History::Open("h.db");
         history.Record(SampleRun("2026-12-05 03:00", 4));
         EXPECT_EQ(SumsOf("h.db"), SumsOf({SampleRun("", 4)}));

@@ -3,8 +3,9 @@
 // tracer that kills it at a chosen file operation.
 //
 // history_record [--check | --read] [--busy-timeout MS] FILE [STAMP [SEED]] records the
-// sample run of SEED (1) dated STAMP and prints "new" or "repeat"; --check only opens and
-// checks the history, --read opens it to read and prints its number of runs. Exit status
+// sample run of SEED (1) dated STAMP and prints "new" or "repeat" (and on standard error
+// what failed once it was recorded, if anything); --check only opens and checks the
+// history, --read opens it to read and prints its number of runs. Exit status
 // 0, or 28 (the history's section) with the cause on standard error; SIGINT, SIGTERM and
 // SIGHUP stop it as they stop marfin, at the next file operation, with 128 + the signal.
 #include <cstdio>
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
         auto history = marfin::history::History::Open(argv[at], options);
         if (check_only) return 0;
         auto recorded = history.Record(marfin::test::SampleRun(stamp, seed));
+        if (!history.AfterRecording().empty()) {
+            std::fprintf(stderr, "history_record: %s\n", history.AfterRecording().c_str());
+        }
         std::printf("%s\n", recorded == marfin::history::Recorded::New ? "new" : "repeat");
         return std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const marfin::Error& e) {

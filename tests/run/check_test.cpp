@@ -1,11 +1,15 @@
 // marfin --check: what the boxes will hold and every warning with its fix, the section a
 // run would stop in as its exit status, and not a byte changed anywhere.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -389,6 +393,20 @@ TEST(Check, StopsWhereTheRunStopsWithItsCause) {
     }
 }
 
+// A copy of the history at to as a recording cut short leaves it: with a hot journal, which
+// only a writer may roll back.
+void CopyCutShort(const std::string& from, const std::string& to) {
+    history::Database writer(from, SQLITE_OPEN_READWRITE);
+    // Enough pages for a cache of one to spill: the journal is synced, so hot.
+    writer.Execute(
+        "PRAGMA cache_size = 1; BEGIN IMMEDIATE; CREATE TABLE filler (x); "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+        "INSERT INTO filler SELECT randomblob(1000) FROM n;");
+    fs::copy_file(from, to);
+    fs::copy_file(from + "-journal", to + "-journal");
+    writer.Execute("ROLLBACK");
+}
+
 TEST(Check, WithAHistoryTellsWhatItHoldsAndOfALogRecordedAlready) {
     ScratchDirectory dir;
     Board().Write();
@@ -414,17 +432,7 @@ TEST(Check, WithAHistoryTellsWhatItHoldsAndOfALogRecordedAlready) {
     {
         // A recording cut short leaves a hot journal, which only a writer may roll back: the
         // check cannot read the history, but a run would not stop on it.
-        {
-            history::Database writer("mail.db", SQLITE_OPEN_READWRITE);
-            // Enough pages for a cache of one to spill: the journal is synced, so hot.
-            writer.Execute(
-                "PRAGMA cache_size = 1; BEGIN IMMEDIATE; CREATE TABLE filler (x); "
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
-                "INSERT INTO filler SELECT randomblob(1000) FROM n;");
-            fs::copy_file("mail.db", "cut.db");
-            fs::copy_file("mail.db-journal", "cut.db-journal");
-            writer.Execute("ROLLBACK");
-        }
+        CopyCutShort("mail.db", "cut.db");
         const auto before = Snapshot(dir.Path(), kModeAndTime);
         auto r = RunMarfin({"--check", "--history", "cut.db", "run.cfg"}, dir.Path());
         EXPECT_EQ(r.status, 0) << r.err;
@@ -442,6 +450,110 @@ TEST(Check, WithAHistoryTellsWhatItHoldsAndOfALogRecordedAlready) {
         auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(Holds(r.out, "Warnings:")) << r.out;
+    }
+}
+
+// The system calls of a check that would write, lock or give away a file: every open for
+// writing or creating, every lock taken, and every removal, rename, link, owner or mode
+// change, as strace shows them.
+std::vector<std::string> ChangingCallsOfACheck(const std::string& history) {
+    auto r = test::RunProgram(
+        "strace",
+        {"-f", "-qq", "-o", "calls", "-e",
+         "trace=open,openat,creat,fcntl,flock,truncate,ftruncate,unlink,unlinkat,rename,"
+         "renameat,renameat2,link,linkat,symlink,symlinkat,mkdir,mkdirat,chown,fchown,lchown,"
+         "fchownat,chmod,fchmod,fchmodat",
+         MARFIN_BINARY, "--check", "--history", history, "run.cfg"},
+        ".", {"ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> changing;
+    std::istringstream calls(ReadBytes("calls"));
+    fs::remove("calls");
+    for (std::string call; std::getline(calls, call);) {
+        bool opens = Holds(call, "open") || Holds(call, "creat(");
+        bool writes = Holds(call, "O_WRONLY") || Holds(call, "O_RDWR") || Holds(call, "O_CREAT");
+        bool locks = Holds(call, "F_SETLK") || Holds(call, "F_OFD_SETLK") || Holds(call, "flock(");
+        bool other = !opens && !Holds(call, "fcntl(") && !Holds(call, "flock(");
+        if ((opens && writes) || locks || other) changing.push_back(call);
+    }
+    return changing;
+}
+
+// Another program that has the history open: a child process that runs sql on it, then
+// waits with what it holds until it is ended. (A descriptor this process closed on the file
+// would let go of its locks.)
+class OtherProgram {
+public:
+    explicit OtherProgram(const char* sql) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            history::Database holder("mail.db", SQLITE_OPEN_READWRITE);
+            holder.Execute(sql);
+            char done = 1;
+            if (::write(ready[1], &done, 1) == 1) ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char done = 0;
+        EXPECT_EQ(::read(ready[0], &done, 1), 1) << "the other program did not begin";
+        ::close(ready[0]);
+    }
+    ~OtherProgram() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+// marfin --check reads the history without a lock and changes nothing: the file is read as
+// immutable when no program writes it, and left unread (with a warning) when one does or a
+// recording was cut short. Before, it took SQLite's read locks, and as root SQLite gave an
+// existing journal to the history's owner. Skipped without strace.
+TEST(Check, TheHistoryIsReadWithoutALockAndNothingChanges) {
+    if (test::RunProgram("strace", {"-V"}, ".").status != 0) GTEST_SKIP() << "no strace";
+    struct Case {
+        const char* name;
+        const char* history;
+        const char* other;  // what another program does and holds meanwhile
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a history no program has open", "mail.db", nullptr,
+         "  history            'mail.db': 1 run recorded, the newest on "},
+        {"a history another program writes now", "mail.db",
+         "BEGIN IMMEDIATE; UPDATE runs SET repeats = 0;",
+         "the history 'mail.db' is in use by another program"},
+        {"a history in WAL mode whose log holds a change", "mail.db",
+         "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+         "UPDATE runs SET repeats = repeats + 1;",
+         "the history 'mail.db' is in use by another program"},
+        {"a history in WAL mode with a reader and nothing in its log", "mail.db",
+         "PRAGMA journal_mode = WAL; BEGIN; SELECT count(*) FROM runs;",
+         "  history            'mail.db': 1 run recorded, the newest on "},
+        {"a recording cut short", "cut.db", nullptr,
+         "the history 'cut.db' holds a recording that was cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory dir;
+        Board().Write();
+        ASSERT_EQ(RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path()).status, 0);
+        if (std::string_view(c.history) == "cut.db") CopyCutShort("mail.db", "cut.db");
+        std::optional<OtherProgram> other;
+        if (c.other) other.emplace(c.other);
+        const auto before = Snapshot(dir.Path(), kModeAndTime);
+        EXPECT_EQ(ChangingCallsOfACheck(c.history), std::vector<std::string>{});
+        auto r = RunMarfin({"--check", "--history", c.history, "run.cfg"}, dir.Path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Holds(r.out, c.shown)) << r.out;
+        EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,23 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
              fs::permissions("mail.db", fs::perms(0444));
          },
          65534, "cannot write history 'mail.db': Permission denied"},
+        // Before, the first spun at full speed holding the history and the tally
+        // directory's lock, and the second was taken for the history.
+        {"a trigger that never ends",
+         [] {
+             history::History::Open("mail.db");
+             test::Sql("mail.db",
+                       "CREATE TRIGGER spin AFTER INSERT ON runs BEGIN SELECT * FROM (WITH "
+                       "RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x "
+                       "FROM c); END");
+         },
+         -1, "history 'mail.db': its schema holds the trigger 'spin'"},
+        {"a table replaced by a view",
+         [] {
+             history::History::Open("mail.db");
+             test::Sql("mail.db", "DROP TABLE networks; CREATE VIEW networks AS SELECT 1, 'x'");
+         },
+         -1, "history 'mail.db': its table 'networks' is a view"},
     };
     for (const Case& c : cases) {
         if (c.uid >= 0 && ::geteuid() != 0) continue;
@@ -264,6 +282,43 @@ TEST(HistoryRun, ABadHistoryStopsTheRunInSection28BeforeAnythingChanges) {
         EXPECT_EQ(test::Snapshot(".", test::SnapshotDetail::kModeAndTime), checked_before)
             << c.name << ": the check changed something";
     }
+}
+
+// SQLite's lock release after the commit fails (EIO from fcntl, as strace injects it): the
+// run is recorded, completes with status 0, and says on standard error what failed. Before,
+// it stopped in section 28 saying it could not record a run the history held. Skipped
+// without strace.
+TEST(HistoryRun, AFailureAfterTheCommitCompletesTheRunAndSaysSo) {
+    if (test::RunProgram("strace", {"-V"}, ".").status != 0) GTEST_SKIP() << "no strace";
+    ScratchDirectory dir;
+    Board();
+    ASSERT_EQ(RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path()).status, 0);
+    WriteBytes("bbs/IMPORT.LOG", test::ImportLog({test::DetailLine("News", 1)}));
+    const std::string before = ReadBytes("mail.db");
+    auto traced = [&](std::vector<std::string> strace) {
+        strace.insert(strace.end(), {"-f", "-qq", "-e", "trace=fcntl,unlink,unlinkat",
+                                     MARFIN_BINARY, "--history", "mail.db", "run.cfg"});
+        return test::RunProgram("strace", strace, dir.Path(), {"ASAN_OPTIONS=detect_leaks=0"});
+    };
+    ASSERT_EQ(traced({"-o", "calls"}).status, 0);
+    // The first fcntl after the journal's removal, the commit point: SQLite letting go of
+    // its write lock.
+    std::istringstream calls(ReadBytes("calls"));
+    long fcntl = 0, after_commit = 0;
+    for (std::string call; std::getline(calls, call) && after_commit == 0;) {
+        if (call.find("fcntl(") != std::string::npos) ++fcntl;
+        if (call.find("mail.db-journal") != std::string::npos) after_commit = fcntl + 1;
+    }
+    ASSERT_GT(after_commit, 1);
+    WriteBytes("mail.db", before);
+    auto r = traced(
+        {"-o", "/dev/null", "-e", "inject=fcntl:error=EIO:when=" + std::to_string(after_commit)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("marfin: history 'mail.db': the run is recorded, but SQLite failed "
+                         "after its commit: Input/output error\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(history::History::OpenToRead("mail.db").Span().runs, 2);
 }
 
 int RunInProcess(const run::RunOptions& options, platform::FaultHook hook = nullptr) {

@@ -240,18 +240,36 @@ TEST(Process, AStopSignalEndsACheckAsItEndsARun) {
     }
 }
 
-// A file size limit (`ulimit -f`) below a report's size: the write fails in its section
-// with the reason, instead of SIGXFSZ ending the run with no cause and a report cut short.
+// A file size limit (`ulimit -f`) below what a file needs: the write fails in its section
+// with the system's reason, instead of SIGXFSZ ending the run with no cause and a report
+// cut short, and a history the run created is gone again. Before, the history's failure
+// read "disk I/O error" and left an empty file.
 TEST(Process, AFileSizeLimitIsAFailureOfItsSection) {
-    ScratchDirectory dir;
-    SmallBbs();
-    WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
-    std::string command = std::string("ulimit -f 1 && exec '") + MARFIN_BINARY + "' run.cfg";
-    auto r = test::RunProgram("sh", {"-c", command}, dir.Path());
-    EXPECT_EQ(r.status, 24) << r.err;
-    EXPECT_EQ(r.err, "marfin: cannot write plain report 'gen/NEWMAIL.BBS': File too large\n");
-    EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS"), "previous plain report");
-    EXPECT_EQ(test::Listing("gen"), "NEWMAIL.BBS");
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int status;
+        const char* cause;
+    } cases[] = {
+        {"the plain report", {}, 24,
+         "marfin: cannot write plain report 'gen/NEWMAIL.BBS': File too large\n"},
+        {"a new history", {"--history", "h.db"}, 28,
+         "marfin: cannot open history 'h.db': File too large\n"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        SmallBbs();
+        WriteBytes("gen/NEWMAIL.BBS", "previous plain report");
+        std::string command = std::string("ulimit -f 1 && exec '") + MARFIN_BINARY + "'";
+        for (const std::string& option : c.options) command += " " + option;
+        auto r = test::RunProgram("sh", {"-c", command + " run.cfg"}, dir.Path());
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.cause) << c.name;
+        EXPECT_EQ(ReadBytes("gen/NEWMAIL.BBS"), "previous plain report") << c.name;
+        EXPECT_EQ(test::Listing("gen"), "NEWMAIL.BBS") << c.name;
+        EXPECT_FALSE(test::Exists("h.db")) << c.name;
+        EXPECT_FALSE(test::Exists("h.db-journal")) << c.name;
+    }
 }
 
 // The file-changing call of a run at which its nth file is opened for writing (the lock

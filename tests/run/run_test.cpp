@@ -190,13 +190,23 @@ TEST(Run, AnotherRunInTheDirectoryStopsInSectionFiveTouchingNothing) {
     EXPECT_EQ(RunMarfin({"run.cfg"}, dir.Path()).status, 0) << "the lock goes with the run";
 }
 
+// A run whose console cannot be written ends with 74, and its metrics file says so (before,
+// it said the run had completed, section 0, and counted it as the last success).
 TEST(Run, AConsoleThatCannotBeWrittenIsAFailure) {
-    ScratchDirectory dir;
-    SmallBbs();
-    std::string command = std::string("exec '") + MARFIN_BINARY + "' run.cfg >/dev/full";
-    auto r = test::RunProgram("sh", {"-c", command}, dir.Path());
-    EXPECT_EQ(r.status, 74);
-    EXPECT_EQ(r.err, "marfin: cannot write to standard output: No space left on device\n");
+    for (std::string options : {"", "--metrics m.prom "}) {
+        ScratchDirectory dir;
+        SmallBbs();
+        std::string command =
+            std::string("exec '") + MARFIN_BINARY + "' " + options + "run.cfg >/dev/full";
+        auto r = test::RunProgram("sh", {"-c", command}, dir.Path());
+        EXPECT_EQ(r.status, 74) << options;
+        EXPECT_EQ(r.err, "marfin: cannot write to standard output: No space left on device\n");
+        if (options.empty()) continue;
+        std::string metrics = ReadBytes("m.prom");
+        EXPECT_NE(metrics.find("\nmarfin_last_run_section 74\n"), std::string::npos) << metrics;
+        EXPECT_EQ(metrics.find("marfin_last_success_timestamp_seconds"), std::string::npos)
+            << metrics;
+    }
 }
 
 TEST(Run, ShortImportLogStopsInSectionEightAndKeepsEarlierRunsReports) {

@@ -109,6 +109,18 @@ TEST(HistoryCommand, AHistoryThatCannotBeReadGivesOneCauseLineAndChangesNothing)
          [] { history::History::Open("h.db"); },
          {"--history", "h.db"},
          "cannot show history 'h.db': it holds no run yet"},
+        // Before, the page's sums wrapped (a negative bar in the chart, a total of 643).
+        {"figures past what any sum may reach",
+         [&] {
+             bench::WriteSampleHistory("h.db", {2, kLast});
+             sql("h.db",
+                 "UPDATE run_networks SET messages = 2305843009213693952 WHERE network_id IN "
+                 "(1, 2) AND run_id = (SELECT max(run_id) FROM runs)");
+         },
+         {"--history", "h.db"},
+         "cannot read history 'h.db': the messages of the days shown add up past "
+         "1152921504606846976 (2^60), far more than any board's mail: a figure written by "
+         "hand?"},
         {"no date",
          [] {
              bench::WriteSampleHistory("h.db", {2, kLast});
@@ -168,11 +180,11 @@ TEST(HistoryCommand, AHistoryThatMayOnlyBeReadIsReadAndLeftAsItWas) {
     EXPECT_EQ(test::Listing("out"), "MONTH.ANS MONTH.BBS");
 }
 
-// The CSV per network, summed over all its lines.
+// The CSV per network (as quoted), summed over all its lines: every text field quoted.
 std::map<std::string, std::int64_t> CsvSums(const std::string& csv) {
     std::map<std::string, std::int64_t> sums;
     std::regex line(
-        "^([0-9-]+),([^,\r\n]*),([0-9]+),(\"(?:[^\"]|\"\")*\"|[^,\"\r\n]*),([0-9]+)\r$");
+        "^\"([0-9-]+)\",\"((?:[^\"]|\"\")*)\",([0-9]+),\"((?:[^\"]|\"\")*)\",([0-9]+)\r$");
     std::istringstream in(csv);
     std::string text;
     std::getline(in, text);
@@ -226,11 +238,11 @@ TEST(HistoryCommand, TheCsvIsTheWholeHistoryAndItsSumsAreTheHistorys) {
             utf8[text] = total;
         }
         EXPECT_EQ(CsvSums(r.out), utf8) << c.name;
-        bool folded = r.out.find("\r\n2026-08,") != std::string::npos;
+        bool folded = r.out.find("\r\n\"2026-08\",") != std::string::npos;
         EXPECT_EQ(folded, c.retention_days < 400) << c.name;
         if (c.hostile) {
             EXPECT_NE(r.out.find(",\"Tales, \"\"tall\"\" ones\","), std::string::npos);
-            EXPECT_NE(r.out.find(",\xE2\x98\xBA\xE2\x8C\x82 \xE2\x94\x82"), std::string::npos);
+            EXPECT_NE(r.out.find(",\"\xE2\x98\xBA\xE2\x8C\x82 \xE2\x94\x82"), std::string::npos);
         }
     }
 }

@@ -8,15 +8,18 @@ namespace marfin::view {
 const char* const kViewUsage =
     "Usage: marfin-view REPORT\n"
     "       marfin-view --html REPORT [-o PAGE] [--title TEXT]\n"
-    "                   [--history FILE [--as-of DATE]]\n"
-    "       marfin-view --history FILE --period week|month [--as-of DATE] -o BASE\n"
+    "                   [--history FILE [--as-of DATE] [--days N] [--dormant-days N]]\n"
+    "       marfin-view --history FILE --period week|month [--so-far] [--as-of DATE]\n"
+    "                   -o BASE\n"
     "       marfin-view --history FILE --csv\n"
     "       marfin-view --help | --version\n"
     "Show a marfin report (.BBS or .ANS, code page 437) on a UTF-8 terminal as a\n"
     "BBS caller would see it, or write it as a web page (to PAGE, else to standard\n"
-    "output), with the mail history's trends below it; write the week's or month's\n"
-    "bulletins (BASE.BBS and BASE.ANS) from the history, or the history as CSV.\n"
-    "DATE is YYYY-MM-DD, by default the newest run's. See marfin-view(1).\n";
+    "output), with the mail history's trends of the last N days (30) below it;\n"
+    "write the bulletins (BASE.BBS and BASE.ANS) of the last\n"
+    "complete week or month, or of the one so far, from the history; or write the\n"
+    "history as CSV. DATE is YYYY-MM-DD, by default the newest run's. See\n"
+    "marfin-view(1).\n";
 
 namespace {
 
@@ -35,10 +38,14 @@ std::optional<history::PeriodKind> PeriodNamed(std::string_view name) {
 std::optional<ViewMode> ModeOf(const Given& given, const ViewOptions& o) {
     int forms = given.html + given.csv + given.period;
     if (forms > 1) return std::nullopt;
+    bool windows = o.days || o.dormant_days;  // the page's and the document's only
+    bool so_far = o.shown == history::PeriodShown::SoFar;
+    if (so_far && !given.period) return std::nullopt;
     if (given.html) {
-        if (!given.report || (o.as_of && !o.history)) return std::nullopt;
+        if (!given.report || ((o.as_of || windows) && !o.history)) return std::nullopt;
         return ViewMode::Page;
     }
+    if (windows) return std::nullopt;
     if (given.period) {
         if (given.report || !o.history || !o.output || o.title) return std::nullopt;
         return ViewMode::Bulletins;
@@ -63,6 +70,12 @@ std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
             given.html = true;
         } else if (arg == "--csv") {
             given.csv = true;
+        } else if (arg == "--so-far") {
+            options.shown = history::PeriodShown::SoFar;
+        } else if (arg == "--days" && has_value) {
+            options.days = argv[++i];
+        } else if (arg == "--dormant-days" && has_value) {
+            options.dormant_days = argv[++i];
         } else if (arg == "-o" && has_value) {
             options.output = argv[++i];
         } else if (arg == "--title" && has_value) {

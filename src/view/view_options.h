@@ -5,6 +5,7 @@
 #include <string>
 
 #include "history/calendar.h"
+#include "history/period.h"
 
 namespace marfin::view {
 
@@ -23,6 +24,9 @@ struct ViewOptions {
     std::optional<std::string> history;
     std::optional<std::string> as_of;  // as given: read by AsOfDate
     history::PeriodKind period = history::PeriodKind::Week;
+    history::PeriodShown shown = history::PeriodShown::LastComplete;  // --so-far: SoFar
+    // --days and --dormant-days as given: read by WindowDays.
+    std::optional<std::string> days, dormant_days;
 };
 
 // The options, or nothing when the command line is not one of the usage's forms.

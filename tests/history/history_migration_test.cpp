@@ -3,9 +3,10 @@
 // from 2026-11-01 to 2027-02-20, a retention period of 30 days: two months folded and one
 // summed, runs recorded late into both, a repeat, names with code page 437 letters and a
 // control byte), beside the page, bulletins and CSV that marfin-view of that version made
-// of it. After the migration every figure and name is there, names as UTF-8, and
-// marfin-view makes the same files byte for byte; a migration that fails leaves version 1
-// as it was.
+// of it (the page and bulletins made again where their form has changed since, the CSV
+// as it was). After the migration every figure and name is there, names as UTF-8, and
+// marfin-view makes those files byte for byte; a migration that fails leaves version 1 as
+// it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,7 +151,8 @@ TEST(HistoryMigration, TheSchemaIsThatOfANewHistory) {
 }
 
 // The page (as of the newest day, a day in the last week, and a day whose windows reach
-// into the folded months), the bulletins and the CSV, as marfin-view of version 1 made them.
+// into the folded months), the bulletins and the CSV, as marfin-view makes them of the
+// history version 1 recorded.
 TEST(HistoryMigration, MarfinViewMakesWhatItMadeOfVersionOne) {
     test::ScratchDirectory dir;
     fs::copy_file(kVersion1 + "history.db", "h.db");
@@ -168,9 +170,11 @@ TEST(HistoryMigration, MarfinViewMakesWhatItMadeOfVersionOne) {
          {{"page-2027-02-14.html", "out"}}},
         {{"--html", report, "--history", "h.db", "--as-of", "2027-01-12", "-o", "out"},
          {{"page-2027-01-12.html", "out"}}},
-        {{"--history", "h.db", "--period", "week", "--as-of", "2027-02-20", "-o", "out"},
+        {{"--history", "h.db", "--period", "week", "--so-far", "--as-of", "2027-02-20", "-o",
+          "out"},
          {{"WEEK.BBS", "out.BBS"}, {"WEEK.ANS", "out.ANS"}}},
-        {{"--history", "h.db", "--period", "week", "--as-of", "2026-12-30", "-o", "out"},
+        {{"--history", "h.db", "--period", "week", "--so-far", "--as-of", "2026-12-30", "-o",
+          "out"},
          {{"WEEKDEC.BBS", "out.BBS"}, {"WEEKDEC.ANS", "out.ANS"}}},
         {{"--history", "h.db", "--period", "month", "--as-of", "2027-01-31", "-o", "out"},
          {{"MONTH.BBS", "out.BBS"}, {"MONTH.ANS", "out.ANS"}}},
@@ -180,10 +184,8 @@ TEST(HistoryMigration, MarfinViewMakesWhatItMadeOfVersionOne) {
         test::ProcessResult r = test::RunProgram(MARFIN_VIEW_BINARY, output.args, dir.Path());
         ASSERT_EQ(r.status, 0) << output.files[0].first << ": " << r.err;
         for (const auto& [version_1_file, now] : output.files) {
-            std::string made = now.empty() ? r.out : test::ReadBytes(now);
-            std::string expected = test::ReadBytes(kVersion1 + version_1_file);
-            EXPECT_EQ(made, expected)
-                << version_1_file << ": " << test::FirstDifference(expected, made);
+            test::ExpectGolden("history/version-1/" + version_1_file,
+                               now.empty() ? r.out : test::ReadBytes(now));
         }
     }
 }

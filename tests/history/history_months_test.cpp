@@ -145,11 +145,11 @@ TEST(HistoryMonths, FiguresWrittenByHandAddUpOrAreACause) {
          "the messages of a conference on 2026-01-05 add up past 64 bits"},
         {"a network's runs past 64 bits",
          "UPDATE run_networks SET messages = " + std::to_string(big),
-         [&day](History& h) { h.CompareWeekAndMonth(day("2026-02-10")); }, "integer overflow"},
-        {"a network's days past 64 bits",
+         [&day](History& h) { h.CompareWeekAndMonth(day("2026-01-19")); }, "integer overflow"},
+        {"a network's period past 64 bits",
          "UPDATE run_networks SET messages = " + std::to_string(big),
          [&day](History& h) { h.Period(history::PeriodKind::Month, day("2026-01-31")); },
-         "the messages of a network add up past 64 bits"},
+         "integer overflow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,6 +29,9 @@ TEST(ViewOptions, EachFormOfTheCommandLine) {
         {{"--history", "h.db", "--period", "week", "-o", "gen/WEEK"}, ViewMode::Bulletins},
         {{"--period", "month", "--as-of", "x", "-o", "M", "--history", "h.db"},
          ViewMode::Bulletins},
+        {{"--history", "h.db", "--period", "week", "--so-far", "-o", "W"}, ViewMode::Bulletins},
+        {{"--html", "N.ANS", "--history", "h.db", "--days", "90", "--dormant-days", "365"},
+         ViewMode::Page},
         {{"--history", "h.db", "--csv"}, ViewMode::Csv},
     };
     for (const Case& c : cases) {
@@ -43,6 +46,14 @@ TEST(ViewOptions, EachFormOfTheCommandLine) {
     EXPECT_EQ(month->output, "M");
     EXPECT_EQ(Parse({"--html", "N.ANS", "--as-of", "2026-12-23", "--history", "h"})->as_of,
               "2026-12-23");
+    EXPECT_EQ(month->shown, history::PeriodShown::LastComplete);
+    EXPECT_EQ(Parse({"--history", "h", "--period", "week", "-o", "W", "--so-far"})->shown,
+              history::PeriodShown::SoFar);
+    std::optional<ViewOptions> windows =
+        Parse({"--html", "N.ANS", "--history", "h", "--days", "x", "--dormant-days", "7"});
+    ASSERT_TRUE(windows);
+    EXPECT_EQ(windows->days, "x");  // read, and refused with its cause, by the viewer
+    EXPECT_EQ(windows->dormant_days, "7");
 }
 
 TEST(ViewOptions, AnOptionOutsideItsFormsIsAUsageError) {
@@ -66,6 +77,12 @@ TEST(ViewOptions, AnOptionOutsideItsFormsIsAUsageError) {
         {"--csv"},
         {"--html", "N.ANS", "--history"},  // a value missing
         {"--html", "N.ANS", "--colour"},
+        {"--html", "N.ANS", "--so-far"},  // the bulletins' only
+        {"--history", "h.db", "--csv", "--so-far"},
+        {"--html", "N.ANS", "--days", "30"},                                   // no history
+        {"--history", "h.db", "--period", "week", "--days", "30", "-o", "B"},  // the page's
+        {"--history", "h.db", "--csv", "--dormant-days", "90"},
+        {"--html", "N.ANS", "--history", "h.db", "--days"},  // a value missing
     };
     for (const std::vector<std::string>& args : refused) {
         std::string shown;

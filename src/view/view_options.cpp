@@ -9,14 +9,16 @@ const char* const kViewUsage =
     "Usage: marfin-view REPORT\n"
     "       marfin-view --html REPORT [-o PAGE] [--title TEXT]\n"
     "                   [--history FILE [--as-of DATE] [--days N] [--dormant-days N]]\n"
+    "       marfin-view --history FILE --json [--as-of DATE] [--days N]\n"
+    "                   [--dormant-days N] [-o FILE]\n"
     "       marfin-view --history FILE --period week|month [--so-far] [--as-of DATE]\n"
     "                   -o BASE\n"
     "       marfin-view --history FILE --csv\n"
     "       marfin-view --help | --version\n"
     "Show a marfin report (.BBS or .ANS, code page 437) on a UTF-8 terminal as a\n"
     "BBS caller would see it, or write it as a web page (to PAGE, else to standard\n"
-    "output), with the mail history's trends of the last N days (30) below it;\n"
-    "write the bulletins (BASE.BBS and BASE.ANS) of the last\n"
+    "output), with the mail history's trends of the last N days (30) below it, or\n"
+    "those trends as JSON; write the bulletins (BASE.BBS and BASE.ANS) of the last\n"
     "complete week or month, or of the one so far, from the history; or write the\n"
     "history as CSV. DATE is YYYY-MM-DD, by default the newest run's. See\n"
     "marfin-view(1).\n";
@@ -24,7 +26,7 @@ const char* const kViewUsage =
 namespace {
 
 struct Given {
-    bool html = false, csv = false, period = false;
+    bool html = false, csv = false, period = false, json = false;
     bool report = false;
 };
 
@@ -36,7 +38,7 @@ std::optional<history::PeriodKind> PeriodNamed(std::string_view name) {
 
 // Which form the options make, or nothing.
 std::optional<ViewMode> ModeOf(const Given& given, const ViewOptions& o) {
-    int forms = given.html + given.csv + given.period;
+    int forms = given.html + given.csv + given.period + given.json;
     if (forms > 1) return std::nullopt;
     bool windows = o.days || o.dormant_days;  // the page's and the document's only
     bool so_far = o.shown == history::PeriodShown::SoFar;
@@ -44,6 +46,10 @@ std::optional<ViewMode> ModeOf(const Given& given, const ViewOptions& o) {
     if (given.html) {
         if (!given.report || ((o.as_of || windows) && !o.history)) return std::nullopt;
         return ViewMode::Page;
+    }
+    if (given.json) {
+        if (given.report || !o.history || o.title) return std::nullopt;
+        return ViewMode::Json;
     }
     if (windows) return std::nullopt;
     if (given.period) {
@@ -70,6 +76,8 @@ std::optional<ViewOptions> ParseViewOptions(int argc, char** argv) {
             given.html = true;
         } else if (arg == "--csv") {
             given.csv = true;
+        } else if (arg == "--json") {
+            given.json = true;
         } else if (arg == "--so-far") {
             options.shown = history::PeriodShown::SoFar;
         } else if (arg == "--days" && has_value) {

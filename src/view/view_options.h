@@ -13,6 +13,7 @@ enum class ViewMode {
     Terminal,   // marfin-view REPORT
     Page,       // --html REPORT, with the history's sections when --history is given
     Bulletins,  // --history FILE --period week|month -o BASE
+    Json,       // --history FILE --json
     Csv,        // --history FILE --csv
 };
 

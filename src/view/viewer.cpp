@@ -17,6 +17,7 @@
 #include "platform/path_walk.h"
 #include "platform/stop_signal.h"
 #include "run/exit_status.h"
+#include "view/history_json.h"
 #include "view/history_sections.h"
 #include "view/page_file.h"
 #include "view/period_files.h"
@@ -115,6 +116,15 @@ void Show(const ViewOptions& options, std::FILE* out) {
             history::History history = history::History::OpenToRead(*options.history);
             WritePeriodBulletins(history, options.period, AsOfDate(options, history), options.shown,
                                  *options.output);
+            break;
+        }
+        case ViewMode::Json: {
+            PageHistory shown = ReadShownHistory(options);
+            if (options.output) {
+                WriteJsonFile(*options.output, shown);
+            } else {
+                WriteHistoryJson(shown, text);
+            }
             break;
         }
         case ViewMode::Csv:

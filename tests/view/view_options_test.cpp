@@ -32,6 +32,10 @@ TEST(ViewOptions, EachFormOfTheCommandLine) {
         {{"--history", "h.db", "--period", "week", "--so-far", "-o", "W"}, ViewMode::Bulletins},
         {{"--html", "N.ANS", "--history", "h.db", "--days", "90", "--dormant-days", "365"},
          ViewMode::Page},
+        {{"--history", "h.db", "--json"}, ViewMode::Json},
+        {{"--json", "--history", "h.db", "-o", "t.json", "--as-of", "2026-12-23", "--days", "7",
+          "--dormant-days", "30"},
+         ViewMode::Json},
         {{"--history", "h.db", "--csv"}, ViewMode::Csv},
     };
     for (const Case& c : cases) {

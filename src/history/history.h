@@ -79,6 +79,11 @@ public:
     // history holds one (marfin --check: a log recorded already).
     std::optional<std::string> StampOfLog(std::uint64_t log_size, const LogHash& log_hash) const;
 
+    // For each network (its name as MCONF.DAT has it, code page 437), the stamp of the
+    // latest run of the history in which it had mail; nothing for one that never had.
+    std::vector<std::optional<std::string>> LatestMail(
+        const std::vector<std::string>& networks) const;
+
     // The queries, each over its window of days ending on as_of (the default is
     // Covers().newest).
     DailyMail MailPerDay(Date as_of, int days = kWindowDays) const;

@@ -37,6 +37,13 @@ struct RunOutcome {
     bool repeat = false;    // the history had recorded this import log already
     // Why the history was not recorded in, when the run failed there after the reports.
     std::optional<std::string> not_recorded;
+    // With --history and --metrics, read before the run is recorded: this run's stamp, and
+    // per network (of networks) the stamp of its latest run with mail in the history.
+    struct LatestMail {
+        std::string this_run;
+        std::vector<std::optional<std::string>> before;
+    };
+    std::optional<LatestMail> latest_mail;
 };
 
 // The messages that boxes show more than once: a line for a conference name that several

@@ -112,9 +112,11 @@ void Phases(const RunOptions& options, platform::Console& console, OpenTally& op
     if (history) {
         EnterSection(Section::History);
         try {
-            outcome.repeat = history->Record(MakeRunRecord(
-                                 {now.date, now.time, system_name, log, config.networks, sorted,
-                                  model, *outcome.unlisted})) == history::Recorded::Repeat;
+            history::RunRecord record =
+                MakeRunRecord({now.date, now.time, system_name, log, config.networks, sorted, model,
+                               *outcome.unlisted});
+            if (options.metrics) outcome.latest_mail = LatestMailBefore(*history, record, outcome);
+            outcome.repeat = history->Record(record) == history::Recorded::Repeat;
             outcome.recorded = true;
         } catch (const Error& e) {
             outcome.not_recorded = e.what();

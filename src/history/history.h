@@ -79,6 +79,14 @@ public:
     // history holds one (marfin --check: a log recorded already).
     std::optional<std::string> StampOfLog(std::uint64_t log_size, const LogHash& log_hash) const;
 
+    // The stamp of a run that read an import log whose detail lines (the bytes after its
+    // six header lines) are these, under another header: the same import written again
+    // (marfin --check). Nothing when there is none (a run of this very log is none), and
+    // for a log without detail lines, which every import without mail shares.
+    std::optional<std::string> StampOfDetails(std::uint64_t log_size, const LogHash& log_hash,
+                                              std::uint64_t detail_size,
+                                              const LogHash& detail_hash) const;
+
     // For each network (its name as MCONF.DAT has it, code page 437), the stamp of the
     // latest run of the history in which it had mail; nothing for one that never had.
     std::vector<std::optional<std::string>> LatestMail(

@@ -365,6 +365,22 @@ void SeenByTheHistory(Findings& found, const history::History& history, const Lo
                "line 3 of the run parameters names the log of the last import");
 }
 
+// An import log whose detail lines are a recorded import's under another header (the
+// same import written again, with a new date): a run would record it as a new import.
+void WrittenAgain(Findings& found, const history::History& history, const LogDigest& log,
+                  const std::string& path) {
+    std::optional<std::string> stamp =
+        history.StampOfDetails(log.Size(), log.Hash(), log.DetailSize(), log.DetailHash());
+    if (!stamp) return;
+    found.Warn("the import log '" + Printable(path) + "' has the detail lines of the import " +
+                   "that the history '" + Printable(history.Path()) + "' recorded in the run of " +
+                   *stamp +
+                   ", under another header: a run records it as a new import, and counts its "
+                   "mail again",
+               "nothing, if the board really got the same mail again; otherwise check that the "
+               "import wrote a new log, and that line 3 of the run parameters names it");
+}
+
 // The phases of a run that can be taken without a change, each in its section.
 void Inspect(const RunOptions& options, Findings& found) {
     EnterSection(Section::RunParameters);
@@ -447,6 +463,8 @@ void Inspect(const RunOptions& options, Findings& found) {
         if (history.history) {
             SeenByTheHistory(found, *history.history, digest,
                              platform::ResolveDosName(params.import_log));
+            WrittenAgain(found, *history.history, digest,
+                         platform::ResolveDosName(params.import_log));
         }
         // The run's record, checked as the recording checks it: what the check says a run
         // would do is what it does.

@@ -29,9 +29,18 @@ std::vector<NewConference> NewConferencesIn(Database& database, const Days& days
                      "  WHERE c.first_mail IS NOT NULL GROUP BY c.number) "
                      "WHERE first >= ?1 AND first <= ?2 AND first > ?3 ORDER BY number");
     select.Bind(1, From(days)).Bind(2, DateText(days.last)).Bind(3, DateText(*first_run));
+    // A number whose mail went to a tally file no box shows before (a network field mended
+    // since) is no new conference: its earlier mail is in that file's records.
+    Statement unshown(database,
+                      "SELECT 1 FROM run_unshown_conferences u JOIN conferences c "
+                      "USING (conference_id) JOIN runs r USING (run_id) "
+                      "WHERE c.number = ?1 AND u.messages > 0 AND r.stamp < ?2 LIMIT 1");
     while (select.Step()) {
         std::optional<Date> first = ParseDate(select.TextView(1));
         if (!first) continue;
+        unshown.Reset();
+        unshown.Bind(1, select.Int(0)).Bind(2, DateText(*first));
+        if (unshown.Step()) continue;
         found.push_back({{select.Int(0), select.Text(2), select.Text(3)}, *first});
     }
     return found;

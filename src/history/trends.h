@@ -156,7 +156,8 @@ struct BusiestConferences {
 
 // The conference numbers whose first mail came in the window, after the day of the
 // history's first run (before that every conference is new to the history), under the
-// name and network of that first mail; by number.
+// name and network of that first mail; by number. Mail tallied earlier in a tally file no
+// box shows counts as mail: a conference whose network field was mended is not new.
 struct NewConference {
     ConferenceRef conference;
     Date first_mail;

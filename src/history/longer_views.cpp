@@ -19,15 +19,15 @@ std::vector<NewConference> NewConferencesIn(Database& database, const Days& days
     std::vector<NewConference> found;
     std::optional<Date> first_run = FirstRunDate(database);
     if (!first_run) return found;
-    // Each number's earliest first mail, under the name and network of the row it is
-    // from (SQLite takes a bare column from the row of the one min()).
+    // The conferences whose first mail lies in days, of a number with none earlier (a
+    // number's rows met the same day: the first of them).
     Statement select(database,
-                     "SELECT number, first, name, network FROM ("
-                     "  SELECT c.number AS number, min(c.first_mail) AS first, c.name AS name, "
-                     "         n.name AS network "
-                     "  FROM conferences c JOIN networks n USING (network_id) "
-                     "  WHERE c.first_mail IS NOT NULL GROUP BY c.number) "
-                     "WHERE first >= ?1 AND first <= ?2 AND first > ?3 ORDER BY number");
+                     "SELECT c.number, c.first_mail, c.name, n.name "
+                     "FROM conferences c JOIN networks n USING (network_id) "
+                     "WHERE c.first_mail >= ?1 AND c.first_mail <= ?2 AND c.first_mail > ?3 "
+                     "AND NOT EXISTS (SELECT 1 FROM conferences o "
+                     "                WHERE o.number = c.number AND o.first_mail < c.first_mail) "
+                     "ORDER BY c.number, c.conference_id");
     select.Bind(1, From(days)).Bind(2, DateText(days.last)).Bind(3, DateText(*first_run));
     // A number whose mail went to a tally file no box shows before (a network field mended
     // since) is no new conference: its earlier mail is in that file's records.
@@ -37,7 +37,8 @@ std::vector<NewConference> NewConferencesIn(Database& database, const Days& days
                       "WHERE c.number = ?1 AND u.messages > 0 AND r.stamp < ?2 LIMIT 1");
     while (select.Step()) {
         std::optional<Date> first = ParseDate(select.TextView(1));
-        if (!first) continue;
+        if (!first || (!found.empty() && found.back().conference.number == select.Int(0)))
+            continue;
         unshown.Reset();
         unshown.Bind(1, select.Int(0)).Bind(2, DateText(*first));
         if (unshown.Step()) continue;
@@ -110,16 +111,19 @@ MonthlyMail History::Months(Date as_of, int count) const {
         auto place = column.find(per_network.Int(1));
         if (month && place != column.end()) month->messages[place->second] = per_network.Int(2);
     }
-    Statement per_month(database,
-                        "SELECT substr(r.stamp, 1, 7), count(DISTINCT r.run_id), sum(t.messages) "
-                        "FROM runs r LEFT JOIN run_networks t USING (run_id) "
-                        "WHERE r.stamp >= ?1 AND r.stamp < ?2 GROUP BY 1");
-    BindSpan(per_month, span);
-    while (per_month.Step()) {
-        if (MonthMail* month = month_of(per_month.TextView(0))) {
-            month->runs = static_cast<int>(per_month.Int(1));
-            month->all = per_month.Int(2);
-        }
+    Statement runs(database,
+                   "SELECT substr(stamp, 1, 7), count(*) FROM runs "
+                   "WHERE stamp >= ?1 AND stamp < ?2 GROUP BY 1");
+    BindSpan(runs, span);
+    while (runs.Step()) {
+        if (MonthMail* month = month_of(runs.TextView(0)))
+            month->runs = static_cast<int>(runs.Int(1));
+    }
+    // All networks: the month's sums added up (a second pass over the rows would take as
+    // long as the first).
+    for (MonthMail& month : mail.months) {
+        for (std::int64_t messages : month.messages)
+            month.all = AddMessages(month.all, messages, database, "a month");
     }
     return mail;
 }

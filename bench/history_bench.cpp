@@ -83,8 +83,15 @@ void QueryFigures(const History& history, Date as_of, const std::string& suffix,
         {"unlisted_mail", [&] { history.Unlisted(as_of); }},
         {"busiest", [&] { history.Busiest(as_of); }},
         {"dormant", [&] { history.Dormant(as_of); }},
+        {"months", [&] { history.Months(as_of); }},
+        {"new_conferences", [&] { history.NewConferences(as_of); }},
+        {"busiest_days", [&] { history.BusiestDays(as_of); }},
         {"period_week", [&] { history.Period(PeriodKind::Week, as_of); }},
         {"period_month", [&] { history.Period(PeriodKind::Month, as_of); }},
+        {"period_week_so_far",
+         [&] { history.Period(PeriodKind::Week, as_of, marfin::history::PeriodShown::SoFar); }},
+        {"period_month_so_far",
+         [&] { history.Period(PeriodKind::Month, as_of, marfin::history::PeriodShown::SoFar); }},
     };
     for (const Query& query : queries) {
         std::vector<double> times;

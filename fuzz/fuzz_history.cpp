@@ -1,12 +1,13 @@
 // A history as anyone may have made it, fed to every output of marfin-view (the page, the
-// weekly and monthly bulletins, the CSV) and to a recording: either rows of the history's
-// own tables built from the input (names, counts, ids, stamps, months, every one of them
-// as it comes), or the bytes of a small history changed where the input says. Each output
-// is made or refused with a cause; nothing crashes, hangs or grows without bound, every
-// name on the page is text and never markup, and every line of the CSV is its five
-// fields, the text ones quoted.
+// JSON document, the weekly and monthly bulletins, the CSV) and to a recording: either rows
+// of the history's own tables built from the input (names, counts, ids, stamps, months,
+// every one of them as it comes), or the bytes of a small history changed where the input
+// says. Each output is made or refused with a cause; nothing crashes, hangs or grows
+// without bound, every name on the page is text and never markup, the JSON's strings are
+// escaped, and every line of the CSV is its five fields, the text ones quoted.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +22,10 @@
 #include "harness.h"
 #include "history/database.h"
 #include "history/history.h"
+#include "view/history_json.h"
 #include "view/history_sections.h"
 #include "view/period_files.h"
+#include "view/text_output.h"
 #include "view/web_page.h"
 
 namespace {
@@ -289,6 +292,31 @@ void CheckPage(std::string_view page) {
     }
 }
 
+// A JSON document's names are escaped text: no control byte but the line ends between
+// its members, and as many closing brackets as opening ones outside its strings.
+void CheckJson(std::string_view json) {
+    int depth = 0;
+    bool in_string = false, escaped = false;
+    for (char c : json) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\n') std::abort();
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        if (c == '"') in_string = true;
+        if (c == '{' || c == '[') ++depth;
+        if (c == '}' || c == ']') --depth;
+        if (depth < 0) std::abort();
+    }
+    if (in_string || depth != 0) std::abort();
+}
+
 // Runs one output: refused with a cause (the history's, or a bulletin's figure too wide for
 // its column) is as good an answer as made.
 template <typename Output>
@@ -315,10 +343,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Try([&] {
             marfin::view::PageHistory shown = marfin::view::ReadPageHistory(history, as_of);
             CheckPage(marfin::view::RenderWebPage("\x1b[34mMail\r\n", "Fuzz", &shown));
+            std::string json;
+            marfin::view::TextOutput out(marfin::view::AppendTo(json));
+            marfin::view::WriteHistoryJson(shown, out);
+            out.Flush();
+            CheckJson(json);
         });
         for (auto period :
              {marfin::history::PeriodKind::Week, marfin::history::PeriodKind::Month}) {
-            Try([&] { marfin::view::WritePeriodBulletins(history, period, as_of, "BULLETIN"); });
+            for (auto shown :
+                 {marfin::history::PeriodShown::LastComplete, marfin::history::PeriodShown::SoFar}) {
+                Try([&] {
+                    marfin::view::WritePeriodBulletins(history, period, as_of, shown, "BULLETIN");
+                });
+            }
         }
         std::string csv;
         history.WriteCsv([&csv](std::string_view piece) { csv += piece; });

@@ -1,6 +1,7 @@
 // Days, weeks and months counted with the C++ calendar; texts written out digit by digit.
 #include "history/calendar.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace marfin::history {
@@ -89,6 +90,18 @@ Days PeriodOf(PeriodKind kind, Date day) {
 
 Days PeriodBefore(PeriodKind kind, Date day) {
     return PeriodOf(kind, PeriodOf(kind, day).first - days{1});
+}
+
+LikeForLike PeriodSoFar(PeriodKind kind, Date day) {
+    Days whole = PeriodOf(kind, day), before = PeriodBefore(kind, day);
+    if (day == whole.last) return {whole, before, false};
+    Date same = before.first + (day - whole.first);
+    return {{whole.first, day}, {before.first, std::min(same, before.last)}, true};
+}
+
+Days LastCompletePeriod(PeriodKind kind, Date day) {
+    Days whole = PeriodOf(kind, day);
+    return day == whole.last ? whole : PeriodBefore(kind, day);
 }
 
 std::string From(const Days& range) { return DateText(range.first); }

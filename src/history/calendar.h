@@ -46,6 +46,22 @@ Days PeriodBefore(PeriodKind kind, Date day);
 // The first day of the month that holds day.
 Date MonthStart(Date day);
 
+// A period's figures and what they are set beside, like for like. A period seen on its
+// last day is complete, and set beside the whole period before it; seen on an earlier
+// day it is so far: its first days up to that day, set beside the same days of the period
+// before (Mon to Wed against last Mon to Wed; Dec 1 to 3 against Nov 1 to 3), as many of
+// them as that period has (Mar 1 to 30 against Feb 1 to 28).
+struct LikeForLike {
+    Days current;
+    Days previous;
+    bool so_far = false;
+};
+LikeForLike PeriodSoFar(PeriodKind kind, Date day);
+
+// The last period complete on day: the one that holds it when day is its last day, else
+// the one before.
+Days LastCompletePeriod(PeriodKind kind, Date day);
+
 // The days, as texts, that a range of moments covers: every stamp of the days is >= From
 // and < To (the day after the last), so that a range of "runs.stamp" is one index scan.
 std::string From(const Days& days);

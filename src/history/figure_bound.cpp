@@ -44,12 +44,15 @@ void CheckFigures(const Database& database, const DailyMail& mail) {
     for (const NetworkDays& network : mail.networks) figures.Add(network.messages);
 }
 
-void CheckFigures(const Database& database, const WeekAndMonth& compared) {
+void CheckFigures(const Database& database, const Comparison& compared) {
     Magnitudes figures(database);
-    for (const NetworkChange& network : compared.networks) {
-        figures.Add(network.week);
-        figures.Add(network.month);
-    }
+    for (const NetworkChange& network : compared.networks) figures.Add(network.change);
+    figures.Add(compared.all);
+}
+
+void CheckFigures(const Database& database, const MonthlyMail& mail) {
+    Magnitudes figures(database);
+    for (const MonthMail& month : mail.months) figures.Add(month.messages);
 }
 
 void CheckFigures(const Database& database, const PeriodReport& report) {
@@ -61,7 +64,7 @@ void CheckFigures(const Database& database, const PeriodReport& report) {
             figures.Add(conference.messages);
         }
     }
-    figures.Add(report.messages);
+    figures.Add(report.compared.all);
     figures.Add(report.daily);
 }
 

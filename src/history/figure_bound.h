@@ -16,7 +16,8 @@ constexpr std::int64_t kLargestFigures = std::int64_t{1} << 60;
 
 // Each throws the history's cause when the answer's figures pass the bound.
 void CheckFigures(const Database& database, const DailyMail& mail);
-void CheckFigures(const Database& database, const WeekAndMonth& compared);
+void CheckFigures(const Database& database, const Comparison& compared);
+void CheckFigures(const Database& database, const MonthlyMail& mail);
 void CheckFigures(const Database& database, const PeriodReport& report);
 
 }  // namespace marfin::history

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "history/calendar.h"
 #include "history/period.h"
@@ -78,14 +79,33 @@ public:
     // history holds one (marfin --check: a log recorded already).
     std::optional<std::string> StampOfLog(std::uint64_t log_size, const LogHash& log_hash) const;
 
-    // The queries, each over its window ending on as_of (the default is Span().newest).
-    DailyMail MailPerDay(Date as_of) const;
+    // The stamp of a run that read an import log whose detail lines (the bytes after its
+    // six header lines) are these, under another header: the same import written again
+    // (marfin --check). Nothing when there is none (a run of this very log is none), and
+    // for a log without detail lines, which every import without mail shares.
+    std::optional<std::string> StampOfDetails(std::uint64_t log_size, const LogHash& log_hash,
+                                              std::uint64_t detail_size,
+                                              const LogHash& detail_hash) const;
+
+    // For each network (its name as MCONF.DAT has it, code page 437), the stamp of the
+    // latest run of the history in which it had mail; nothing for one that never had.
+    std::vector<std::optional<std::string>> LatestMail(
+        const std::vector<std::string>& networks) const;
+
+    // The queries, each over its window of days ending on as_of (the default is
+    // Span().newest).
+    DailyMail MailPerDay(Date as_of, int days = kWindowDays) const;
+    Comparison Compare(const LikeForLike& spans) const;
     WeekAndMonth CompareWeekAndMonth(Date as_of) const;
-    std::vector<SilentFeed> SilentFeeds(Date as_of) const;
-    UnlistedMail Unlisted(Date as_of) const;
-    BusiestConferences Busiest(Date as_of, int count = 10) const;
-    DormantConferences Dormant(Date as_of) const;
-    PeriodReport Period(PeriodKind kind, Date as_of) const;
+    std::vector<SilentFeed> SilentFeeds(Date as_of, int days = kWindowDays) const;
+    UnlistedMail Unlisted(Date as_of, int days = kWindowDays) const;
+    BusiestConferences Busiest(Date as_of, int count = 10, int days = kWindowDays) const;
+    std::vector<NewConference> NewConferences(Date as_of, int days = kWindowDays) const;
+    std::vector<BusyDay> BusiestDays(Date as_of, int count = 10, int days = kWindowDays) const;
+    MonthlyMail Months(Date as_of, int count = 12) const;
+    DormantConferences Dormant(Date as_of, int days = kDormantDays) const;
+    PeriodReport Period(PeriodKind kind, Date as_of,
+                        PeriodShown shown = PeriodShown::LastComplete) const;
 
     // date,network,conference,name,messages: one line per conference per day (its runs of
     // the day summed), and per month for months folded ("2025-01" in the date column);

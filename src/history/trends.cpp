@@ -1,12 +1,14 @@
-// The web page's queries: each reads only the runs of its window (a range of the stamp
-// index and the rows keyed by those runs), so its time and memory stay flat however long
-// the history grows. Sums are SQL's (sum() stops at an overflow); names that order a list
-// are compared as the BBS's code page 437 bytes, as before they were stored as UTF-8.
+// The web page's queries of days, feeds and conferences: each reads only the runs of its
+// window (a range of the stamp index and the rows keyed by those runs), so its time and
+// memory stay flat however long the history grows. Sums are SQL's (sum() stops at an
+// overflow); names that order a list are compared as the BBS's code page 437 bytes, as
+// before they were stored as UTF-8.
 #include "history/trends.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "common/cp437.h"
 #include "history/database.h"
@@ -22,28 +24,19 @@ using std::chrono::days;
 
 constexpr char kRead[] = "cannot read history";
 
-Days LastDays(Date as_of, int count) { return {as_of - days{count - 1}, as_of}; }
-
-// Orders UTF-8 names as their code page 437 bytes.
-struct NameOrder {
-    bool operator()(const std::string& a, const std::string& b) const { return Cp437Less(a, b); }
-};
-
 }  // namespace
 
-std::optional<double> Change::Percent() const {
-    if (previous == 0) return std::nullopt;
-    return 100.0 * (static_cast<double>(current) - static_cast<double>(previous)) /
-           static_cast<double>(previous);
-}
+Days WindowOf(Date as_of, int count) { return {as_of - days{count - 1}, as_of}; }
 
-DailyMail History::MailPerDay(Date as_of) const {
+DailyMail History::MailPerDay(Date as_of, int count) const {
     Database& database = *database_;
     database.SetAction(kRead);
     ReadTransaction transaction(database);
     DailyMail mail;
-    mail.days = LastDays(as_of, 30);
-    mail.runs.assign(30, 0);
+    mail.days = WindowOf(as_of, count);
+    const auto length = static_cast<std::size_t>(mail.days.Count());
+    mail.runs.assign(length, 0);
+    mail.first_run = FirstRunDate(database);
     Statement runs(database,
                    "SELECT substr(stamp, 1, 10), count(*) FROM runs "
                    "WHERE stamp >= ?1 AND stamp < ?2 GROUP BY 1");
@@ -60,56 +53,20 @@ DailyMail History::MailPerDay(Date as_of) const {
     BindSpan(per_day, mail.days);
     while (per_day.Step()) {
         std::vector<std::int64_t>& messages = series[per_day.Int(1)];
-        messages.resize(30);
+        messages.resize(length);
         if (auto day = DayIndex(per_day.TextView(0), mail.days)) messages[*day] = per_day.Int(2);
     }
     auto names = NetworkNames(database);
-    for (std::int64_t id : NetworksShown(database, mail.days)) {
-        mail.networks.push_back({names[id], series[id]});
+    for (std::int64_t id : NetworksIn(database, mail.days)) {
+        std::vector<std::int64_t>& messages = series[id];
+        messages.resize(length);
+        mail.networks.push_back({names[id], std::move(messages)});
     }
     CheckFigures(database, mail);
     return mail;
 }
 
-WeekAndMonth History::CompareWeekAndMonth(Date as_of) const {
-    Database& database = *database_;
-    database.SetAction(kRead);
-    ReadTransaction transaction(database);
-    WeekAndMonth compared;
-    compared.this_week = {PeriodOf(PeriodKind::Week, as_of).first, as_of};
-    compared.last_week = PeriodBefore(PeriodKind::Week, as_of);
-    compared.this_month = {MonthStart(as_of), as_of};
-    compared.last_month = PeriodBefore(PeriodKind::Month, as_of);
-    Days span{std::min(compared.last_week.first, compared.last_month.first), as_of};
-    Statement sums(database,
-                   "SELECT network_id, "
-                   "sum(iif(day >= ?3 AND day < ?4, messages, 0)), "
-                   "sum(iif(day >= ?5 AND day < ?6, messages, 0)), "
-                   "sum(iif(day >= ?7 AND day < ?8, messages, 0)), "
-                   "sum(iif(day >= ?9 AND day < ?10, messages, 0)) "
-                   "FROM (SELECT substr(r.stamp, 1, 10) AS day, t.network_id, t.messages "
-                   "      FROM runs r JOIN run_networks t USING (run_id) "
-                   "      WHERE r.stamp >= ?1 AND r.stamp < ?2) GROUP BY network_id");
-    BindSpan(sums, span);
-    BindSpan(sums, compared.this_week, 3);
-    BindSpan(sums, compared.last_week, 5);
-    BindSpan(sums, compared.this_month, 7);
-    BindSpan(sums, compared.last_month, 9);
-    std::map<std::int64_t, NetworkChange> changes;
-    while (sums.Step()) {
-        changes[sums.Int(0)] = {"", {sums.Int(1), sums.Int(2)}, {sums.Int(3), sums.Int(4)}};
-    }
-    auto names = NetworkNames(database);
-    for (std::int64_t id : NetworksShown(database, span)) {
-        NetworkChange change = changes[id];
-        change.network = names[id];
-        compared.networks.push_back(std::move(change));
-    }
-    CheckFigures(database, compared);
-    return compared;
-}
-
-std::vector<SilentFeed> History::SilentFeeds(Date as_of) const {
+std::vector<SilentFeed> History::SilentFeeds(Date as_of, int count) const {
     Database& database = *database_;
     database.SetAction(kRead);
     ReadTransaction transaction(database);
@@ -117,7 +74,7 @@ std::vector<SilentFeed> History::SilentFeeds(Date as_of) const {
         Date day;
         std::int64_t messages;
     };
-    Days window = LastDays(as_of, 30);
+    Days window = WindowOf(as_of, count);
     std::map<std::int64_t, std::vector<Seen>> runs_of;
     Statement lines(database,
                     "SELECT substr(r.stamp, 1, 10), t.network_id, t.messages "
@@ -131,7 +88,7 @@ std::vector<SilentFeed> History::SilentFeeds(Date as_of) const {
     }
     auto names = NetworkNames(database);
     std::vector<SilentFeed> silent;
-    for (std::int64_t id : NetworksShown(database, window)) {
+    for (std::int64_t id : NetworksIn(database, window)) {
         const std::vector<Seen>& seen = runs_of[id];
         auto last_mail =
             std::find_if(seen.rbegin(), seen.rend(), [](const Seen& s) { return s.messages > 0; });
@@ -145,79 +102,12 @@ std::vector<SilentFeed> History::SilentFeeds(Date as_of) const {
     return silent;
 }
 
-UnlistedMail History::Unlisted(Date as_of) const {
-    Database& database = *database_;
-    database.SetAction(kRead);
-    ReadTransaction transaction(database);
-    UnlistedMail mail;
-    mail.days = LastDays(as_of, 30);
-    const std::string in_window =
-        " JOIN runs r USING (run_id) WHERE r.stamp >= ?1 AND r.stamp < ?2 ";
-    auto most_first = [](const auto& a, const auto& b) {
-        if (a.messages != b.messages) return a.messages > b.messages;
-        return false;
-    };
-
-    Statement names(database, "SELECT u.name, sum(u.messages), count(*) FROM run_unknown_names u" +
-                                  in_window + "GROUP BY u.name");
-    BindSpan(names, mail.days);
-    std::map<std::string, UnknownNameMail, NameOrder> unknown;
-    while (names.Step()) {
-        unknown[names.Text(0)] = {names.Text(0), names.Int(1), static_cast<int>(names.Int(2))};
-    }
-    for (auto& entry : unknown) mail.unknown_names.push_back(std::move(entry.second));
-    std::stable_sort(mail.unknown_names.begin(), mail.unknown_names.end(), most_first);
-
-    Statement tallies(database,
-                      "SELECT t.file, sum(t.messages), count(*) FROM run_unshown_tallies t" +
-                          in_window + "GROUP BY t.file");
-    BindSpan(tallies, mail.days);
-    std::map<std::string, UnshownTallyMail, NameOrder> files;
-    while (tallies.Step()) {
-        files[tallies.Text(0)] = {
-            tallies.Text(0), {}, tallies.Int(1), static_cast<int>(tallies.Int(2))};
-    }
-    Statement fields(database,
-                     "SELECT DISTINCT f.file, f.field FROM run_unshown_fields f" + in_window);
-    BindSpan(fields, mail.days);
-    std::map<std::string, std::set<std::string, NameOrder>, NameOrder> fields_of;
-    while (fields.Step()) fields_of[fields.Text(0)].insert(fields.Text(1));
-    for (auto& [file, tally] : files) {
-        const auto& texts = fields_of[file];
-        tally.fields.assign(texts.begin(), texts.end());
-        mail.unshown_tallies.push_back(std::move(tally));
-    }
-    std::stable_sort(mail.unshown_tallies.begin(), mail.unshown_tallies.end(), most_first);
-
-    Statement shared(database, "SELECT s.name, s.network, sum(s.messages) FROM run_shared_names s" +
-                                   in_window + "GROUP BY s.name, s.network");
-    BindSpan(shared, mail.days);
-    std::map<std::string, std::map<std::string, std::int64_t, NameOrder>, NameOrder> by_name;
-    while (shared.Step()) by_name[shared.Text(0)][shared.Text(1)] = shared.Int(2);
-    Statement shared_runs(
-        database, "SELECT s.name, count(DISTINCT s.run_id) FROM run_shared_names s" + in_window +
-                      "GROUP BY s.name");
-    BindSpan(shared_runs, mail.days);
-    std::map<std::string, int> runs_of;
-    while (shared_runs.Step()) runs_of[shared_runs.Text(0)] = static_cast<int>(shared_runs.Int(1));
-    for (const auto& [name, networks] : by_name) {
-        SharedNameMail entry{name, {}, 0, runs_of[name]};
-        for (const auto& [network, messages] : networks) {
-            entry.networks.push_back({network, messages});
-            entry.messages = AddMessages(entry.messages, messages, database, "a shared name");
-        }
-        mail.shared_names.push_back(std::move(entry));
-    }
-    std::stable_sort(mail.shared_names.begin(), mail.shared_names.end(), most_first);
-    return mail;
-}
-
-BusiestConferences History::Busiest(Date as_of, int count) const {
+BusiestConferences History::Busiest(Date as_of, int count, int window) const {
     Database& database = *database_;
     database.SetAction(kRead);
     ReadTransaction transaction(database);
     BusiestConferences busiest;
-    busiest.days = LastDays(as_of, 30);
+    busiest.days = WindowOf(as_of, window);
     ConferenceSums sums = SumConferences(database, busiest.days);
     busiest.partial = sums.partial;
     // Only the conferences with at least the count-th most messages can be among the
@@ -245,17 +135,21 @@ BusiestConferences History::Busiest(Date as_of, int count) const {
                   return Cp437Less(a.name, b.name);
               });
     if (busiest.conferences.size() > keep) busiest.conferences.resize(keep);
+    std::unordered_set<std::int64_t> new_numbers;
+    for (const NewConference& c : NewConferencesIn(database, busiest.days))
+        new_numbers.insert(c.conference.number);
+    for (ConferenceTotal& c : busiest.conferences)
+        c.first_mail_in_window = new_numbers.count(c.number) > 0;
     return busiest;
 }
 
-DormantConferences History::Dormant(Date as_of) const {
+DormantConferences History::Dormant(Date as_of, int count) const {
     Database& database = *database_;
     database.SetAction(kRead);
     ReadTransaction transaction(database);
     DormantConferences dormant;
-    dormant.days = LastDays(as_of, 90);
-    Statement oldest(database, "SELECT min(stamp) FROM runs");
-    std::optional<Date> first_run = oldest.Step() ? StampDate(oldest.Text(0)) : std::nullopt;
+    dormant.days = WindowOf(as_of, count);
+    std::optional<Date> first_run = FirstRunDate(database);
     dormant.covered = first_run && *first_run < dormant.days.first;
     if (!dormant.covered) return dormant;
 

@@ -20,28 +20,20 @@ std::optional<std::size_t> DayIndex(std::string_view day, const Days& days) {
     return static_cast<std::size_t>((*date - days.first).count());
 }
 
-std::vector<std::int64_t> NetworksShown(Database& database, const Days& days) {
-    // Each network's latest line (the runs oldest first: the last one seen wins).
-    struct Latest {
-        std::string stamp;
-        std::int64_t position;
-    };
-    std::unordered_map<std::int64_t, Latest> latest;
-    Statement lines(database,
-                    "SELECT t.network_id, r.stamp, t.position FROM runs r "
-                    "JOIN run_networks t USING (run_id) "
-                    "WHERE r.stamp >= ?1 AND r.stamp < ?2 ORDER BY r.stamp, r.run_id");
-    BindSpan(lines, days);
-    while (lines.Step()) latest[lines.Int(0)] = {lines.Text(1), lines.Int(2)};
-    std::vector<std::pair<std::int64_t, Latest>> all(latest.begin(), latest.end());
-    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
-        if (a.second.stamp != b.second.stamp) return a.second.stamp > b.second.stamp;
-        if (a.second.position != b.second.position) return a.second.position < b.second.position;
-        return a.first < b.first;
-    });
+std::vector<std::int64_t> NetworksIn(Database& database, const Days& days) {
+    Statement select(database,
+                     "SELECT DISTINCT t.network_id FROM runs r JOIN run_networks t USING (run_id) "
+                     "WHERE r.stamp >= ?1 AND r.stamp < ?2 ORDER BY 1");
+    BindSpan(select, days);
     std::vector<std::int64_t> ids;
-    for (const auto& entry : all) ids.push_back(entry.first);
+    while (select.Step()) ids.push_back(select.Int(0));
     return ids;
+}
+
+std::optional<Date> FirstRunDate(Database& database) {
+    Statement oldest(database, "SELECT min(stamp) FROM runs");
+    if (!oldest.Step() || oldest.IsNull(0)) return std::nullopt;
+    return StampDate(oldest.TextView(0));
 }
 
 std::unordered_map<std::int64_t, std::string> NetworkNames(Database& database) {

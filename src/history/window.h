@@ -10,6 +10,7 @@
 
 #include "history/calendar.h"
 #include "history/database.h"
+#include "history/trends.h"
 
 namespace marfin::history {
 
@@ -21,10 +22,12 @@ void BindSpan(Statement& statement, const Days& days, int first = 1);
 // nothing for a stamp written by hand in another shape.
 std::optional<std::size_t> DayIndex(std::string_view day, const Days& days);
 
-// The networks of the runs dated in days, in the order they are shown: those of the latest
-// run first, in its totals box's order, then the others by their own latest run, newest
-// first.
-std::vector<std::int64_t> NetworksShown(Database& database, const Days& days);
+// The networks with a line in a run dated in days, in the network table's order (the
+// order the history first met them): each keeps its place whatever the window's figures.
+std::vector<std::int64_t> NetworksIn(Database& database, const Days& days);
+
+// The day of the history's first run; nothing while it holds none.
+std::optional<Date> FirstRunDate(Database& database);
 
 // Network names by id: the whole networks table (a name per network ever met).
 std::unordered_map<std::int64_t, std::string> NetworkNames(Database& database);
@@ -61,5 +64,13 @@ struct ConferenceName {
 std::vector<std::optional<ConferenceName>> ConferenceNames(Database& database,
                                                            const std::vector<ConferenceSum>& sums);
 std::optional<ConferenceName> ConferenceNameOf(Database& database, std::int64_t id);
+
+// The conference numbers whose first mail lies in days, after the history's first day.
+std::vector<NewConference> NewConferencesIn(Database& database, const Days& days);
+
+// Each network's messages in spans.current and spans.previous (see History::Compare),
+// with the networks' ids in the same order where ids is given.
+Comparison CompareSpans(Database& database, const LikeForLike& spans,
+                        std::vector<std::int64_t>* ids = nullptr);
 
 }  // namespace marfin::history

@@ -37,6 +37,7 @@ static_assert(kNameLead + kDayLabel + kAfterLabel + kBar + kDayMessages.width +
               col::kBoxInner);
 constexpr char kShades[] = {'\xB0', '\xB1', '\xB2', '\xDB'};  // a quarter of a cell to all of it
 constexpr std::string_view kNoRun = "no run";
+constexpr std::string_view kBeforeHistory = "before the history";
 
 void CheckWidth(std::int64_t value, std::size_t width, const std::string& what) {
     CheckFigureWidth(value, width, what, "the bulletin");
@@ -53,7 +54,7 @@ void CheckText(std::string_view value, std::size_t width, const std::string& wha
 void CheckFigures(const PeriodBulletin& b) {
     auto check_totals = [](const BulletinNetwork& n, const std::string& of) {
         CheckWidth(n.current, kCurrent.width, "the messages" + of);
-        CheckWidth(n.previous, kPrevious.width, "the messages before" + of);
+        if (!n.previous_untold) CheckWidth(n.previous, kPrevious.width, "the messages before" + of);
         CheckText(n.difference, kDifference.width, "the change" + of);
         CheckText(n.percent, kPercent.width, "the change in percent" + of);
     };
@@ -64,6 +65,8 @@ void CheckFigures(const PeriodBulletin& b) {
         }
     }
     check_totals(b.all, " of all networks");
+    CheckText(b.current_heading, kCurrent.width, "the heading");
+    CheckText(b.previous_heading, kPrevious.width, "the heading");
     for (const BulletinDay& day : b.days) {
         CheckWidth(day.messages, kDayMessages.width, "the messages of " + day.label + ",");
     }
@@ -104,12 +107,12 @@ void NetworkBoxes(DisplayText& text, const PeriodBulletin& b) {
     }
 }
 
-std::string TotalsHeading(bool monthly) {
+std::string TotalsHeading(const PeriodBulletin& b) {
     std::string heading = Fit(" Network", kNameLead + kName);
-    for (auto [title, column] : {std::pair{monthly ? "This Month" : "This Week", kCurrent},
-                                 std::pair{monthly ? "Last Month" : "Last Week", kPrevious},
-                                 std::pair{"Change", kDifference}}) {
-        heading += Fit("", column.width - std::string_view(title).size()) + title +
+    for (auto [title, column] : {std::pair{std::string_view(b.current_heading), kCurrent},
+                                 std::pair{std::string_view(b.previous_heading), kPrevious},
+                                 std::pair{std::string_view("Change"), kDifference}}) {
+        heading += Fit("", column.width - title.size()) + std::string(title) +
                    Fit("", column.blanks_after);
     }
     return Fit(heading, col::kBoxInner);
@@ -118,6 +121,7 @@ std::string TotalsHeading(bool monthly) {
 // The change's colour, as the web page shows it: a rise green, a drop red, no change in
 // the plain colour of the names.
 Colour ChangeColour(const BulletinNetwork& n) {
+    if (n.previous_untold) return Colour::White;
     if (n.current > n.previous) return Colour::Green;
     if (n.current < n.previous) return Colour::Red;
     return Colour::White;
@@ -127,7 +131,11 @@ void TotalsRow(DisplayText& text, const Box& box, const BulletinNetwork& n, std:
     box.Open(text);
     text.Blanks(kNameLead) << Colour::White << Fit(name, kName);
     Figure(text, n.current, kCurrent, Colour::Cyan);
-    Figure(text, n.previous, kPrevious, Colour::White);
+    if (n.previous_untold) {
+        RightAligned(text, kNoFigure, kPrevious, Colour::White);
+    } else {
+        Figure(text, n.previous, kPrevious, Colour::White);
+    }
     RightAligned(text, n.difference, kDifference, ChangeColour(n));
     RightAligned(text, n.percent, kPercent, ChangeColour(n));
     box.Close(text);
@@ -137,11 +145,18 @@ void TotalsBox(DisplayText& text, const PeriodBulletin& b) {
     Box box;
     BlankLine(text, col::kSpacerWidth);
     box.LabelledTop(text, col::kTotalsLabel, Colour::Green);
-    box.TextLine(text, TotalsHeading(b.monthly), kHeading);
+    box.TextLine(text, TotalsHeading(b), kHeading);
     box.Line(text, Edge::Rule, kFrame);
     for (const BulletinNetwork& network : b.networks) TotalsRow(text, box, network, network.name);
     box.Line(text, Edge::Rule);
     TotalsRow(text, box, b.all, kAllNetworks);
+    if (!b.history_begins_text.empty()) {
+        box.TextLine(
+            text,
+            Fit(" " + b.previous_heading + ": the history begins on " + b.history_begins_text,
+                col::kBoxInner),
+            Colour::DarkGrey);
+    }
     box.Line(text, Edge::Bottom);
 }
 
@@ -154,7 +169,8 @@ void DaysBox(DisplayText& text, const PeriodBulletin& b) {
     for (const BulletinDay& day : b.days) {
         using Kind = BulletinDay::Kind;
         box.Open(text);
-        text.Blanks(kNameLead) << (day.kind == Kind::Later ? Colour::DarkGrey : Colour::White)
+        bool shaded = day.kind == Kind::Later || day.kind == Kind::BeforeHistory;
+        text.Blanks(kNameLead) << (shaded ? Colour::DarkGrey : Colour::White)
                                << Fit(day.label, kDayLabel);
         text.Blanks(kAfterLabel);
         if (day.kind == Kind::Ran) {
@@ -163,7 +179,9 @@ void DaysBox(DisplayText& text, const PeriodBulletin& b) {
             text.Blanks(kBar - bar.size());
             Figure(text, day.messages, kDayMessages, Colour::Cyan);
         } else {
-            std::string_view shown = day.kind == Kind::NoRun ? kNoRun : "";
+            std::string_view shown = day.kind == Kind::NoRun           ? kNoRun
+                                     : day.kind == Kind::BeforeHistory ? kBeforeHistory
+                                                                       : "";
             text << Colour::DarkGrey << shown;
             text.Blanks(kBar - shown.size() + kDayMessages.width + kDayMessages.blanks_after);
         }

@@ -21,17 +21,24 @@ struct BulletinConference {
 };
 
 // A network's line of the totals box, and its box when it has conferences with mail.
+// previous_untold: the history began inside the span before, whose figure shows as
+// kNoFigure.
 struct BulletinNetwork {
     std::string name;
     std::vector<BulletinConference> conferences;  // in the order shown, down the left cells first
     std::int64_t current = 0, previous = 0;
     std::string difference, percent;  // the change: "+16", "+13%"
+    bool previous_untold = false;
 };
 
-// A day of the period: one that has not come yet as of the bulletin's date, one without a
-// run, or one with its messages.
+// Code page 437 has no em dash: a figure there is none to set beside is its horizontal
+// line, the box drawing's byte 0xC4.
+constexpr std::string_view kNoFigure = "\xC4";
+
+// A day of the period: one that has not come yet as of the bulletin's date, one before
+// the history's first run, one without a run, or one with its messages.
 struct BulletinDay {
-    enum class Kind { Later, NoRun, Ran };
+    enum class Kind { Later, BeforeHistory, NoRun, Ran };
     std::string label;  // "Mon Dec 21"
     Kind kind = Kind::Later;
     std::int64_t messages = 0;
@@ -39,8 +46,13 @@ struct BulletinDay {
 
 struct PeriodBulletin {
     bool monthly = false;
-    std::string period_text;            // "Mon Dec 21,2026 to Sun Dec 27,2026"
-    std::string as_of_text;             // "Wed Dec 23,2026" while the period goes on, else empty
+    std::string period_text;  // "Mon Dec 21,2026 to Sun Dec 27,2026"
+    std::string as_of_text;   // "Wed Dec 23,2026" while the period goes on, else empty
+    // The totals box's headings of the period's figures and of those set beside them:
+    // "This Week" and "Last Week", or the days so far, "Mon-Wed" and "Last Mon-Wed".
+    std::string current_heading = "This Week", previous_heading = "Last Week";
+    // "Thu Dec 17,2026" when the history began inside the span before, else empty.
+    std::string history_begins_text;
     bool conferences_left_out = false;  // the history keeps only month sums for these days
     std::vector<BulletinNetwork> networks;
     BulletinNetwork all;  // the totals of all networks (its name is not shown)

@@ -360,6 +360,22 @@ void SeenByTheHistory(Findings& found, const history::History& history, const Lo
                "line 3 of the run parameters names the log of the last import");
 }
 
+// An import log whose detail lines are a recorded import's under another header (the
+// same import written again, with a new date): a run would record it as a new import.
+void WrittenAgain(Findings& found, const history::History& history, const LogDigest& log,
+                  const std::string& path) {
+    std::optional<std::string> stamp =
+        history.StampOfDetails(log.Size(), log.Hash(), log.DetailSize(), log.DetailHash());
+    if (!stamp) return;
+    found.Warn("the import log '" + Printable(path) + "' has the detail lines of the import " +
+                   "that the history '" + Printable(history.Path()) + "' recorded in the run of " +
+                   *stamp +
+                   ", under another header: a run records it as a new import, and counts its "
+                   "mail again",
+               "nothing, if the board really got the same mail again; otherwise check that the "
+               "import wrote a new log, and that line 3 of the run parameters names it");
+}
+
 void Findings::BbsFilesRead(const RunParameters& params, const std::string& system_name,
                             const bbs::ConferenceConfiguration& config,
                             const tally::TallyNames& names) {
@@ -394,7 +410,9 @@ void Findings::HistoryLookedAt(const std::string& path, const history::CheckedHi
                                const LogDigest& log, const RunParameters& params) {
     HistoryHolds(*this, path, history);
     if (history.history) {
-        SeenByTheHistory(*this, *history.history, log, platform::ResolveDosName(params.import_log));
+        std::string log_path = platform::ResolveDosName(params.import_log);
+        SeenByTheHistory(*this, *history.history, log, log_path);
+        WrittenAgain(*this, *history.history, log, log_path);
     }
 }
 

@@ -1,8 +1,11 @@
 // The metrics file's text and its replacement.
 #include "run/metrics.h"
 
+#include <ctime>
+
 #include "common/cp437.h"
 #include "common/version.h"
+#include "history/calendar.h"
 #include "platform/file.h"
 #include "platform/replace_file.h"
 
@@ -35,6 +38,7 @@ std::string Label(std::string_view label, std::string_view cp437) {
 constexpr std::string_view kLastSuccess = "marfin_last_success_timestamp_seconds";
 constexpr std::string_view kLastNewImport = "marfin_last_new_import_timestamp_seconds";
 constexpr std::string_view kRepeats = "marfin_import_repeats";
+constexpr std::string_view kLastMail = "marfin_network_last_mail_timestamp_seconds";
 // The import log of the last complete run, in a comment line, which node_exporter and
 // Prometheus pass over: "# marfin import log: 8123 bytes, XXH3-128 " and 32 hex digits.
 constexpr std::string_view kLogComment = "# marfin import log: ";
@@ -110,7 +114,50 @@ platform::ReplacementRules MetricsRules() {
     return rules;
 }
 
+// A stamp of the history, "2026-12-23 14:05" in local time, in seconds since 1970.
+std::optional<std::int64_t> StampSeconds(const std::string& stamp) {
+    std::optional<history::Date> day = history::StampDate(stamp);
+    if (!day) return std::nullopt;
+    std::chrono::year_month_day ymd{*day};
+    std::tm local{};
+    local.tm_year = static_cast<int>(ymd.year()) - 1900;
+    local.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
+    local.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    local.tm_hour = std::stoi(stamp.substr(11, 2));
+    local.tm_min = std::stoi(stamp.substr(14, 2));
+    local.tm_isdst = -1;  // as the clock was then
+    std::time_t seconds = std::mktime(&local);
+    if (seconds == -1) return std::nullopt;
+    return static_cast<std::int64_t>(seconds);
+}
+
+// Each network's latest mail: this run's moment where this run, recorded as a new import,
+// gave it messages; else the history's latest run with mail before it.
+void LatestMail(std::string& text, const RunOutcome& outcome) {
+    if (!outcome.latest_mail) return;
+    const RunOutcome::LatestMail& latest = *outcome.latest_mail;
+    bool this_run_counts = outcome.recorded && !outcome.repeat;
+    Metric(text, kLastMail,
+           "When the network last had mail: the moment of the newest run of the history whose "
+           "totals box gave it messages, in seconds since 1970 (to the minute); none for a "
+           "network that never had.");
+    for (std::size_t i = 0; i < outcome.networks.size() && i < latest.before.size(); ++i) {
+        const history::NetworkTotals& network = outcome.networks[i];
+        std::optional<std::string> stamp = latest.before[i];
+        if (this_run_counts && network.messages > 0) stamp = latest.this_run;
+        std::optional<std::int64_t> seconds = stamp ? StampSeconds(*stamp) : std::nullopt;
+        if (seconds) Sample(text, kLastMail, Label("network", network.name), *seconds);
+    }
+}
+
 }  // namespace
+
+RunOutcome::LatestMail LatestMailBefore(const history::History& history,
+                                        const history::RunRecord& run, const RunOutcome& outcome) {
+    std::vector<std::string> names;
+    for (const history::NetworkTotals& network : outcome.networks) names.push_back(network.name);
+    return {run.stamp, history.LatestMail(names)};
+}
 
 std::string LabelValue(std::string_view cp437) {
     std::string value;
@@ -181,6 +228,7 @@ std::string MetricsText(const RunOutcome& outcome, int section, std::int64_t end
             Sample(text, "marfin_conferences_receiving_mail", Label("network", network.name),
                    network.receiving);
         }
+        LatestMail(text, outcome);
     }
     if (outcome.unlisted) {
         Metric(text, "marfin_messages_not_shown",

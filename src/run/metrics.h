@@ -1,7 +1,8 @@
 // The Prometheus text file of --metrics, for node_exporter's textfile collector: the last
 // run's time and section, the last success's and the last new import's time, and per
-// network the messages and the conferences receiving mail the reports show, with the
-// messages no box shows by cause. What one run hands the next is read back from the file.
+// network the messages and the conferences receiving mail the reports show (with
+// --history, its latest mail too), with the messages no box shows by cause. What one run
+// hands the next is read back from the file.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "history/history.h"
 #include "run/outcome.h"
 
 namespace marfin::run {
@@ -31,6 +33,11 @@ struct MetricsMemory {
 // complete run's; a run that stopped changes nothing of it.
 MetricsMemory NextMemory(const MetricsMemory& earlier, const RunOutcome& outcome, int section,
                          std::int64_t end_time);
+
+// What the history says, before the run is recorded, of each network's latest mail
+// (marfin_network_last_mail_timestamp_seconds).
+RunOutcome::LatestMail LatestMailBefore(const history::History& history,
+                                        const history::RunRecord& run, const RunOutcome& outcome);
 
 // The file's text for a run that ended at end_time (seconds since 1970) in section
 // (0: complete), with the memory it leaves.

@@ -39,6 +39,13 @@ struct RunOutcome {
     std::optional<std::string> not_recorded;
     // What failed once the history had recorded the run (a cause line), if anything.
     std::string after_recording;
+    // With --history and --metrics, read before the run is recorded: this run's stamp, and
+    // per network (of networks) the stamp of its latest run with mail in the history.
+    struct LatestMail {
+        std::string this_run;
+        std::vector<std::optional<std::string>> before;
+    };
+    std::optional<LatestMail> latest_mail;
 };
 
 // The messages that boxes show more than once: a line for a conference name that several

@@ -174,6 +174,7 @@ private:
             return;
         }
         try {
+            if (options_.metrics) outcome_.latest_mail = LatestMailBefore(*history_, record, outcome_);
             outcome_.repeat = history_->Record(record) == history::Recorded::Repeat;
             outcome_.recorded = true;
             outcome_.after_recording = history_->AfterRecording();

@@ -2,14 +2,15 @@
 // the text of its glyphs and escaped, so that no name can become markup.
 #include "view/history_sections.h"
 
-#include <functional>
-#include <initializer_list>
 #include <string_view>
 
 #include "common/number.h"
+#include "report/date_stamp.h"
 #include "view/history_text.h"
 #include "view/html_text.h"
 #include "view/mail_chart.h"
+#include "view/section_markup.h"
+#include "view/unlisted_section.h"
 
 namespace marfin::view {
 
@@ -17,60 +18,17 @@ namespace {
 
 using history::Days;
 
-// "Nov 24 to Dec 23, 2026".
-std::string SpanText(const Days& days) { return ProseSpan(days.first, days.last); }
+constexpr std::string_view kDash = "\xE2\x80\x94";  // U+2014: no figure to set beside
+constexpr std::string_view kTo = "\xE2\x80\x93";    // U+2013: from one day to another
 
-void Name(TextOutput& out, std::string_view name) {
-    out << "<strong>";
-    AppendHistoryText(out, name);
-    out << "</strong>";
-}
-
-// A column of a table: its heading, and whether it holds text (left-aligned) or figures.
-struct Column {
-    std::string_view heading;
-    bool text = false;
-};
-
-// A table in a frame of its own that scrolls where the screen is too narrow, its head row
-// from the columns (the first over the row headings).
-void OpenTable(TextOutput& out, std::initializer_list<Column> columns,
-               std::string_view caption = {}) {
-    out << "<div class=\"wide\"><table>\n";
-    if (!caption.empty()) out << "<caption>" << caption << "</caption>\n";
-    out << "<thead><tr>";
-    for (const Column& column : columns) {
-        out << "<th scope=\"col\"" << (column.text ? " class=\"t\"" : "") << ">" << column.heading
-            << "</th>";
-    }
-    out << "</tr></thead>\n<tbody>\n";
-}
-
-void CloseTable(TextOutput& out) { out << "</tbody>\n</table></div>\n"; }
-
-void Cell(TextOutput& out, std::string_view text) { out << "<td>" << text << "</td>"; }
-
-// A number and its noun: "1 run", "4 runs".
-std::string Counted(std::int64_t count, std::string_view noun) {
-    return DecimalText(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
-
-// The row heading of a name from the history.
-void NameHeading(TextOutput& out, std::string_view name) {
-    out << "<tr><th scope=\"row\">";
-    AppendHistoryText(out, name);
-    out << "</th>";
-}
-
-void Fix(TextOutput& out, std::string_view fix) {
-    out << "<p class=\"fix\">Fix: " << fix << "</p>\n";
-}
+std::string DaysText(const Days& days) { return Counted(days.Count(), "day"); }
 
 void SilentFeeds(const PageHistory& h, TextOutput& out) {
     if (h.silent_feeds.empty()) return;
     out << "<section id=\"silent-feeds\" class=\"warn\">\n<h2>Silent feeds</h2>\n"
-           "<p>These networks had mail in the 30 days up to "
-        << ProseDate(h.as_of) << ", but none in their latest runs:</p>\n<ul>\n";
+           "<p>These networks had mail in the "
+        << DaysText(h.daily.days) << " up to " << ProseDate(h.as_of)
+        << ", but none in their latest runs:</p>\n<ul>\n";
     for (const history::SilentFeed& feed : h.silent_feeds) {
         out << "<li>";
         Name(out, feed.network);
@@ -86,8 +44,8 @@ void SilentFeeds(const PageHistory& h, TextOutput& out) {
 }
 
 void ChangeCell(TextOutput& out, const history::Change& change) {
-    ChangeText text = TextOf(change);
-    std::int64_t difference = change.Difference();
+    ChangeText text = TextOf(change, kDash);
+    std::int64_t difference = change.previous_partial ? 0 : change.Difference();
     out << "<td"
         << (difference > 0   ? " class=\"f10\""
             : difference < 0 ? " class=\"f12\""
@@ -97,37 +55,47 @@ void ChangeCell(TextOutput& out, const history::Change& change) {
     out << "</td>";
 }
 
+void ChangeCells(TextOutput& out, const history::Change& change) {
+    Cell(out, DecimalText(change.current));
+    Cell(out, change.previous_partial ? std::string(kDash) : DecimalText(change.previous));
+    ChangeCell(out, change);
+}
+
+// "This week so far, Dec 21 to Dec 23, 2026, against the same days of last week, Dec 14
+// to Dec 16, 2026".
+std::string CaptionOf(const history::Comparison& compared, bool week) {
+    std::string noun = week ? "week" : "month";
+    std::string caption = "This " + noun + (compared.so_far ? " so far, " : ", ") +
+                          SpanText(compared.current) + ", against " +
+                          (compared.so_far ? "the same days of last " : "last ") + noun + ", " +
+                          SpanText(compared.previous);
+    if (compared.history_begins) {
+        caption += ": the history begins on " + ProseDate(*compared.history_begins) +
+                   ", so no change is told";
+    }
+    return caption;
+}
+
 // One network per row: the figure now, before, and the change; all networks at the foot.
-void ComparisonTable(const history::WeekAndMonth& compared, bool week, TextOutput& out) {
-    std::string_view now = week ? "This week" : "This month";
-    std::string_view before = week ? "Last week" : "Last month";
-    std::string caption = std::string(now) + ", " +
-                          SpanText(week ? compared.this_week : compared.this_month) + ", against " +
-                          (week ? "last week, " : "last month, ") +
-                          SpanText(week ? compared.last_week : compared.last_month);
-    OpenTable(out, {{"Network", true}, {now}, {before}, {"Change"}}, caption);
-    history::Change all;
+void ComparisonTable(const history::Comparison& compared, history::PeriodKind kind,
+                     TextOutput& out) {
+    SpanHeadings headings = HeadingsOf(compared, kind, kTo, false);
+    OpenTable(out, {{"Network", true}, {headings.current}, {headings.previous}, {"Change"}},
+              CaptionOf(compared, kind == history::PeriodKind::Week));
     for (const history::NetworkChange& network : compared.networks) {
-        const history::Change& change = week ? network.week : network.month;
-        all.current += change.current;
-        all.previous += change.previous;
         NameHeading(out, network.network);
-        Cell(out, DecimalText(change.current));
-        Cell(out, DecimalText(change.previous));
-        ChangeCell(out, change);
+        ChangeCells(out, network.change);
         out << "</tr>\n";
     }
     out << "</tbody>\n<tfoot><tr><th scope=\"row\">All networks</th>";
-    Cell(out, DecimalText(all.current));
-    Cell(out, DecimalText(all.previous));
-    ChangeCell(out, all);
+    ChangeCells(out, compared.all);
     out << "</tr></tfoot>\n</table></div>\n";
 }
 
-void MailOfTheMonth(const PageHistory& h, TextOutput& out) {
-    out << "<section id=\"history\">\n<h2>Mail of the last 30 days</h2>\n<p>"
-        << SpanText(h.daily.days) << ", as of " << ProseDate(h.as_of) << ". The history holds "
-        << Counted(h.coverage.runs, "run");
+void MailOfTheDays(const PageHistory& h, TextOutput& out) {
+    out << "<section id=\"history\">\n<h2>Mail of the last " << DaysText(h.daily.days)
+        << "</h2>\n<p>" << SpanText(h.daily.days) << ", as of " << ProseDate(h.as_of)
+        << ". The history holds " << Counted(h.coverage.runs, "run");
     if (h.coverage.first && h.coverage.newest) {
         out << (*h.coverage.first == *h.coverage.newest
                     ? ", on " + ProseDate(*h.coverage.first)
@@ -141,124 +109,131 @@ void MailOfTheMonth(const PageHistory& h, TextOutput& out) {
     WriteMailChart(h.daily, out);
     WriteMailTable(h.daily, out);
     out << "<h3>This week and this month</h3>\n";
-    ComparisonTable(h.compared, true, out);
-    ComparisonTable(h.compared, false, out);
+    ComparisonTable(h.compared.week, history::PeriodKind::Week, out);
+    ComparisonTable(h.compared.month, history::PeriodKind::Month, out);
     out << "</section>\n";
 }
 
-// One cause of the mail that no box showed: its heading, a row per name (the name and
-// what the cause adds, then its messages and the runs that had them), and its fix.
-template <typename Row>
-void Cause(TextOutput& out, const std::vector<Row>& rows, std::string_view heading,
-           std::initializer_list<Column> columns,
-           const std::function<void(const Row&)>& first_cells, std::string_view fix) {
-    if (rows.empty()) return;
-    out << "<h3>" << heading << "</h3>\n";
-    OpenTable(out, columns);
-    for (const Row& row : rows) {
-        first_cells(row);
-        Cell(out, DecimalText(row.messages));
-        Cell(out, DecimalText(row.runs));
+// "Dec 2026".
+std::string MonthName(history::Date day) {
+    std::chrono::year_month_day ymd{day};
+    return std::string(report::kMonthNames[static_cast<unsigned>(ymd.month()) - 1]) + " " +
+           std::to_string(static_cast<int>(ymd.year()));
+}
+
+void Months(const PageHistory& h, TextOutput& out) {
+    const history::MonthlyMail& mail = h.months;
+    out << "<section id=\"months\">\n<h2>The last " << Counted(mail.months.size(), "month")
+        << "</h2>\n<p>Messages per month and network, " << MonthName(mail.months.front().days.first)
+        << " to " << MonthName(h.as_of) << ", as of " << ProseDate(h.as_of);
+    if (mail.first_run && *mail.first_run > mail.months.front().days.first) {
+        out << "; the history begins on " << ProseDate(*mail.first_run);
+    }
+    out << ".</p>\n<div class=\"wide\"><table>\n<caption>Messages per month and network</caption>\n"
+           "<thead><tr><th scope=\"col\" class=\"t\">Month</th><th scope=\"col\">Runs</th>";
+    for (const std::string& network : mail.networks) {
+        out << "<th scope=\"col\">";
+        AppendHistoryText(out, network);
+        out << "</th>";
+    }
+    out << "<th scope=\"col\">All</th></tr></thead>\n<tbody>\n";
+    auto before = [&mail](const history::MonthMail& month) {
+        return !mail.first_run || *mail.first_run > month.days.last;
+    };
+    std::size_t at = 0;
+    // The months before the history's first run, if there are any: one row.
+    while (at < mail.months.size() && before(mail.months[at])) ++at;
+    if (at > 0) {
+        out << "<tr><th scope=\"row\">" << MonthName(mail.months.front().days.first)
+            << (at > 1 ? " to " + MonthName(mail.months[at - 1].days.first) : "")
+            << "</th><td colspan=\""
+            << DecimalText(static_cast<std::int64_t>(mail.networks.size()) + 2)
+            << "\" class=\"t\">before the history</td></tr>\n";
+    }
+    for (; at < mail.months.size(); ++at) {
+        const history::MonthMail& month = mail.months[at];
+        out << "<tr><th scope=\"row\">" << MonthName(month.days.first);
+        if (*mail.first_run > month.days.first) out << ", from " << ProseDay(*mail.first_run);
+        if (month.days.last < history::PeriodOf(history::PeriodKind::Month, month.days.first).last)
+            out << ", so far";
+        out << "</th>";
+        Cell(out, DecimalText(month.runs));
+        for (std::int64_t messages : month.messages) Cell(out, DecimalText(messages));
+        Cell(out, DecimalText(month.all));
         out << "</tr>\n";
     }
     CloseTable(out);
-    Fix(out, fix);
-}
-
-// Names in a cell, separated by commas; what each adds is written after it.
-template <typename Item>
-void NameList(TextOutput& out, const std::vector<Item>& items,
-              const std::function<void(const Item&)>& item) {
-    out << "<td class=\"t\">";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) out << ", ";
-        item(items[i]);
-    }
-    out << "</td>";
-}
-
-void Causes(const history::UnlistedMail& mail, TextOutput& out) {
-    using history::SharedNameMail, history::UnknownNameMail, history::UnshownTallyMail;
-    Cause<UnknownNameMail>(
-        out, mail.unknown_names, "Names that are no conference's",
-        {{"Name in the import log", true}, {"Messages"}, {"Runs"}},
-        [&out](const UnknownNameMail& name) { NameHeading(out, name.name); },
-        "add the conference in the BBS's conference set-up, or correct the name its mail is "
-        "imported under.");
-    Cause<UnshownTallyMail>(
-        out, mail.unshown_tallies, "Tally files that no box shows",
-        {{"Tally file", true}, {"Network fields", true}, {"Messages"}, {"Runs"}},
-        [&out](const UnshownTallyMail& tally) {
-            NameHeading(out, tally.file);
-            NameList<std::string>(out, tally.fields, [&out](const std::string& field) {
-                if (field.empty()) {
-                    out << "(empty)";
-                } else {
-                    Name(out, field);
-                }
-            });
-        },
-        "in the BBS's conference set-up, fill in the network field of these conferences with "
-        "the network whose box should show them: Local for a local conference.");
-    Cause<SharedNameMail>(
-        out, mail.shared_names, "Names that count in several boxes",
-        {{"Conference name", true}, {"Messages in each network", true}, {"Messages"}, {"Runs"}},
-        [&out](const SharedNameMail& name) {
-            NameHeading(out, name.name);
-            NameList<history::NetworkMessages>(out, name.networks,
-                                               [&out](const history::NetworkMessages& network) {
-                                                   Name(out, network.network);
-                                                   out << " " << DecimalText(network.messages);
-                                               });
-        },
-        "rename all but one of these conferences in the BBS's conference set-up: each message "
-        "imported under such a name counts in the box of every network that has it.");
-}
-
-void Unlisted(const PageHistory& h, TextOutput& out) {
-    const history::UnlistedMail& mail = h.unlisted;
-    out << "<section id=\"unlisted-mail\">\n<h2>Mail that no box showed</h2>\n";
-    if (mail.unknown_names.empty() && mail.unshown_tallies.empty() && mail.shared_names.empty()) {
-        out << "<p>None: every message of the 30 days " << SpanText(mail.days)
-            << " showed in its box.</p>\n</section>\n";
-        return;
-    }
-    out << "<p>In the 30 days " << SpanText(mail.days) << ", by cause:</p>\n";
-    Causes(mail, out);
     out << "</section>\n";
-}
-
-// A conference's cells: its number, its name (the row's heading) and its network.
-void ConferenceCells(TextOutput& out, std::int64_t number, std::string_view name,
-                     std::string_view network) {
-    Cell(out, DecimalText(number));
-    out << "<th scope=\"row\">";
-    AppendHistoryText(out, name);
-    out << "</th><td class=\"t\">";
-    AppendHistoryText(out, network);
-    out << "</td>";
 }
 
 void Busiest(const PageHistory& h, TextOutput& out) {
     const history::BusiestConferences& busiest = h.busiest;
+    std::string days = DaysText(busiest.days);
     out << "<section id=\"top-conferences\">\n<h2>The busiest conferences</h2>\n";
     if (busiest.partial) {
-        out << "<p>The 30 days reach into a month of which the history keeps only the month's "
-               "sums: that month's mail is left out.</p>\n";
+        out << "<p>The " << days
+            << " reach into a month of which the history keeps only the month's sums: that "
+               "month's mail is left out.</p>\n";
     }
     if (busiest.conferences.empty()) {
-        out << "<p>No conference had mail in the 30 days " << SpanText(busiest.days)
-            << ".</p>\n</section>\n";
+        out << "<p>No conference had mail in the " << days << " " << SpanText(busiest.days)
+            << ".</p>\n";
+    } else {
+        out << "<p>The " << DecimalText(static_cast<std::int64_t>(busiest.conferences.size()))
+            << " conferences with the most mail in the " << days << " " << SpanText(busiest.days)
+            << ":</p>\n";
+        OpenTable(out, {{""}, {"No."}, {"Conference", true}, {"Network", true}, {"Messages"}});
+        int rank = 0;
+        for (const history::ConferenceTotal& c : busiest.conferences) {
+            out << "<tr><td>" << DecimalText(++rank) << "</td>";
+            Cell(out, DecimalText(c.number));
+            out << "<th scope=\"row\">";
+            AppendHistoryText(out, c.name);
+            if (c.first_mail_in_window) out << " <span class=\"new\">new</span>";
+            out << "</th><td class=\"t\">";
+            AppendHistoryText(out, c.network);
+            out << "</td>";
+            Cell(out, DecimalText(c.messages));
+            out << "</tr>\n";
+        }
+        CloseTable(out);
+    }
+    out << "<h3>New conferences</h3>\n";
+    if (h.new_conferences.empty()) {
+        out << "<p>No conference got its first mail in the " << days;
+        if (h.coverage.first && *h.coverage.first >= busiest.days.first)
+            out << " after the history's first day, " << ProseDate(*h.coverage.first);
+        out << ".</p>\n</section>\n";
         return;
     }
-    out << "<p>The " << DecimalText(static_cast<std::int64_t>(busiest.conferences.size()))
-        << " conferences with the most mail in the 30 days " << SpanText(busiest.days) << ":</p>\n";
-    OpenTable(out, {{""}, {"No."}, {"Conference", true}, {"Network", true}, {"Messages"}});
+    out << "<p>The conferences that got their first mail in the " << days
+        << ", marked new above:</p>\n";
+    OpenTable(out, {{"No."}, {"Conference", true}, {"Network", true}, {"First mail", true}});
+    for (const history::NewConference& c : h.new_conferences) {
+        out << "<tr>";
+        ConferenceCells(out, c.conference);
+        out << "<td class=\"t\">" << ProseDate(c.first_mail) << "</td></tr>\n";
+    }
+    CloseTable(out);
+    out << "</section>\n";
+}
+
+void BusiestDays(const PageHistory& h, TextOutput& out) {
+    std::string days = DaysText(h.daily.days);
+    out << "<section id=\"busiest-days\">\n<h2>The busiest days</h2>\n";
+    if (h.busiest_days.empty()) {
+        out << "<p>No day had mail in the " << days << ".</p>\n</section>\n";
+        return;
+    }
+    out << "<p>The " << Counted(static_cast<std::int64_t>(h.busiest_days.size()), "day")
+        << " with the most mail in the " << days << ", all networks together:</p>\n";
+    OpenTable(out, {{""}, {"Day", true}, {"Runs"}, {"Messages"}});
     int rank = 0;
-    for (const history::ConferenceTotal& c : busiest.conferences) {
-        out << "<tr><td>" << DecimalText(++rank) << "</td>";
-        ConferenceCells(out, c.number, c.name, c.network);
-        Cell(out, DecimalText(c.messages));
+    for (const history::BusyDay& day : h.busiest_days) {
+        out << "<tr><td>" << DecimalText(++rank) << "</td><th scope=\"row\">"
+            << DayText(day.day).substr(0, 4) << ProseDate(day.day) << "</th>";
+        Cell(out, DecimalText(day.runs));
+        Cell(out, DecimalText(day.messages));
         out << "</tr>\n";
     }
     CloseTable(out);
@@ -267,26 +242,26 @@ void Busiest(const PageHistory& h, TextOutput& out) {
 
 void Dormant(const PageHistory& h, TextOutput& out) {
     const history::DormantConferences& dormant = h.dormant;
+    std::string days = DaysText(dormant.days);
     out << "<section id=\"dormant\">\n<h2>Dormant conferences</h2>\n<p>";
     if (!dormant.covered) {
-        out << "Conferences without mail for 90 days show here once the history reaches back "
-               "before "
-            << ProseDate(dormant.days.first);
+        out << "Conferences without mail for " << days
+            << " show here once the history reaches back before " << ProseDate(dormant.days.first);
         if (h.coverage.first) out << ": it begins on " << ProseDate(*h.coverage.first);
         out << ".</p>\n</section>\n";
         return;
     }
     if (dormant.conferences.empty()) {
-        out << "None: every conference with mail in the history had some in the 90 days "
+        out << "None: every conference with mail in the history had some in the " << days << " "
             << SpanText(dormant.days) << ".</p>\n</section>\n";
         return;
     }
-    out << "Conferences with mail in the history, but none in the 90 days "
+    out << "Conferences with mail in the history, but none in the " << days << " "
         << SpanText(dormant.days) << ":</p>\n";
     OpenTable(out, {{"No."}, {"Conference", true}, {"Network", true}, {"Last mail", true}});
     for (const history::DormantConference& c : dormant.conferences) {
         out << "<tr>";
-        ConferenceCells(out, c.number, c.name, c.network);
+        ConferenceCells(out, {c.number, c.name, c.network});
         out << "<td class=\"t\">"
             << (c.last_mail ? ProseDate(*c.last_mail) : "before " + ProseDate(dormant.days.first))
             << "</td>";
@@ -298,22 +273,29 @@ void Dormant(const PageHistory& h, TextOutput& out) {
 
 }  // namespace
 
-PageHistory ReadPageHistory(const history::History& history, history::Date as_of) {
+PageHistory ReadPageHistory(const history::History& history, history::Date as_of,
+                            const PageWindows& windows) {
+    int days = windows.days;
     return {history.Span(),
             as_of,
-            history.SilentFeeds(as_of),
-            history.MailPerDay(as_of),
+            history.SilentFeeds(as_of, days),
+            history.MailPerDay(as_of, days),
             history.CompareWeekAndMonth(as_of),
-            history.Unlisted(as_of),
-            history.Busiest(as_of),
-            history.Dormant(as_of)};
+            history.Months(as_of),
+            history.Unlisted(as_of, days),
+            history.Busiest(as_of, 10, days),
+            history.NewConferences(as_of, days),
+            history.BusiestDays(as_of, 10, days),
+            history.Dormant(as_of, windows.dormant_days)};
 }
 
 void WriteHistorySections(const PageHistory& history, TextOutput& out) {
     SilentFeeds(history, out);
-    MailOfTheMonth(history, out);
-    Unlisted(history, out);
+    MailOfTheDays(history, out);
+    Months(history, out);
+    WriteUnlistedMail(history.unlisted, out);
     Busiest(history, out);
+    BusiestDays(history, out);
     Dormant(history, out);
 }
 

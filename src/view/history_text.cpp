@@ -43,6 +43,8 @@ std::string DayAndYearText(history::Date day) {
     return DayText(stamp) + "," + stamp.YearText;
 }
 
+std::string ProseDay(history::Date day) { return MonthAndDay(day); }
+
 std::string ProseDate(history::Date day) {
     return MonthAndDay(day) + ", " + std::to_string(static_cast<int>(YearOf(day)));
 }
@@ -52,14 +54,38 @@ std::string ProseSpan(history::Date first, history::Date last) {
     return start + " to " + ProseDate(last);
 }
 
-ChangeText TextOf(const history::Change& change) {
+ChangeText TextOf(const history::Change& change, std::string_view dash) {
+    if (change.previous_partial) return {std::string(dash), ""};
     ChangeText text{Signed(change.Difference()), ""};
     if (std::optional<double> percent = change.Percent()) {
         text.percent = Signed(static_cast<std::int64_t>(std::llround(*percent))) + "%";
-    } else if (change.current > 0) {
+    } else if (change.first_mail && change.current > 0) {
         text.percent = "new";
     }
     return text;
+}
+
+SpanHeadings HeadingsOf(const history::Comparison& compared, history::PeriodKind kind,
+                        std::string_view to, bool capitals) {
+    bool week = kind == history::PeriodKind::Week;
+    if (!compared.so_far) {
+        std::string noun = week ? (capitals ? "Week" : "week") : (capitals ? "Month" : "month");
+        return {"This " + noun, "Last " + noun};
+    }
+    auto days = [&](const history::Days& span) {
+        if (week) {
+            std::string first = DayText(span.first).substr(0, 3);
+            return span.first == span.last
+                       ? first
+                       : first + std::string(to) + DayText(span.last).substr(0, 3);
+        }
+        std::string first = MonthAndDay(span.first);
+        return span.first == span.last ? first
+                                       : first + std::string(to) +
+                                             std::to_string(static_cast<unsigned>(
+                                                 std::chrono::year_month_day{span.last}.day()));
+    };
+    return {days(compared.current), (week ? "Last " : "") + days(compared.previous)};
 }
 
 }  // namespace marfin::view

@@ -26,6 +26,7 @@ constexpr std::size_t kOwnColours = std::size(kBandColours);
 constexpr double kWidth = 720, kHeight = 280;
 constexpr double kLeft = 64, kRight = 688, kTop = 36, kBase = 244, kDayLabels = 270;
 constexpr int kTicks = 5;
+constexpr double kLabelSlot = 12;  // the narrowest slot a text written up it fits
 
 constexpr std::string_view kNoFigure = "\xE2\x80\x93";  // U+2013: a day without a run
 
@@ -33,10 +34,6 @@ std::string Units(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;
-}
-
-std::int64_t Sum(const std::vector<std::int64_t>& values) {
-    return std::accumulate(values.begin(), values.end(), std::int64_t{0});
 }
 
 // The smallest step of 1, 2 or 5 times a power of ten that reaches most in kTicks steps.
@@ -57,8 +54,12 @@ void BandName(TextOutput& out, const ChartBand& band) {
     }
 }
 
-// Day labels a week apart, counted back from the last day, so that it has one.
-bool Labelled(std::size_t day, std::size_t days) { return (days - 1 - day) % 7 == 0; }
+// Day labels a week apart (or as many weeks as keep them to five or six), counted back
+// from the last day, so that it has one.
+bool Labelled(std::size_t day, std::size_t days) {
+    std::size_t weeks = (days + 34) / 35;
+    return (days - 1 - day) % (7 * weeks) == 0;
+}
 
 struct Scale {
     std::int64_t step = 1, top = 1;
@@ -100,23 +101,26 @@ void WriteBars(const history::DailyMail& daily, const std::vector<ChartBand>& ba
                const Scale& scale, TextOutput& out) {
     auto days = static_cast<std::size_t>(daily.days.Count());
     double slot = (kRight - kLeft) / static_cast<double>(days);
+    double gap = std::min(4.0, slot / 5);  // between the bars, of a long window's too
     for (std::size_t day = 0; day < days; ++day) {
-        std::string when = DayText(daily.days.first + std::chrono::days{day});
-        std::string x = Units(kLeft + static_cast<double>(day) * slot + 2);
+        history::Date date = daily.days.first + std::chrono::days{day};
+        std::string when = DayText(date);
+        std::string x = Units(kLeft + static_cast<double>(day) * slot + gap / 2);
         std::int64_t below = 0;
         for (const ChartBand& band : bands) {
             std::int64_t messages = band.messages[day];
             if (messages == 0) continue;
             double top = scale.Y(below + messages);
-            out << "<rect x=\"" << x << "\" y=\"" << Units(top) << "\" width=\"" << Units(slot - 4)
-                << "\" height=\"" << Units(scale.Y(below) - top) << "\" fill=\""
-                << ColourText(band.colour) << "\"><title>";
+            out << "<rect x=\"" << x << "\" y=\"" << Units(top) << "\" width=\""
+                << Units(slot - gap) << "\" height=\"" << Units(scale.Y(below) - top)
+                << "\" fill=\"" << ColourText(band.colour) << "\"><title>";
             BandName(out, band);
             out << ": " << DecimalText(messages) << " on " << when << "</title></rect>";
             below += messages;
         }
-        if (daily.runs[day] == 0) {
-            // A gap that is no quiet day: the day had no run at all, written up its slot.
+        if (daily.runs[day] == 0 && !daily.BeforeHistory(date) && slot >= kLabelSlot) {
+            // A gap that is no quiet day: the day had no run at all, written up its slot
+            // (where a slot is wide enough for the text; the table says it of every day).
             std::string middle = Units(kLeft + (static_cast<double>(day) + 0.5) * slot + 4);
             out << "<text x=\"" << middle << "\" y=\"" << Units(kBase - 4) << "\" fill=\""
                 << ColourText(8) << "\" transform=\"rotate(-90 " << middle << " "
@@ -135,23 +139,13 @@ void WriteBars(const history::DailyMail& daily, const std::vector<ChartBand>& ba
 
 std::vector<ChartBand> ChartBands(const history::DailyMail& daily) {
     const auto& networks = daily.networks;
-    std::vector<std::size_t> busiest(networks.size());
-    std::iota(busiest.begin(), busiest.end(), std::size_t{0});
     std::size_t own = networks.size() <= kOwnColours ? networks.size() : kOwnColours - 1;
-    std::vector<std::int64_t> sums;
-    for (const auto& network : networks) sums.push_back(Sum(network.messages));
-    std::stable_sort(busiest.begin(), busiest.end(),
-                     [&sums](std::size_t a, std::size_t b) { return sums[a] > sums[b]; });
-    std::vector<bool> keeps(networks.size(), false);
-    for (std::size_t i = 0; i < own; ++i) keeps[busiest[i]] = true;
-
     std::vector<ChartBand> bands;
     ChartBand others{"", 0, kOtherColour,
                      std::vector<std::int64_t>(static_cast<std::size_t>(daily.days.Count()))};
     for (std::size_t i = 0; i < networks.size(); ++i) {
-        if (keeps[i]) {
-            bands.push_back(
-                {networks[i].network, 0, kBandColours[bands.size()], networks[i].messages});
+        if (i < own) {
+            bands.push_back({networks[i].network, 0, kBandColours[i], networks[i].messages});
             continue;
         }
         ++others.others;
@@ -192,11 +186,23 @@ void WriteMailTable(const history::DailyMail& daily, TextOutput& out) {
     }
     out << "<th scope=\"col\">All</th></tr></thead>\n<tbody>\n";
     std::vector<std::int64_t> totals(daily.networks.size() + 1);
-    for (std::size_t day = 0; day < daily.runs.size(); ++day) {
+    std::size_t day = 0;
+    // The days before the history's first run, if the window has any: one row.
+    while (day < daily.runs.size() &&
+           daily.BeforeHistory(daily.days.first + std::chrono::days{day}))
+        ++day;
+    if (day > 0) {
+        history::Date last = daily.days.first + std::chrono::days{day - 1};
+        out << "<tr><th scope=\"row\">" << DayText(daily.days.first)
+            << (day > 1 ? " to " + DayText(last) : "") << "</th><td colspan=\""
+            << DecimalText(static_cast<std::int64_t>(daily.networks.size()) + 2)
+            << "\" class=\"t\">before the history</td></tr>\n";
+    }
+    for (; day < daily.runs.size(); ++day) {
         bool ran = daily.runs[day] > 0;
         out << "<tr><th scope=\"row\" class=\"d\">"
-            << DayText(daily.days.first + std::chrono::days{day})
-            << "</th><td>" << DecimalText(daily.runs[day]) << "</td>";
+            << DayText(daily.days.first + std::chrono::days{day}) << "</th><td>"
+            << DecimalText(daily.runs[day]) << "</td>";
         std::int64_t all = 0;
         for (std::size_t n = 0; n < daily.networks.size(); ++n) {
             std::int64_t messages = daily.networks[n].messages[day];

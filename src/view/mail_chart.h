@@ -1,4 +1,4 @@
-// The mail of the last 30 days on the web page: a stacked bar chart of the messages per
+// The mail of the window's days on the web page: a stacked bar chart of the messages per
 // day and network (inline SVG in the VGA palette, with its legend and axis labels), and
 // the same figures as a table for screen readers and text browsers.
 #pragma once
@@ -20,9 +20,9 @@ struct ChartBand {
     std::vector<std::int64_t> messages;  // per day
 };
 
-// The networks in the order of the daily mail, each in a colour of its own, up to as many
-// as there are colours; with more, those with the most mail keep their colours and the
-// rest share one band in dark grey, stacked last.
+// The networks in the network table's order, each in a colour of its own, up to as many
+// as there are colours; with more, the first ones keep their colours and the rest share
+// one band in dark grey, stacked last. A network keeps its colour whatever its mail.
 std::vector<ChartBand> ChartBands(const history::DailyMail& daily);
 
 // The chart and its legend.

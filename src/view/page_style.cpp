@@ -12,7 +12,7 @@ namespace marfin::view {
 namespace {
 
 constexpr std::string_view kBulletinHash = "'sha256-R5weCdwRxDBd9mDo1k2yb1gvietAxaQkdLmRzAYiGbo='";
-constexpr std::string_view kHistoryHash = "'sha256-CkJlxB3U4oNLTB3yZ52v2lUEx3JrMf1nyYFvv4eIfpQ='";
+constexpr std::string_view kHistoryHash = "'sha256-hftn4Qbz4JECBr9SdxJ1DEt2ZTi80B2WYym6TZu2rbE='";
 
 constexpr std::string_view kPolicyStart =
     "default-src 'none'; base-uri 'none'; form-action 'none'; style-src ";
@@ -61,11 +61,12 @@ std::string BuildBulletinStyle() {
 }
 
 // Each section is a black panel framed in the bulletin's bright blue, headings bright
-// yellow as in its boxes. The block and the panels share one column: as wide as the
-// block, or as a table needs with the names in its cells wrapped, and never wider than the
-// screen. A table wraps those names where the column is too narrow for them on one line,
-// and one that cannot fit even so scrolls inside its own frame, with a scrollbar in the
-// frame's blue that a phone shows too. On a phone the text gets smaller.
+// yellow as in its boxes; a cause no longer seen is grey, a new conference marked green.
+// The block and the panels share one column: as wide as the block, or as a table needs
+// with the names in its cells wrapped, and never wider than the screen. A table wraps
+// those names where the column is too narrow for them on one line, and one that cannot
+// fit even so scrolls inside its own frame, with a scrollbar in the frame's blue that a
+// phone shows too. On a phone the text gets smaller.
 std::string BuildHistoryStyle() {
     return Sheet(
         "main{display:grid;grid-template-columns:minmax(0,min-content);justify-content:center}"
@@ -77,6 +78,8 @@ std::string BuildHistoryStyle() {
         "strong{font-weight:normal;color:{c15}}"
         ".warn{border-color:{c12}}.warn h2{color:{c12}}"
         ".fix{color:{c10}}"
+        ".new{color:{c10}}"
+        "tr.fixed th{color:{c7}}"
         ".wide{overflow-x:auto}"
         ".wide::-webkit-scrollbar{height:8px;background:{c0}}"
         ".wide::-webkit-scrollbar-thumb{background:{c9}}"

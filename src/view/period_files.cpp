@@ -14,9 +14,19 @@ namespace {
 // The bulletins are code page 437, as the reports: the history's names come back to the
 // BBS's bytes.
 report::BulletinNetwork TotalsOf(std::string name, const history::Change& messages) {
-    ChangeText change = TextOf(messages);
-    return {std::move(name), {}, messages.current, messages.previous, change.difference,
-            change.percent};
+    ChangeText change = TextOf(messages, report::kNoFigure);
+    return {std::move(name),          {},
+            messages.current,         messages.previous,
+            change.difference,        change.percent,
+            messages.previous_partial};
+}
+
+report::BulletinDay::Kind DayKind(const history::PeriodReport& period, history::Date day,
+                                  int runs) {
+    using Kind = report::BulletinDay::Kind;
+    if (day > period.compared.current.last) return Kind::Later;
+    if (!period.first_run || day < *period.first_run) return Kind::BeforeHistory;
+    return runs == 0 ? Kind::NoRun : Kind::Ran;
 }
 
 // The bulletin of a period the history gives.
@@ -24,8 +34,15 @@ report::PeriodBulletin BulletinOf(const history::PeriodReport& period) {
     report::PeriodBulletin bulletin;
     bulletin.monthly = period.kind == history::PeriodKind::Month;
     bulletin.period_text =
-        DayAndYearText(period.current.first) + " to " + DayAndYearText(period.current.last);
-    if (period.as_of < period.current.last) bulletin.as_of_text = DayAndYearText(period.as_of);
+        DayAndYearText(period.period.first) + " to " + DayAndYearText(period.period.last);
+    const history::Comparison& compared = period.compared;
+    if (compared.current.last < period.period.last)
+        bulletin.as_of_text = DayAndYearText(compared.current.last);
+    SpanHeadings headings = HeadingsOf(compared, period.kind, "-", true);
+    bulletin.current_heading = headings.current;
+    bulletin.previous_heading = headings.previous;
+    if (compared.history_begins)
+        bulletin.history_begins_text = DayAndYearText(*compared.history_begins);
     bulletin.conferences_left_out = period.partial;
     for (const history::PeriodNetwork& network : period.networks) {
         report::BulletinNetwork shown = TotalsOf(Cp437Bytes(network.network), network.messages);
@@ -33,14 +50,11 @@ report::PeriodBulletin BulletinOf(const history::PeriodReport& period) {
             shown.conferences.push_back({c.number, Cp437Bytes(c.name), c.messages});
         bulletin.networks.push_back(std::move(shown));
     }
-    bulletin.all = TotalsOf("", period.messages);
+    bulletin.all = TotalsOf("", compared.all);
     for (std::size_t i = 0; i < period.daily.size(); ++i) {
-        history::Date day = period.current.first + std::chrono::days{i};
-        using Kind = report::BulletinDay::Kind;
-        Kind kind = day > period.as_of    ? Kind::Later
-                    : period.runs[i] == 0 ? Kind::NoRun
-                                          : Kind::Ran;
-        bulletin.days.push_back({DayText(day), kind, period.daily[i]});
+        history::Date day = period.period.first + std::chrono::days{i};
+        bulletin.days.push_back(
+            {DayText(day), DayKind(period, day, period.runs[i]), period.daily[i]});
     }
     return bulletin;
 }
@@ -48,8 +62,9 @@ report::PeriodBulletin BulletinOf(const history::PeriodReport& period) {
 }  // namespace
 
 void WritePeriodBulletins(const history::History& history, history::PeriodKind kind,
-                          history::Date as_of, const std::string& base) {
-    report::PeriodBulletin bulletin = BulletinOf(history.Period(kind, as_of));
+                          history::Date as_of, history::PeriodShown shown,
+                          const std::string& base) {
+    report::PeriodBulletin bulletin = BulletinOf(history.Period(kind, as_of, shown));
     std::string plain = report::RenderPeriodBulletin(bulletin, report::PlainPalette());
     std::string colour = report::RenderPeriodBulletin(bulletin, report::ColourSequenceTable());
     std::string period = bulletin.monthly ? "monthly" : "weekly";

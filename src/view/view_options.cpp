@@ -2,6 +2,7 @@
 #include "view/view_options.h"
 
 #include <string_view>
+#include <utility>
 
 #include "common/error.h"
 
@@ -10,20 +11,25 @@ namespace marfin::view {
 const char* const kViewUsage =
     "Usage: marfin-view REPORT\n"
     "       marfin-view --html REPORT [-o PAGE] [--title TEXT]\n"
-    "                   [--history FILE [--as-of DATE]]\n"
-    "       marfin-view --history FILE --period week|month [--as-of DATE] -o BASE\n"
+    "                   [--history FILE [--as-of DATE] [--days N] [--dormant-days N]]\n"
+    "       marfin-view --history FILE --json [--as-of DATE] [--days N]\n"
+    "                   [--dormant-days N] [-o FILE]\n"
+    "       marfin-view --history FILE --period week|month [--so-far] [--as-of DATE]\n"
+    "                   -o BASE\n"
     "       marfin-view --history FILE --csv\n"
     "       marfin-view --help | --version\n"
     "Show a marfin report (.BBS or .ANS, code page 437) on a UTF-8 terminal as a\n"
     "BBS caller would see it, or write it as a web page (to PAGE, else to standard\n"
-    "output), with the mail history's trends below it; write the week's or month's\n"
-    "bulletins (BASE.BBS and BASE.ANS) from the history, or the history as CSV.\n"
-    "DATE is YYYY-MM-DD, by default the newest run's. See marfin-view(1).\n";
+    "output), with the mail history's trends of the last N days (30) below it, or\n"
+    "those trends as JSON; write the bulletins (BASE.BBS and BASE.ANS) of the last\n"
+    "complete week or month, or of the one so far, from the history; or write the\n"
+    "history as CSV. DATE is YYYY-MM-DD, by default the newest run's. See\n"
+    "marfin-view(1).\n";
 
 namespace {
 
 struct Given {
-    bool html = false, csv = false, period = false;
+    bool html = false, csv = false, period = false, json = false;
     bool report = false;
 };
 
@@ -40,16 +46,20 @@ enum class Use { Needed, Allowed, Refused };
 struct Form {
     ViewMode mode;
     const char* name;
-    Use report, output, title, history, as_of;
+    Use report, output, title, history, as_of, windows, so_far;
 };
 constexpr Form kForms[] = {
     {ViewMode::Page, "'--html'", Use::Needed, Use::Allowed, Use::Allowed, Use::Allowed,
-     Use::Allowed},
+     Use::Allowed, Use::Allowed, Use::Refused},
+    {ViewMode::Json, "'--json'", Use::Refused, Use::Allowed, Use::Refused, Use::Needed,
+     Use::Allowed, Use::Allowed, Use::Refused},
     {ViewMode::Bulletins, "'--period'", Use::Refused, Use::Needed, Use::Refused, Use::Needed,
-     Use::Allowed},
-    {ViewMode::Csv, "'--csv'", Use::Refused, Use::Refused, Use::Refused, Use::Needed, Use::Refused},
-    {ViewMode::Terminal, "the terminal view (no '--html', '--period' or '--csv')", Use::Needed,
-     Use::Refused, Use::Refused, Use::Refused, Use::Refused},
+     Use::Allowed, Use::Refused, Use::Allowed},
+    {ViewMode::Csv, "'--csv'", Use::Refused, Use::Refused, Use::Refused, Use::Needed, Use::Refused,
+     Use::Refused, Use::Refused},
+    {ViewMode::Terminal, "the terminal view (no '--html', '--json', '--period' or '--csv')",
+     Use::Needed, Use::Refused, Use::Refused, Use::Refused, Use::Refused, Use::Refused,
+     Use::Refused},
 };
 
 const Form& FormOf(ViewMode mode) {
@@ -61,10 +71,12 @@ const Form& FormOf(ViewMode mode) {
 
 // Which form the options make, or why they make none.
 std::variant<ViewMode, UsageError> ModeOf(const Given& given, const ViewOptions& o) {
-    if (given.html + given.csv + given.period > 1) {
-        return UsageError{"'--html', '--period' and '--csv' are forms of their own: give one"};
+    if (given.html + given.json + given.csv + given.period > 1) {
+        return UsageError{
+            "'--html', '--json', '--period' and '--csv' are forms of their own: give one"};
     }
     ViewMode mode = given.html     ? ViewMode::Page
+                    : given.json   ? ViewMode::Json
                     : given.period ? ViewMode::Bulletins
                     : given.csv    ? ViewMode::Csv
                                    : ViewMode::Terminal;
@@ -79,6 +91,9 @@ std::variant<ViewMode, UsageError> ModeOf(const Given& given, const ViewOptions&
         {form.title, o.title.has_value(), "'--title'"},
         {form.history, o.history.has_value(), "'--history'"},
         {form.as_of, o.as_of.has_value(), "'--as-of'"},
+        {form.windows, o.days.has_value(), "'--days'"},
+        {form.windows, o.dormant_days.has_value(), "'--dormant-days'"},
+        {form.so_far, o.shown == history::PeriodShown::SoFar, "'--so-far'"},
     };
     for (const auto& option : taken) {
         if (option.use == Use::Needed && !option.given) {
@@ -88,7 +103,11 @@ std::variant<ViewMode, UsageError> ModeOf(const Given& given, const ViewOptions&
             return UsageError{std::string(option.what) + " does not go with " + form.name};
         }
     }
-    if (o.as_of && !o.history) return UsageError{"'--as-of' needs '--history'"};
+    for (const auto& [given_option, what] :
+         {std::pair{o.as_of.has_value(), "'--as-of'"}, std::pair{o.days.has_value(), "'--days'"},
+          std::pair{o.dormant_days.has_value(), "'--dormant-days'"}}) {
+        if (given_option && !o.history) return UsageError{std::string(what) + " needs '--history'"};
+    }
     return mode;
 }
 
@@ -101,7 +120,8 @@ std::variant<ViewOptions, UsageError> ParseViewOptions(int argc, char** argv) {
         std::string_view arg = argv[i];
         bool has_value = i + 1 < argc;
         bool takes_value = arg == "-o" || arg == "--title" || arg == "--history" ||
-                           arg == "--as-of" || arg == "--period";
+                           arg == "--as-of" || arg == "--period" || arg == "--days" ||
+                           arg == "--dormant-days";
         if (takes_value && !has_value) {
             return UsageError{"'" + std::string(arg) + "' needs a value"};
         }
@@ -109,6 +129,14 @@ std::variant<ViewOptions, UsageError> ParseViewOptions(int argc, char** argv) {
             given.html = true;
         } else if (arg == "--csv") {
             given.csv = true;
+        } else if (arg == "--json") {
+            given.json = true;
+        } else if (arg == "--so-far") {
+            options.shown = history::PeriodShown::SoFar;
+        } else if (arg == "--days") {
+            options.days = argv[++i];
+        } else if (arg == "--dormant-days") {
+            options.dormant_days = argv[++i];
         } else if (arg == "-o") {
             options.output = argv[++i];
         } else if (arg == "--title") {

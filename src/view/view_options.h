@@ -7,6 +7,7 @@
 
 #include "common/usage_error.h"
 #include "history/calendar.h"
+#include "history/period.h"
 
 namespace marfin::view {
 
@@ -14,6 +15,7 @@ enum class ViewMode {
     Terminal,   // marfin-view REPORT
     Page,       // --html REPORT, with the history's sections when --history is given
     Bulletins,  // --history FILE --period week|month -o BASE
+    Json,       // --history FILE --json
     Csv,        // --history FILE --csv
 };
 
@@ -25,6 +27,9 @@ struct ViewOptions {
     std::optional<std::string> history;
     std::optional<std::string> as_of;  // as given: read by AsOfDate
     history::PeriodKind period = history::PeriodKind::Week;
+    history::PeriodShown shown = history::PeriodShown::LastComplete;  // --so-far: SoFar
+    // --days and --dormant-days as given: read by WindowDays.
+    std::optional<std::string> days, dormant_days;
 };
 
 // The options, or why the command line is not one of the usage's forms.

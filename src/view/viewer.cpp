@@ -17,6 +17,7 @@
 #include "platform/path_walk.h"
 #include "platform/stop_signal.h"
 #include "run/exit_status.h"
+#include "view/history_json.h"
 #include "view/history_sections.h"
 #include "view/page_file.h"
 #include "view/period_files.h"
@@ -69,13 +70,33 @@ history::Date AsOfDate(const ViewOptions& options, const history::History& histo
     return *newest;
 }
 
+// A window's length in days: the option's value, from 1 to kMostDays, or the default.
+constexpr int kMostDays = 3660;
+int WindowDays(const std::optional<std::string>& given, const char* option, int default_days) {
+    if (!given) return default_days;
+    const std::string& text = *given;
+    bool digits = !text.empty() && text.size() <= 4 &&
+                  text.find_first_not_of("0123456789") == std::string::npos;
+    int days = digits ? std::stoi(text) : 0;
+    if (days < 1 || days > kMostDays) {
+        throw Error(Cause(std::string("cannot take ") + option, text,
+                          "it is not a number of days from 1 to " + std::to_string(kMostDays)));
+    }
+    return days;
+}
+
+// The page's history as of the as-of date, over the windows the options give.
+PageHistory ReadShownHistory(const ViewOptions& options) {
+    PageWindows windows{WindowDays(options.days, "--days", history::kWindowDays),
+                        WindowDays(options.dormant_days, "--dormant-days", history::kDormantDays)};
+    history::History history = history::History::OpenToRead(*options.history);
+    return ReadPageHistory(history, AsOfDate(options, history), windows);
+}
+
 void ShowPage(const ViewOptions& options, TextOutput& text) {
     std::string report = ReadReport(options.report);
     std::optional<PageHistory> shown;
-    if (options.history) {
-        history::History history = history::History::OpenToRead(*options.history);
-        shown = ReadPageHistory(history, AsOfDate(options, history));
-    }
+    if (options.history) shown = ReadShownHistory(options);
     const PageHistory* with = shown ? &*shown : nullptr;
     std::string title = options.title.value_or(TitleFromReportName(options.report));
     if (options.output) return WritePage(*options.output, report, title, with);
@@ -93,8 +114,17 @@ void Show(const ViewOptions& options, std::FILE* out) {
             break;
         case ViewMode::Bulletins: {
             history::History history = history::History::OpenToRead(*options.history);
-            WritePeriodBulletins(history, options.period, AsOfDate(options, history),
+            WritePeriodBulletins(history, options.period, AsOfDate(options, history), options.shown,
                                  *options.output);
+            break;
+        }
+        case ViewMode::Json: {
+            PageHistory shown = ReadShownHistory(options);
+            if (options.output) {
+                WriteJsonFile(*options.output, shown);
+            } else {
+                WriteHistoryJson(shown, text);
+            }
             break;
         }
         case ViewMode::Csv:

@@ -83,5 +83,50 @@ TEST(HistoryCalendar, DosDatesOfExactlyTheirShape) {
     }
 }
 
+// A period so far against the same days of the one before, a complete one against the
+// whole one before; and the last period complete on a day. 2026-12-23 is a Wednesday.
+TEST(HistoryCalendar, PeriodsComparedLikeForLike) {
+    using history::PeriodKind;
+    struct Case {
+        const char* day;
+        PeriodKind kind;
+        const char *first, *last, *previous_first, *previous_last;
+        bool so_far;
+        const char *complete_first, *complete_last;
+    };
+    const Case cases[] = {
+        {"2026-12-23", PeriodKind::Week, "2026-12-21", "2026-12-23", "2026-12-14", "2026-12-16",
+         true, "2026-12-14", "2026-12-20"},
+        {"2026-12-21", PeriodKind::Week, "2026-12-21", "2026-12-21", "2026-12-14", "2026-12-14",
+         true, "2026-12-14", "2026-12-20"},
+        {"2026-12-27", PeriodKind::Week, "2026-12-21", "2026-12-27", "2026-12-14", "2026-12-20",
+         false, "2026-12-21", "2026-12-27"},
+        {"2027-01-01", PeriodKind::Week, "2026-12-28", "2027-01-01", "2026-12-21", "2026-12-25",
+         true, "2026-12-21", "2026-12-27"},
+        {"2026-12-03", PeriodKind::Month, "2026-12-01", "2026-12-03", "2026-11-01", "2026-11-03",
+         true, "2026-11-01", "2026-11-30"},
+        {"2026-12-31", PeriodKind::Month, "2026-12-01", "2026-12-31", "2026-11-01", "2026-11-30",
+         false, "2026-12-01", "2026-12-31"},
+        {"2027-03-30", PeriodKind::Month, "2027-03-01", "2027-03-30", "2027-02-01", "2027-02-28",
+         true, "2027-02-01", "2027-02-28"},
+        {"2028-03-29", PeriodKind::Month, "2028-03-01", "2028-03-29", "2028-02-01", "2028-02-29",
+         true, "2028-02-01", "2028-02-29"},
+        {"2027-01-31", PeriodKind::Month, "2027-01-01", "2027-01-31", "2026-12-01", "2026-12-31",
+         false, "2027-01-01", "2027-01-31"},
+    };
+    for (const Case& c : cases) {
+        history::Date day = *history::ParseDate(c.day);
+        history::LikeForLike spans = history::PeriodSoFar(c.kind, day);
+        EXPECT_EQ(history::DateText(spans.current.first), c.first) << c.day;
+        EXPECT_EQ(history::DateText(spans.current.last), c.last) << c.day;
+        EXPECT_EQ(history::DateText(spans.previous.first), c.previous_first) << c.day;
+        EXPECT_EQ(history::DateText(spans.previous.last), c.previous_last) << c.day;
+        EXPECT_EQ(spans.so_far, c.so_far) << c.day;
+        history::Days complete = history::LastCompletePeriod(c.kind, day);
+        EXPECT_EQ(history::DateText(complete.first), c.complete_first) << c.day;
+        EXPECT_EQ(history::DateText(complete.last), c.complete_last) << c.day;
+    }
+}
+
 }  // namespace
 }  // namespace marfin

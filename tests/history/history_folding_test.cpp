@@ -123,12 +123,13 @@ TEST(HistoryFolding, WindowsIntoFoldedMonthsSayTheyArePartial) {
         for (const auto& conference : network.conferences) listed += conference.messages;
     }
     EXPECT_EQ(listed, february);
-    EXPECT_EQ(month.messages.current, february);  // the sample's totals match its conferences
+    EXPECT_EQ(month.compared.all.current, february);  // the sample's totals match its conferences
 
-    history::PeriodReport week = history.Period(history::PeriodKind::Week, day("2026-02-11"));
+    history::PeriodReport week =
+        history.Period(history::PeriodKind::Week, day("2026-02-11"), history::PeriodShown::SoFar);
     EXPECT_TRUE(week.partial);
     for (const auto& network : week.networks) EXPECT_TRUE(network.conferences.empty());
-    EXPECT_GT(week.messages.current, 0);
+    EXPECT_GT(week.compared.all.current, 0);
 
     EXPECT_TRUE(history.Busiest(day("2026-02-20")).partial);
     EXPECT_TRUE(history.Busiest(day("2026-02-20")).conferences.empty());

@@ -3,9 +3,10 @@
 // from 2026-11-01 to 2027-02-20, a retention period of 30 days: two months folded and one
 // summed, runs recorded late into both, a repeat, names with code page 437 letters and a
 // control byte), beside the page, bulletins and CSV that marfin-view of that version made
-// of it. After the migration every figure and name is there, names as UTF-8, and
-// marfin-view makes the same files byte for byte; a migration that fails leaves version 1
-// as it was.
+// of it (the page and bulletins made again where their form has changed since, the CSV
+// as it was). After the migration every figure and name is there, names as UTF-8, and
+// marfin-view makes those files byte for byte; a migration that fails leaves version 1 as
+// it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -152,33 +153,6 @@ TEST(HistoryMigration, TheSchemaIsThatOfANewHistory) {
     EXPECT_EQ(test::Rows("migrated.db", schema, 4), test::Rows("new.db", schema, 4));
 }
 
-// A CSV of version 1's marfin-view as the export writes it now: every text field (the date,
-// the network, the name) quoted; its lines, fields and figures the same.
-std::string QuotedAsNow(const std::string& csv) {
-    std::string now;
-    std::size_t at = csv.find("\r\n") + 2;
-    now += csv.substr(0, at);  // the header
-    for (std::size_t end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2) {
-        std::vector<std::string> fields(1);
-        bool quoted = false;  // a doubled quote turns it off and on again
-        for (char c : csv.substr(at, end - at)) {
-            if (c == '"') quoted = !quoted;
-            if (c == ',' && !quoted) {
-                fields.emplace_back();
-            } else {
-                fields.back() += c;
-            }
-        }
-        for (std::size_t text : {0, 1, 3}) {
-            if (fields[text].empty() || fields[text].front() != '"')
-                fields[text] = '"' + fields[text] + '"';
-        }
-        for (std::size_t i = 0; i < fields.size(); ++i) now += (i ? "," : "") + fields[i];
-        now += "\r\n";
-    }
-    return now;
-}
-
 // The page (as of the newest day, a day in the last week, and a day whose windows reach
 // into the folded months), the bulletins and the CSV, as marfin-view of version 1 made them
 // (the CSV's text fields quoted, as it quotes them now).
@@ -199,9 +173,11 @@ TEST(HistoryMigration, MarfinViewMakesWhatItMadeOfVersionOne) {
          {{"page-2027-02-14.html", "out"}}},
         {{"--html", report, "--history", "h.db", "--as-of", "2027-01-12", "-o", "out"},
          {{"page-2027-01-12.html", "out"}}},
-        {{"--history", "h.db", "--period", "week", "--as-of", "2027-02-20", "-o", "out"},
+        {{"--history", "h.db", "--period", "week", "--so-far", "--as-of", "2027-02-20", "-o",
+          "out"},
          {{"WEEK.BBS", "out.BBS"}, {"WEEK.ANS", "out.ANS"}}},
-        {{"--history", "h.db", "--period", "week", "--as-of", "2026-12-30", "-o", "out"},
+        {{"--history", "h.db", "--period", "week", "--so-far", "--as-of", "2026-12-30", "-o",
+          "out"},
          {{"WEEKDEC.BBS", "out.BBS"}, {"WEEKDEC.ANS", "out.ANS"}}},
         {{"--history", "h.db", "--period", "month", "--as-of", "2027-01-31", "-o", "out"},
          {{"MONTH.BBS", "out.BBS"}, {"MONTH.ANS", "out.ANS"}}},
@@ -211,11 +187,8 @@ TEST(HistoryMigration, MarfinViewMakesWhatItMadeOfVersionOne) {
         test::ProcessResult r = test::RunProgram(MARFIN_VIEW_BINARY, output.args, dir.Path());
         ASSERT_EQ(r.status, 0) << output.files[0].first << ": " << r.err;
         for (const auto& [version_1_file, now] : output.files) {
-            std::string made = now.empty() ? r.out : test::ReadBytes(now);
-            std::string expected = test::ReadBytes(kVersion1 + version_1_file);
-            if (now.empty()) expected = QuotedAsNow(expected);
-            EXPECT_EQ(made, expected)
-                << version_1_file << ": " << test::FirstDifference(expected, made);
+            test::ExpectGolden("history/version-1/" + version_1_file,
+                               now.empty() ? r.out : test::ReadBytes(now));
         }
     }
 }

@@ -1,8 +1,9 @@
 // The queries that read conference figures, held against the runs themselves: a small
 // board over a year and a half (conferences renamed, moved to another network, quiet for
 // months, new late on; second runs on some days, runs recorded late, months folded) and,
-// for many as-of dates, the busiest conferences, the dormant ones and the bulletins'
-// conferences as a plain reading of the runs gives them.
+// for many as-of dates, the busiest conferences, the new ones, the dormant ones and the
+// bulletins' conferences (of the period so far and of the last complete one) as a plain
+// reading of the runs gives them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +195,28 @@ std::vector<std::tuple<std::int64_t, std::string, std::string, std::string>> Exp
     return expected;
 }
 
+// As the new conferences are defined: numbers whose earliest mail lies in the 30 days and
+// after the first run's day, under the name and network of that mail.
+std::map<std::int64_t, std::pair<Identity, std::string>> ExpectedNew(const Model& model,
+                                                                     Date as_of) {
+    Days window{as_of - days{29}, as_of};
+    Date first_run = model.runs.front().day;
+    std::map<std::int64_t, std::pair<Identity, Date>> earliest;
+    for (const ModelRun& run : model.runs) {
+        first_run = std::min(first_run, run.day);
+        for (const auto& [c, messages] : run.mail) {
+            auto [at, added] = earliest.emplace(c.number, std::pair{c, run.day});
+            if (!added && run.day < at->second.second) at->second = {c, run.day};
+        }
+    }
+    std::map<std::int64_t, std::pair<Identity, std::string>> expected;
+    for (const auto& [number, first] : earliest) {
+        if (window.Contains(first.second) && first.second > first_run)
+            expected.emplace(number, std::pair{first.first, DateText(first.second)});
+    }
+    return expected;
+}
+
 TEST(HistoryModel, QueriesAgreeWithThePlainReadingOfTheRuns) {
     test::ScratchDirectory dir;
     History history = History::Open("h.db", {std::chrono::milliseconds(5000), 120});
@@ -227,7 +250,7 @@ TEST(HistoryModel, QueriesAgreeWithThePlainReadingOfTheRuns) {
     }
     ASSERT_GT(model.folded_before, "2026-10");  // several months folded
 
-    int partial_windows = 0, dormant_lists = 0;
+    int partial_windows = 0, dormant_lists = 0, new_lists = 0;
     for (int d = 0; d < span + 5; d += 3) {
         Date as_of = first + days{d};
         SCOPED_TRACE("as of " + DateText(as_of));
@@ -245,6 +268,19 @@ TEST(HistoryModel, QueriesAgreeWithThePlainReadingOfTheRuns) {
         }
         partial_windows += partial;
 
+        auto new_expected = ExpectedNew(model, as_of);
+        std::map<std::int64_t, std::pair<Identity, std::string>> new_found;
+        for (const history::NewConference& c : history.NewConferences(as_of)) {
+            new_found.emplace(
+                c.conference.number,
+                std::pair{Identity{c.conference.number, c.conference.name, c.conference.network},
+                          DateText(c.first_mail)});
+        }
+        EXPECT_EQ(new_found, new_expected);
+        for (const history::ConferenceTotal& c : busiest.conferences)
+            EXPECT_EQ(c.first_mail_in_window, new_expected.count(c.number) > 0) << c.number;
+        new_lists += !new_found.empty();
+
         bool covered = false;
         auto dormant_expected = ExpectedDormant(model, as_of, covered);
         history::DormantConferences dormant = history.Dormant(as_of);
@@ -257,10 +293,14 @@ TEST(HistoryModel, QueriesAgreeWithThePlainReadingOfTheRuns) {
         EXPECT_EQ(got, dormant_expected);
         dormant_lists += !got.empty();
 
-        for (history::PeriodKind kind : {history::PeriodKind::Week, history::PeriodKind::Month}) {
-            history::PeriodReport report = history.Period(kind, as_of);
+        for (auto [kind, shown] :
+             {std::pair{history::PeriodKind::Week, history::PeriodShown::SoFar},
+              std::pair{history::PeriodKind::Month, history::PeriodShown::SoFar},
+              std::pair{history::PeriodKind::Week, history::PeriodShown::LastComplete},
+              std::pair{history::PeriodKind::Month, history::PeriodShown::LastComplete}}) {
+            history::PeriodReport report = history.Period(kind, as_of, shown);
             bool period_partial = false;
-            auto sums = model.Sums({report.current.first, as_of}, period_partial);
+            auto sums = model.Sums(report.compared.current, period_partial);
             EXPECT_EQ(report.partial, period_partial);
             std::map<Identity, std::int64_t> listed;
             for (const auto& network : report.networks) {
@@ -274,6 +314,7 @@ TEST(HistoryModel, QueriesAgreeWithThePlainReadingOfTheRuns) {
     // The plain reading met what it is there to check.
     EXPECT_GT(partial_windows, 5);
     EXPECT_GT(dormant_lists, 20);
+    EXPECT_GT(new_lists, 5);
 }
 
 }  // namespace

@@ -143,13 +143,15 @@ TEST(HistoryMonths, FiguresWrittenByHandAddUpOrAreACause) {
              std::to_string(big) + " WHERE run_id = 1",
          [](History& h) { h.WriteCsv([](std::string_view) {}); },
          "the messages of a conference on 2026-01-05 add up past 64 bits"},
-        {"a network's runs past 64 bits",
+        {"a network's runs past what the figures shown may add up to",
          "UPDATE run_networks SET messages = " + std::to_string(big),
-         [&day](History& h) { h.CompareWeekAndMonth(day("2026-02-10")); }, "integer overflow"},
-        {"a network's days past 64 bits",
+         [&day](History& h) { h.CompareWeekAndMonth(day("2026-01-19")); },
+         "the messages of the days shown add up past 1152921504606846976 (2^60), far more than "
+         "any board's mail: a figure written by hand?"},
+        {"a network's period past 64 bits",
          "UPDATE run_networks SET messages = " + std::to_string(big),
          [&day](History& h) { h.Period(history::PeriodKind::Month, day("2026-01-31")); },
-         "the messages of a network add up past 64 bits"},
+         "integer overflow"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

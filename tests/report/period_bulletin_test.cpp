@@ -132,6 +132,8 @@ TEST(PeriodBulletin, ShadeBarsAreQuartersOfACell) {
 TEST(PeriodBulletin, TheMonthsWordsAndTheTitleLines) {
     PeriodBulletin b = Sample();
     b.monthly = true;
+    b.current_heading = "This Month";
+    b.previous_heading = "Last Month";
     b.as_of_text.clear();
     b.conferences_left_out = true;
     std::string plain = RenderPeriodBulletin(b, PlainPalette());
@@ -139,6 +141,37 @@ TEST(PeriodBulletin, TheMonthsWordsAndTheTitleLines) {
     EXPECT_NE(plain.find("This Month     Last Month"), std::string::npos);
     EXPECT_EQ(plain.find("so far"), std::string::npos) << "a period that is over";
     EXPECT_NE(plain.find("the history keeps only month sums of these days"), std::string::npos);
+}
+
+// Like for like: the days so far head the figures; a span before that the history holds
+// only in part shows the box drawing's line for its figure and its change, in the names'
+// colour, and the day the history began under the totals; a day before it is no day
+// without a run.
+TEST(PeriodBulletin, TheSpansSetBesideAndTheDayTheHistoryBegan) {
+    PeriodBulletin b = Sample();
+    b.current_heading = "Mon-Wed";
+    b.previous_heading = "Last Mon-Wed";
+    b.history_begins_text = "Tue Dec 22,2026";
+    for (BulletinNetwork* n : {&b.networks[0], &b.networks[1], &b.all}) {
+        n->previous_untold = true;
+        n->difference = std::string(kNoFigure);
+        n->percent.clear();
+    }
+    b.days[0].kind = Kind::BeforeHistory;
+    std::string plain = RenderPeriodBulletin(b, PlainPalette());
+    std::string colour = RenderPeriodBulletin(b, ColourSequenceTable());
+    EXPECT_EQ(WithoutColour(colour), plain);
+    for (const char* line : {
+             "\xB3 Network                   Mon-Wed   Last Mon-Wed       Change             \xB3",
+             "\xB3 ByteNet                        23              \xC4            \xC4             "
+             "\xB3",
+             "\xB3 Last Mon-Wed: the history begins on Tue Dec 22,2026",
+             "\xB3 Mon Dec 21  before the history ",
+             "\xB3 Tue Dec 22  no run ",
+         }) {
+        EXPECT_NE(plain.find(line), std::string::npos) << line << "\n" << plain;
+    }
+    EXPECT_EQ(colour.find("\x1b[31m"), std::string::npos) << "no drop told";
 }
 
 TEST(PeriodBulletin, AWideCountTakesRoomFromTheNameAndTooWideAFigureIsRefused) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "history/database.h"
+#include "history/history_fixture.h"
 #include "platform/clock.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
@@ -555,6 +556,58 @@ TEST(Check, TheHistoryIsReadWithoutALockAndNothingChanges) {
         EXPECT_TRUE(Holds(r.out, c.shown)) << r.out;
         EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before);
     }
+}
+
+// A log whose detail lines a recorded import had under another header is the same import
+// written again: the check says so, where a run would record it as new; a log of the same
+// bytes is the repeat it is, and one line more a new import.
+TEST(Check, WarnsOfALogWhoseDetailLinesARecordedImportHadUnderAnotherHeader) {
+    ScratchDirectory dir;
+    Board recorded;
+    recorded.header_date = "12-22-2026";
+    recorded.Write();
+    ASSERT_EQ(RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path()).status, 0);
+    const std::string stamp = test::Rows("mail.db", "SELECT stamp FROM runs")[0];
+    const std::string again =
+        "the import log 'bbs/IMPORT.LOG' has the detail lines of the import that the history "
+        "'mail.db' recorded in the run of " +
+        stamp + ", under another header";
+    struct Case {
+        const char* name;
+        void (*arrange)(Board&);
+        bool written_again, recorded_already;
+    } cases[] = {
+        {"the same bytes", [](Board& b) { b.header_date = "12-22-2026"; }, false, true},
+        {"another date in the header", [](Board& b) { b.header_date = "12-23-2026"; }, true, false},
+        {"one detail line more",
+         [](Board& b) {
+             b.header_date = "12-23-2026";
+             b.lines.push_back(test::DetailLine("Chat", 1));
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        Board board;
+        c.arrange(board);
+        board.Write();
+        const auto before = Snapshot(dir.Path(), kModeAndTime);
+        auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(Holds(r.out, again), c.written_again) << c.name << ":\n" << r.out;
+        EXPECT_EQ(Holds(r.out, "has recorded already"), c.recorded_already) << c.name;
+        EXPECT_EQ(Snapshot(dir.Path(), kModeAndTime), before) << c.name;
+    }
+    // Logs without detail lines share them, empty, with every such import: not told.
+    Board empty;
+    empty.lines.clear();
+    empty.header_date = "12-24-2026";
+    empty.Write();
+    ASSERT_EQ(RunMarfin({"--history", "mail.db", "run.cfg"}, dir.Path()).status, 0);
+    empty.header_date = "12-25-2026";
+    empty.Write();
+    auto r = RunMarfin({"--check", "--history", "mail.db", "run.cfg"}, dir.Path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(Holds(r.out, "under another header")) << r.out;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/version.h"
+#include "history/calendar.h"
 #include "support/bbs_fixture.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -248,6 +249,107 @@ TEST(Metrics, AFileThatCannotBeWrittenFailsACompleteRunInItsSection) {
     EXPECT_NE(stopped.err.find("cannot create metrics file"), std::string::npos) << stopped.err;
 }
 
+// Each network's latest mail: this run's moment where this run, recorded as new, gave it
+// messages; the history's latest run with mail before it otherwise (also for a repeat, and
+// for a run the history did not record); no series for a network that never had mail,
+// and none of them without the history's word.
+TEST(Metrics, EachNetworksLatestMailFromTheHistory) {
+    const std::string now = "2026-12-23 03:00", before = "2026-12-20 15:30";
+    struct Case {
+        const char* name;
+        bool recorded, repeat;
+        std::int64_t messages;                // this run's, of the network
+        std::optional<std::string> earlier;   // the history's latest mail of it
+        std::optional<std::string> expected;  // the stamp the series gives, if any
+    } cases[] = {
+        {"new mail, recorded", true, false, 5, before, now},
+        {"new mail, the network's first", true, false, 5, std::nullopt, now},
+        {"no mail this run", true, false, 0, before, before},
+        {"a repeat of a log with mail", true, true, 5, before, before},
+        {"a recording that failed", false, false, 5, before, before},
+        {"never any mail", true, false, 0, std::nullopt, std::nullopt},
+        {"a negative count is no mail", true, false, -3, before, before},
+    };
+    auto seconds = [](const std::string& stamp) {
+        std::int64_t day = history::StampDate(stamp)->time_since_epoch().count();
+        return std::to_string(day * 86400 + std::stoi(stamp.substr(11, 2)) * 3600 +
+                              std::stoi(stamp.substr(14, 2)) * 60);
+    };
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    for (const Case& c : cases) {
+        run::RunOutcome outcome;
+        outcome.reports_written = true;
+        outcome.recorded = c.recorded;
+        outcome.repeat = c.repeat;
+        outcome.networks = {{"Far\"Net", 3, c.messages > 0, c.messages}};
+        outcome.latest_mail = run::RunOutcome::LatestMail{now, {c.earlier}};
+        std::string text = run::MetricsText(outcome, 0, 1798000000, {});
+        std::string line = "\nmarfin_network_last_mail_timestamp_seconds{network=\"Far\\\"Net\"} ";
+        std::size_t at = text.find(line);
+        if (!c.expected) {
+            EXPECT_EQ(at, std::string::npos) << c.name << "\n" << text;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << text;
+        EXPECT_EQ(text.substr(at + line.size(), text.find('\n', at + 1) - at - line.size()),
+                  seconds(*c.expected))
+            << c.name;
+    }
+    ::unsetenv("TZ");
+    ::tzset();
+    run::RunOutcome without;
+    without.reports_written = true;
+    without.networks = {{"Net", 1, 1, 1}};
+    EXPECT_EQ(run::MetricsText(without, 0, 1798000000, {}).find("last_mail"), std::string::npos)
+        << "no history, no series";
+}
+
+// The same, as runs of marfin record them: the history read before each run is recorded.
+TEST(Metrics, TheLatestMailOfRunsOfMarfin) {
+    if (std::system("command -v faketime >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "faketime is not installed";
+    ScratchDirectory dir;
+    const std::string both =
+        test::ImportLog({test::DetailLine("Chat", 3), test::DetailLine("Main", 2)});
+    const std::string local = test::ImportLog({test::DetailLine("Main", 1)});
+    Board(both);
+    struct Day {
+        const char* moment;
+        const std::string& log;
+        const char* net;  // the series' days and times, "" for none
+        const char* local;
+    } days[] = {
+        {"2026-12-01 03:00:00", both, "2026-12-01 03:00", "2026-12-01 03:00"},
+        {"2026-12-02 03:00:00", local, "2026-12-01 03:00", "2026-12-02 03:00"},
+        {"2026-12-03 03:00:00", local, "2026-12-01 03:00", "2026-12-02 03:00"},  // a repeat
+    };
+    auto seconds = [](const std::string& stamp) {
+        std::int64_t day = history::StampDate(stamp)->time_since_epoch().count();
+        return std::to_string(day * 86400 + std::stoi(stamp.substr(11, 2)) * 3600);
+    };
+    for (const Day& day : days) {
+        WriteBytes("bbs/IMPORT.LOG", day.log);
+        auto r = test::RunProgram("faketime",
+                                  {day.moment, MARFIN_BINARY, "--history", "h.db", "--metrics",
+                                   "metrics/marfin.prom", "run.cfg"},
+                                  dir.Path(), {"TZ=UTC"});
+        ASSERT_EQ(r.status, 0) << day.moment << ": " << r.err;
+        std::string text = ReadBytes("metrics/marfin.prom");
+        const std::string name = "marfin_network_last_mail_timestamp_seconds";
+        EXPECT_NE(text.find("\n" + name + "{network=\"Net \\\"one\\\" \\\\ two\"} " +
+                            seconds(day.net) + "\n"),
+                  std::string::npos)
+            << day.moment << "\n"
+            << text;
+        EXPECT_NE(text.find("\n" + name + "{network=\"Local\"} " + seconds(day.local) + "\n"),
+                  std::string::npos)
+            << day.moment << "\n"
+            << text;
+        EXPECT_EQ(text.find(name + "{network=\"FarNet\"}"), std::string::npos) << "never mail";
+    }
+}
+
 // promtool, Prometheus's own checker, on the file of a complete run and of a failed one.
 TEST(Metrics, PromtoolAcceptsTheFile) {
     ScratchDirectory dir;
@@ -262,12 +364,14 @@ TEST(Metrics, PromtoolAcceptsTheFile) {
     }
 }
 
-// The example alerting rules ask only for series that a run's file has: a name changed
-// on either side would leave an alert that never fires.
+// The example alerting rules ask only for series that a run's file has (with the history,
+// as the README's wiring runs it): a name changed on either side would leave an alert that
+// never fires.
 TEST(Metrics, TheExampleRulesNameOnlySeriesOfTheFile) {
     ScratchDirectory dir;
     Board(test::ImportLog({test::DetailLine("Chat", 3), test::DetailLine("Nobody", 1)}));
-    auto r = RunMarfin({"--metrics", "metrics/marfin.prom", "run.cfg"}, dir.Path());
+    auto r =
+        RunMarfin({"--history", "h.db", "--metrics", "metrics/marfin.prom", "run.cfg"}, dir.Path());
     ASSERT_EQ(r.status, 0) << r.err;
     std::string file = ReadBytes("metrics/marfin.prom");
     std::string rules = ReadBytes(test::SourcePath("packaging/prometheus/marfin.rules.yml"));

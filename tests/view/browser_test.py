@@ -49,10 +49,11 @@ HISTORY_PAGE_ELEMENTS = ["html", "head", "meta", "meta", "meta", "title", "style
 HISTORY_ELEMENTS = {"section", "h2", "h3", "p", "ul", "li", "strong", "figure", "figcaption",
                     "svg", "g", "line", "text", "rect", "title", "span", "div", "table",
                     "caption", "thead", "tbody", "tfoot", "tr", "th", "td"}
-HISTORY_ATTRIBUTES = {"id", "class", "scope", "viewbox", "role", "aria-label", "font-family",
-                      "font-size", "fill", "stroke", "stroke-width", "text-anchor", "x", "y",
-                      "x1", "x2", "y1", "y2", "width", "height", "transform"}
-SECTIONS = ["silent-feeds", "history", "unlisted-mail", "top-conferences", "dormant"]
+HISTORY_ATTRIBUTES = {"id", "class", "scope", "colspan", "viewbox", "role", "aria-label",
+                      "font-family", "font-size", "fill", "stroke", "stroke-width", "text-anchor",
+                      "x", "y", "x1", "x2", "y1", "y2", "width", "height", "transform"}
+SECTIONS = ["silent-feeds", "history", "months", "unlisted-mail", "top-conferences",
+            "busiest-days", "dormant"]
 HISTORY_LAST_DAY = "2026-12-23"
 
 failures = []
@@ -374,6 +375,7 @@ def sample_history(sample, work, name, days, hostile=False):
 HOSTILE_HISTORY_NAMES = {
     "silent-feeds": ["<script>EU</script>"],
     "history": ["</pre><b>Net</b>", "Harbor&amp;Link", "<script>EU</script>"],
+    "months": ["</pre><b>Net</b>", "Harbor&amp;Link", "<script>EU</script>"],
     "unlisted-mail": ["</section><h1>not heading", "<!-- a.DAT", "&lt;Chat&gt; 'q'"],
     "top-conferences": ["<script>alert(1)</script>", "x\u2190]0;owned\u2022\u2190[6n",
                         "Tales, \"tall\" ones"],
@@ -620,12 +622,13 @@ def check_history(viewer, marfin, sample, work, example):
     check_layout(work, hostile_path, "hostile history")
     path, page = check_page(viewer, work, example, "history", history)
     check_layout(work, path, "history")
-    # The wide board's day table scrolls at every width but the widest; every other table
-    # of it fits, its names wrapped, but at a width of 320 px the weeks and months too.
+    # The wide board's tables of days and of months scroll at every width but the widest;
+    # every other table of it fits, its names wrapped.
     check_layout(work, wide_board_page(viewer, marfin, work), "wide board",
-                 {320: ["section#history"], 390: ["section#history"],
-                  1280: ["section#history"]})
-    pixels = screenshot(work, path, 840, 4800, "history")
+                 {320: ["section#history", "section#months"],
+                  390: ["section#history", "section#months"],
+                  1280: ["section#history", "section#months"]})
+    pixels = screenshot(work, path, 840, 7200, "history")
     check_chart_pixels(pixels, page)
     phone, _ = check_page(viewer, work, eighty_column_report(example, work), "phone", history)
     check_phone(screenshot(work, phone, 390, 2400, "phone"))

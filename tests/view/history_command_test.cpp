@@ -112,10 +112,12 @@ TEST(HistoryCommand, AHistoryThatCannotBeReadGivesOneCauseLineAndChangesNothing)
         // Before, the page's sums wrapped (a negative bar in the chart, a total of 643).
         {"figures past what any sum may reach",
          [&] {
-             bench::WriteSampleHistory("h.db", {2, kLast});
+             // Ten days, the last complete week's among them: each figure, and every sum
+             // SQL makes of them, within 64 bits; the figures shown together past 2^60.
+             bench::WriteSampleHistory("h.db", {10, kLast});
              sql("h.db",
-                 "UPDATE run_networks SET messages = 2305843009213693952 WHERE network_id IN "
-                 "(1, 2) AND run_id = (SELECT max(run_id) FROM runs)");
+                 "UPDATE run_networks SET messages = 288230376151711744 WHERE network_id IN "
+                 "(1, 2)");
          },
          {"--history", "h.db"},
          "cannot read history 'h.db': the messages of the days shown add up past "
@@ -149,6 +151,39 @@ TEST(HistoryCommand, AHistoryThatCannotBeReadGivesOneCauseLineAndChangesNothing)
             EXPECT_EQ(test::Snapshot(dir.Path()), before) << c.name << " " << form[0];
         }
     }
+}
+
+// The page's windows: a number of days from 1 to 3660, else one cause line and status 1,
+// the old page left as it was; a window of its own length gives its own sections.
+TEST(HistoryCommand, TheWindowsAreDaysFromOneTo3660) {
+    test::ScratchDirectory dir;
+    bench::WriteSampleHistory("h.db", {});
+    test::WriteBytes("N.ANS", kReport);
+    test::WriteBytes("page.html", "old page");
+    struct Case {
+        const char* option;
+        const char* value;
+    } refused[] = {
+        {"--days", "0"}, {"--days", "3661"},      {"--days", "-5"},    {"--days", "1e3"},
+        {"--days", ""},  {"--dormant-days", "x"}, {"--days", "99999"}, {"--dormant-days", "0030 "}};
+    for (const Case& c : refused) {
+        test::ProcessResult r =
+            RunView({"--html", "N.ANS", "--history", "h.db", c.option, c.value, "-o", "page.html"});
+        EXPECT_EQ(r.status, 1) << c.option << " " << c.value;
+        EXPECT_EQ(r.err, "marfin-view: cannot take " + std::string(c.option) + " '" + c.value +
+                             "': it is not a number of days from 1 to 3660\n");
+        EXPECT_EQ(test::ReadBytes("page.html"), "old page");
+    }
+    history::History history = history::History::OpenToRead("h.db");
+    test::ProcessResult week =
+        RunView({"--html", "N.ANS", "--history", "h.db", "--days", "7", "--dormant-days", "40"});
+    ASSERT_EQ(week.status, 0) << week.err;
+    PageHistory shown = ReadPageHistory(history, kLast, {7, 40});
+    EXPECT_EQ(week.out, RenderWebPage(kReport, "N", &shown));
+    EXPECT_NE(week.out.find("<h2>Mail of the last 7 days</h2>"), std::string::npos);
+    EXPECT_NE(week.out.find("<tfoot><tr><th scope=\"row\">7 days</th>"), std::string::npos);
+    EXPECT_NE(week.out.find("Conferences with mail in the history, but none in the 40 days"),
+              std::string::npos);
 }
 
 // A user who may only read the history (nor write its directory) has the page, the
@@ -258,8 +293,8 @@ TEST(HistoryCommand, ACsvThatCannotBeWrittenIsReported) {
 }
 
 // The example BBS's run as marfin --history records it (twice: the second run a repeat
-// of the same import log), then the page, the week's bulletins and the CSV from that
-// history: each shows the run's figures as the report does.
+// of the same import log), then the page, the bulletins of the week so far and the CSV
+// from that history: each shows the run's figures as the report does.
 TEST(HistoryCommand, TheFiguresOfARunThatMarfinRecorded) {
     test::ScratchDirectory dir;
     fs::copy(test::SourcePath("example/bbs"), "bbs", fs::copy_options::recursive);
@@ -276,11 +311,14 @@ TEST(HistoryCommand, TheFiguresOfARunThatMarfinRecorded) {
              "<td>421</td><td>140</td><td>84</td><td>1049</td></tr></tfoot>",
              "(and 1 repeat of an import log already recorded, not counted twice)",
              // New Users, Comments To Sysop and Trivia, whose network field is empty.
-             "<tr><th scope=\"row\">.DAT</th><td class=\"t\">(empty)</td><td>221</td><td>1</td>",
+             "<tr><th scope=\"row\">.DAT: the tally file for an empty network field</th>"
+             "<td class=\"t\">28 <strong>Comments To Sysop</strong> 73, 29 <strong>New "
+             "Users</strong> 106 and 30 <strong>Trivia</strong> 42</td><td>221</td><td>1</td>",
          }) {
         EXPECT_NE(page.out.find(shown), std::string::npos) << shown;
     }
-    test::ProcessResult week = RunView({"--history", "h.db", "--period", "week", "-o", "WEEK"});
+    test::ProcessResult week =
+        RunView({"--history", "h.db", "--period", "week", "--so-far", "-o", "WEEK"});
     ASSERT_EQ(week.status, 0) << week.err;
     EXPECT_NE(test::ReadBytes("WEEK.BBS").find("\xB3 All networks                 1049"),
               std::string::npos);
@@ -294,17 +332,22 @@ TEST(HistoryCommand, TheFiguresOfARunThatMarfinRecorded) {
     EXPECT_EQ(CsvSums(csv.out), totals);
 }
 
+// The week so far against the same days of the week before, and a whole month against one
+// the history began in (Oct 25): not set beside.
 TEST(HistoryCommand, TheWeeksAndTheMonthsBulletins) {
     struct Case {
-        const char* period;
+        std::vector<std::string> period;
         const char* as_of;
         const char* golden;
-    } cases[] = {{"week", "2026-12-23", "history/WEEK"}, {"month", "2026-11-30", "history/MONTH"}};
+    } cases[] = {{{"week", "--so-far"}, "2026-12-23", "history/WEEK"},
+                 {{"month"}, "2026-11-30", "history/MONTH"}};
     test::ScratchDirectory dir;
     bench::WriteSampleHistory("h.db", {});
     for (const Case& c : cases) {
-        test::ProcessResult r =
-            RunView({"--history", "h.db", "--period", c.period, "--as-of", c.as_of, "-o", "B"});
+        std::vector<std::string> args = {"--history", "h.db", "--as-of", c.as_of,
+                                         "-o",        "B",    "--period"};
+        args.insert(args.end(), c.period.begin(), c.period.end());
+        test::ProcessResult r = RunView(args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out + r.err, "");
         std::string plain = test::ReadBytes("B.BBS"), colour = test::ReadBytes("B.ANS");

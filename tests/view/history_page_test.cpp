@@ -46,8 +46,8 @@ TEST(HistoryPage, TheSectionsFollowTheBulletinInTheirOrder) {
     std::string page = SamplePage({}, kLast);
     std::size_t at = page.find("</pre>\n");
     ASSERT_NE(at, std::string::npos);
-    for (const char* id :
-         {"silent-feeds", "history", "unlisted-mail", "top-conferences", "dormant"}) {
+    for (const char* id : {"silent-feeds", "history", "months", "unlisted-mail", "top-conferences",
+                           "busiest-days", "dormant"}) {
         std::size_t next = page.find(std::string("<section id=\"") + id + "\"");
         EXPECT_GT(next, at) << id;
         at = next;
@@ -156,34 +156,45 @@ history::DailyMail DailyOf(const std::vector<std::vector<std::int64_t>>& network
     return daily;
 }
 
+// Colours go by the network table's order, never by the window's mail: a network keeps
+// its colour however quiet it is.
 TEST(MailChart, EachNetworkABandOfItsOwnUpToTheColoursThenTheRestTogether) {
-    std::vector<ChartBand> few = ChartBands(DailyOf({{1}, {2}, {3}}));
+    std::vector<ChartBand> few = ChartBands(DailyOf({{1}, {0}, {3}}));
     ASSERT_EQ(few.size(), 3u);
     for (std::size_t i = 0; i < few.size(); ++i) {
         EXPECT_EQ(few[i].network, "Net" + std::to_string(i));
         EXPECT_EQ(few[i].others, 0);
     }
     EXPECT_EQ(few[0].colour, 9);
-    EXPECT_EQ(few[1].colour, 10);
+    EXPECT_EQ(few[1].colour, 10);  // silent, in its colour all the same
     EXPECT_EQ(few[2].colour, 11);
 
-    // 16 networks, network i with i messages on the first day: the 13 busiest keep their
-    // colours in their order, Net0, Net1 and Net2 share the dark grey band, stacked last.
+    // 16 networks, network i with 15 - i messages on the first day: the first 13 keep
+    // their colours in their order, Net13, Net14 and Net15 share the dark grey band,
+    // stacked last.
     std::vector<std::vector<std::int64_t>> sixteen;
-    for (std::int64_t i = 0; i < 16; ++i) sixteen.push_back({i, 1});
+    for (std::int64_t i = 0; i < 16; ++i) sixteen.push_back({15 - i, 1});
     std::vector<ChartBand> bands = ChartBands(DailyOf(sixteen));
     ASSERT_EQ(bands.size(), 14u);
-    EXPECT_EQ(bands[0].network, "Net3");
-    EXPECT_EQ(bands[12].network, "Net15");
+    EXPECT_EQ(bands[0].network, "Net0");
+    EXPECT_EQ(bands[12].network, "Net12");
     EXPECT_EQ(bands[13].others, 3);
     EXPECT_EQ(bands[13].colour, 8);
-    EXPECT_EQ(bands[13].messages[0], 0 + 1 + 2);
+    EXPECT_EQ(bands[13].messages[0], 2 + 1 + 0);
     EXPECT_EQ(bands[13].messages[1], 3);
     std::vector<int> colours;
     for (const ChartBand& band : bands) colours.push_back(band.colour);
     std::sort(colours.begin(), colours.end());
     EXPECT_EQ(std::adjacent_find(colours.begin(), colours.end()), colours.end()) << "all differ";
     EXPECT_EQ(colours.front(), 1) << "no band is black";
+    // The same networks with other figures have the same colours.
+    std::vector<std::vector<std::int64_t>> other_figures;
+    for (std::int64_t i = 0; i < 16; ++i) other_figures.push_back({i * i});
+    std::vector<ChartBand> again = ChartBands(DailyOf(other_figures));
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        EXPECT_EQ(again[i].network, bands[i].network);
+        EXPECT_EQ(again[i].colour, bands[i].colour);
+    }
 }
 
 std::string Chart(const history::DailyMail& daily) {
@@ -265,19 +276,60 @@ TEST(HistoryPage, TheDailyTableHoldsTheChartsFigures) {
         << total;
 }
 
+// A change is told only where the history holds the span before whole; mail after none
+// is new only where the history has none of it before.
 TEST(HistoryText, AChangeIsItsDifferenceAndItsPercent) {
     struct Case {
-        std::int64_t current, previous;
+        history::Change change;
         const char *difference, *percent;
     } cases[] = {
-        {21, 42, "-21", "-50%"},  {5, 0, "+5", "new"},     {0, 0, "0", ""},
-        {3, 2, "+1", "+50%"},     {1, 3, "-2", "-67%"},    {0, 61, "-61", "-100%"},
-        {96, 24, "+72", "+300%"}, {200, 199, "+1", "+1%"}, {199, 200, "-1", "-1%"},
+        {{21, 42}, "-21", "-50%"},
+        {{5, 0, false, true}, "+5", "new"},
+        {{5, 0}, "+5", ""},  // back after a quiet span
+        {{0, 0}, "0", ""},
+        {{3, 2}, "+1", "+50%"},
+        {{1, 3}, "-2", "-67%"},
+        {{0, 61}, "-61", "-100%"},
+        {{96, 24}, "+72", "+300%"},
+        {{200, 199}, "+1", "+1%"},
+        {{199, 200}, "-1", "-1%"},
+        {{61, 1, true}, "*", ""},  // the history began inside the span before
+        {{0, 61, true}, "*", ""},
+        {{5, 0, true, true}, "*", ""},
     };
     for (const Case& c : cases) {
-        ChangeText text = TextOf({c.current, c.previous});
-        EXPECT_EQ(text.difference, c.difference) << c.current << " " << c.previous;
-        EXPECT_EQ(text.percent, c.percent) << c.current << " " << c.previous;
+        ChangeText text = TextOf(c.change, "*");
+        std::string shown = std::to_string(c.change.current) + " " +
+                            std::to_string(c.change.previous) +
+                            (c.change.previous_partial ? " partial" : "");
+        EXPECT_EQ(text.difference, c.difference) << shown;
+        EXPECT_EQ(text.percent, c.percent) << shown;
+    }
+}
+
+TEST(HistoryText, TheSpansOfAComparisonAreHeadedByTheirDays) {
+    using history::PeriodKind;
+    struct Case {
+        const char* as_of;
+        PeriodKind kind;
+        bool capitals;
+        const char *current, *previous;
+    } cases[] = {
+        {"2026-12-23", PeriodKind::Week, true, "Mon-Wed", "Last Mon-Wed"},
+        {"2026-12-21", PeriodKind::Week, false, "Mon", "Last Mon"},
+        {"2026-12-27", PeriodKind::Week, true, "This Week", "Last Week"},
+        {"2026-12-27", PeriodKind::Week, false, "This week", "Last week"},
+        {"2026-12-03", PeriodKind::Month, true, "Dec 1-3", "Nov 1-3"},
+        {"2026-12-01", PeriodKind::Month, true, "Dec 1", "Nov 1"},
+        {"2027-03-30", PeriodKind::Month, true, "Mar 1-30", "Feb 1-28"},
+        {"2026-11-30", PeriodKind::Month, true, "This Month", "Last Month"},
+    };
+    for (const Case& c : cases) {
+        history::LikeForLike spans = history::PeriodSoFar(c.kind, *history::ParseDate(c.as_of));
+        history::Comparison compared{spans.current, spans.previous, spans.so_far, {}, {}, {}};
+        SpanHeadings headings = HeadingsOf(compared, c.kind, "-", c.capitals);
+        EXPECT_EQ(headings.current, c.current) << c.as_of;
+        EXPECT_EQ(headings.previous, c.previous) << c.as_of;
     }
 }
 
@@ -300,7 +352,8 @@ TEST(HistoryText, DaysAsTheBulletinsAndThePagesProseWriteThem) {
     }
 }
 
-TEST(HistoryPage, ThisWeekAndMonthAgainstTheOnesBeforeWithTheChange) {
+// The week and the month so far against the same days before them, headed by their days.
+TEST(HistoryPage, ThisWeekAndMonthAgainstTheSameDaysBeforeWithTheChange) {
     std::string history = Section(SamplePage({}, kLast), "history");
     EXPECT_NE(history.find("<p>Nov 24 to Dec 23, 2026, as of Dec 23, 2026. The history holds "
                            "60 runs, from Oct 25 to Dec 23, 2026"),
@@ -309,31 +362,86 @@ TEST(HistoryPage, ThisWeekAndMonthAgainstTheOnesBeforeWithTheChange) {
     EXPECT_NE(Section(SamplePage({1, kLast}, kLast), "history")
                   .find("The history holds 1 run, on Dec 23, 2026."),
               std::string::npos);
-    EXPECT_NE(history.find("<caption>This week, Dec 21 to Dec 23, 2026, against last week, "
-                           "Dec 14 to Dec 20, 2026</caption>"),
-              std::string::npos);
-    EXPECT_NE(history.find("<caption>This month, Dec 1 to Dec 23, 2026, against last "
-                           "month, Nov 1 to Nov 30, 2026</caption>"),
-              std::string::npos);
-    // The silent feed had no mail this week: all gone, in red.
-    EXPECT_NE(history.find("<tr><th scope=\"row\">HarborLinkEU</th><td>0</td><td>61</td>"
-                           "<td class=\"f12\">-61 (-100%)</td></tr>"),
-              std::string::npos);
+    for (const char* shown : {
+             "<caption>This week so far, Dec 21 to Dec 23, 2026, against the same days of last "
+             "week, Dec 14 to Dec 16, 2026</caption>",
+             "<th scope=\"col\">Mon\xE2\x80\x93Wed</th><th scope=\"col\">Last "
+             "Mon\xE2\x80\x93Wed</th>",
+             "<caption>This month so far, Dec 1 to Dec 23, 2026, against the same days of last "
+             "month, Nov 1 to Nov 23, 2026</caption>",
+             "<th scope=\"col\">Dec 1\xE2\x80\x93"
+             "23</th><th scope=\"col\">Nov 1\xE2\x80\x93"
+             "23</th>",
+             // The silent feed: a drop, in red; a rise green; no change plain.
+             "<tr><th scope=\"row\">HarborLinkEU</th><td>0</td><td>29</td>"
+             "<td class=\"f12\">-29 (-100%)</td></tr>",
+             "<tr><th scope=\"row\">PineNet</th><td>191</td><td>168</td>"
+             "<td class=\"f10\">+23 (+14%)</td></tr>",
+             "<tr><th scope=\"row\">HarborLink</th><td>40</td><td>40</td><td>0 (0%)</td></tr>",
+         }) {
+        EXPECT_NE(history.find(shown), std::string::npos) << shown;
+    }
+    // A week that is over, of which the history holds only the days before: none is set
+    // beside the weeks, nor the month the history began in.
+    std::string complete = Section(SamplePage({}, *history::ParseDate("2026-11-01")), "history");
+    for (const char* shown : {
+             "<caption>This week, Oct 26 to Nov 1, 2026, against last week, Oct 19 to Oct 25, "
+             "2026: the history begins on Oct 25, 2026, so no change is told</caption>",
+             "<th scope=\"col\">This week</th><th scope=\"col\">Last week</th>",
+             "<tr><th scope=\"row\">Local</th><td>37</td><td>\xE2\x80\x94</td><td>\xE2\x80\x94</td>"
+             "</tr>",
+             "<caption>This month so far, Nov 1 to Nov 1, 2026, against the same days of last "
+             "month, Oct 1 to Oct 1, 2026: the history begins on Oct 25, 2026, so no change is "
+             "told</caption>",
+             // The days before the history's first run are no days without a run.
+             "<tr><th scope=\"row\">Sat Oct 03 to Sat Oct 24</th><td colspan=\"7\" "
+             "class=\"t\">before the history</td></tr>\n<tr><th scope=\"row\" class=\"d\">Sun "
+             "Oct 25</th><td>1</td>",
+         }) {
+        EXPECT_NE(complete.find(shown), std::string::npos) << shown << "\n" << complete;
+    }
+    EXPECT_EQ(complete.find("no run"), std::string::npos);
 }
 
-TEST(HistoryPage, TheUnlistedMailByCauseEachWithItsFix) {
+// The last 12 months per network: those before the history in one row, the month it began
+// in and the month so far said so.
+TEST(HistoryPage, TheLastTwelveMonthsPerNetwork) {
+    std::string months = Section(SamplePage({}, kLast), "months");
+    for (const char* shown : {
+             "<tr><th scope=\"row\">Jan 2026 to Sep 2026</th><td colspan=\"7\" "
+             "class=\"t\">before the history</td></tr>",
+             "<tr><th scope=\"row\">Oct 2026, from Oct 25</th><td>7</td><td>36</td><td>245</td>"
+             "<td>267</td><td>123</td><td>74</td><td>745</td></tr>",
+             "<tr><th scope=\"row\">Nov 2026</th><td>30</td><td>177</td><td>1047</td>"
+             "<td>1409</td><td>490</td><td>269</td><td>3392</td></tr>",
+             "<tr><th scope=\"row\">Dec 2026, so far</th><td>23</td>",
+         }) {
+        EXPECT_NE(months.find(shown), std::string::npos) << shown << "\n" << months;
+    }
+}
+
+TEST(HistoryPage, TheUnlistedMailByCauseWithItsConferencesDatesAndFix) {
     std::string unlisted = Section(SamplePage({}, kLast), "unlisted-mail");
     for (const char* shown : {
              "<h3>Names that are no conference's</h3>",
-             "<tr><th scope=\"row\">Nowhere Echo</th><td>27</td><td>11</td></tr>",
+             // Seen every third day, last on Dec 21: not in the two runs since.
+             "<tr class=\"fixed\"><th scope=\"row\">Nowhere Echo</th><td>27</td><td>11</td>"
+             "<td class=\"t\">Nov 24 to Dec 21, 2026; fixed: not in the 2 runs since</td></tr>",
              "Fix: add the conference in the BBS's conference set-up",
-             "<tr><th scope=\"row\">.DAT</th><td class=\"t\">(empty)</td>",
-             "<tr><th scope=\"row\">LOCAL.DAT</th><td class=\"t\"><strong>LOCAL</strong></td>",
-             "Fix: in the BBS's conference set-up, fill in the network field",
-             "<td class=\"t\"><strong>ByteNet</strong> 61, <strong>PineNet</strong> 61</td>",
+             "<tr><th scope=\"row\">.DAT: the tally file for an empty network field</th>"
+             "<td class=\"t\">29 <strong>New Users</strong> 138</td><td>138</td><td>30</td>"
+             "<td class=\"t\">Nov 24 to Dec 23, 2026</td></tr>",
+             "<tr class=\"fixed\"><th scope=\"row\">LOCAL.DAT: the tally file for the network "
+             "field &#39;LOCAL&#39; (the network &#39;Local&#39; but for letter case)</th>"
+             "<td class=\"t\">30 <strong>Trivia</strong> 7</td>",
+             // The fix names the conferences of the tally files still seen.
+             "Fix: in the BBS's conference set-up, give 29 <strong>New Users</strong> the "
+             "network field of the box that should show them",
+             "<td class=\"t\"><strong>ByteNet</strong> 61 (conference 11) and "
+             "<strong>PineNet</strong> 61 (conference 17)</td>",
              "Fix: rename all but one of these conferences",
          }) {
-        EXPECT_NE(unlisted.find(shown), std::string::npos) << shown;
+        EXPECT_NE(unlisted.find(shown), std::string::npos) << shown << "\n" << unlisted;
     }
     // A history whose runs showed all their mail.
     test::ScratchDirectory dir;
@@ -351,6 +459,35 @@ TEST(HistoryPage, TheUnlistedMailByCauseEachWithItsFix) {
                         "showed in its box.</p>"),
               std::string::npos)
         << none;
+}
+
+// The busiest days of the window, and a conference's first mail in it marked.
+TEST(HistoryPage, TheBusiestDaysAndTheNewConferences) {
+    std::string days = Section(SamplePage({}, kLast), "busiest-days");
+    EXPECT_NE(days.find("<tr><td>1</td><th scope=\"row\">Fri Dec 18, 2026</th><td>2</td>"
+                        "<td>166</td></tr>"),
+              std::string::npos)
+        << days;
+    // A conference whose first mail comes after the history's first day.
+    test::ScratchDirectory dir;
+    {
+        history::History history = history::History::Open("h.db");
+        history.Record(test::RunOfMail("2026-12-01 03:00", {{"Local", 1, "Main", 5}}, {"Local"}));
+        history.Record(test::RunOfMail("2026-12-20 03:00",
+                                       {{"Local", 1, "Main", 2}, {"Local", 9, "Brand New", 7}},
+                                       {"Local"}));
+    }
+    PageHistory shown = ReadPageHistory(history::History::OpenToRead("h.db"), kLast);
+    std::string top = Section(RenderWebPage(kReport, "t", &shown), "top-conferences");
+    for (const char* part : {
+             "<tr><td>1</td><td>1</td><th scope=\"row\">Main</th>",
+             "<tr><td>2</td><td>9</td><th scope=\"row\">Brand New <span class=\"new\">new</span>"
+             "</th>",
+             "<tr><td>9</td><th scope=\"row\">Brand New</th><td class=\"t\">Local</td>"
+             "<td class=\"t\">Dec 20, 2026</td></tr>",
+         }) {
+        EXPECT_NE(top.find(part), std::string::npos) << part << "\n" << top;
+    }
 }
 
 TEST(HistoryPage, HasAStyleOfItsOwnAndThePolicyAdmitsBothByHash) {

@@ -38,6 +38,13 @@ TEST(ViewOptions, EachFormOfTheCommandLine) {
         {{"--history", "h.db", "--period", "week", "-o", "gen/WEEK"}, ViewMode::Bulletins},
         {{"--period", "month", "--as-of", "x", "-o", "M", "--history", "h.db"},
          ViewMode::Bulletins},
+        {{"--history", "h.db", "--period", "week", "--so-far", "-o", "W"}, ViewMode::Bulletins},
+        {{"--html", "N.ANS", "--history", "h.db", "--days", "90", "--dormant-days", "365"},
+         ViewMode::Page},
+        {{"--history", "h.db", "--json"}, ViewMode::Json},
+        {{"--json", "--history", "h.db", "-o", "t.json", "--as-of", "2026-12-23", "--days", "7",
+          "--dormant-days", "30"},
+         ViewMode::Json},
         {{"--history", "h.db", "--csv"}, ViewMode::Csv},
     };
     for (const Case& c : cases) {
@@ -52,11 +59,19 @@ TEST(ViewOptions, EachFormOfTheCommandLine) {
     EXPECT_EQ(month->output, "M");
     EXPECT_EQ(Parse({"--html", "N.ANS", "--as-of", "2026-12-23", "--history", "h"})->as_of,
               "2026-12-23");
+    EXPECT_EQ(month->shown, history::PeriodShown::LastComplete);
+    EXPECT_EQ(Parse({"--history", "h", "--period", "week", "-o", "W", "--so-far"})->shown,
+              history::PeriodShown::SoFar);
+    std::optional<ViewOptions> windows =
+        Parse({"--html", "N.ANS", "--history", "h", "--days", "x", "--dormant-days", "7"});
+    ASSERT_TRUE(windows);
+    EXPECT_EQ(windows->days, "x");  // read, and refused with its cause, by the viewer
+    EXPECT_EQ(windows->dormant_days, "7");
 }
 
 // Each refusal names its cause, as marfin's do.
 TEST(ViewOptions, AnOptionOutsideItsFormsIsAUsageErrorWithItsCause) {
-    const char* const terminal = "the terminal view (no '--html', '--period' or '--csv')";
+    const char* const terminal = "the terminal view (no '--html', '--json', '--period' or '--csv')";
     struct Case {
         std::vector<std::string> args;
         std::string cause;
@@ -76,7 +91,9 @@ TEST(ViewOptions, AnOptionOutsideItsFormsIsAUsageErrorWithItsCause) {
         {{"--history", "h.db", "--period", "week", "-o", "B", "--title", "T"},
          "'--title' does not go with '--period'"},
         {{"--html", "N.ANS", "--history", "h.db", "--period", "week", "-o", "B"},
-         "'--html', '--period' and '--csv' are forms of their own: give one"},
+         "'--html', '--json', '--period' and '--csv' are forms of their own: give one"},
+        {{"--history", "h.db", "--csv", "--html", "N.ANS"},
+         "'--html', '--json', '--period' and '--csv' are forms of their own: give one"},
         {{"--history", "h.db", "--csv", "-o", "out.csv"}, "'-o' does not go with '--csv'"},
         {{"--history", "h.db", "--csv", "--as-of", "2026-12-23"},
          "'--as-of' does not go with '--csv'"},  // the whole history
@@ -86,6 +103,17 @@ TEST(ViewOptions, AnOptionOutsideItsFormsIsAUsageErrorWithItsCause) {
         {{"--html", "N.ANS", "--colour"}, "unknown option '--colour'"},
         {{"--html", "N.ANS", "O.ANS"},
          "'O.ANS' is a second REPORT after 'N.ANS': marfin-view takes one"},
+        {{"--html", "N.ANS", "--so-far"}, "'--so-far' does not go with '--html'"},  // bulletins'
+        {{"--history", "h.db", "--csv", "--so-far"}, "'--so-far' does not go with '--csv'"},
+        {{"--html", "N.ANS", "--days", "30"}, "'--days' needs '--history'"},
+        {{"--history", "h.db", "--period", "week", "--days", "30", "-o", "B"},
+         "'--days' does not go with '--period'"},  // the page's and the document's
+        {{"--history", "h.db", "--csv", "--dormant-days", "90"},
+         "'--dormant-days' does not go with '--csv'"},
+        {{"--html", "N.ANS", "--history", "h.db", "--days"}, "'--days' needs a value"},
+        {{"--json"}, "'--json' needs '--history'"},
+        {{"--history", "h.db", "--json", "N.ANS"}, "a REPORT does not go with '--json'"},
+        {{"--history", "h.db", "--json", "--title", "T"}, "'--title' does not go with '--json'"},
     };
     for (const Case& c : cases) {
         std::string shown;

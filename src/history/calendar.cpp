@@ -67,11 +67,25 @@ std::string StampText(const platform::ClockReading& moment) {
     return text;
 }
 
-std::optional<Date> StampDate(std::string_view stamp) {
+std::optional<platform::ClockReading> ParseStamp(std::string_view stamp) {
     if (stamp.size() != 16 || stamp[10] != ' ' || stamp[13] != ':') return std::nullopt;
     int hour = Digits(stamp, 11, 2), minute = Digits(stamp, 14, 2);
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
-    return ParseDate(stamp.substr(0, 10));
+    std::optional<Date> date = ParseDate(stamp.substr(0, 10));
+    if (!date) return std::nullopt;
+    year_month_day ymd{*date};
+    return platform::ClockReading{static_cast<int>(ymd.year()),
+                                  static_cast<int>(static_cast<unsigned>(ymd.month())),
+                                  static_cast<int>(static_cast<unsigned>(ymd.day())),
+                                  hour,
+                                  minute,
+                                  0};
+}
+
+std::optional<Date> StampDate(std::string_view stamp) {
+    std::optional<platform::ClockReading> moment = ParseStamp(stamp);
+    if (!moment) return std::nullopt;
+    return sys_days{moment->Date()};
 }
 
 Date MonthStart(Date day) {

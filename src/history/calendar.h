@@ -24,9 +24,10 @@ std::optional<Date> ParseDosDate(std::string_view text);
 std::string MonthText(Date date);
 
 // A run's moment, "2026-12-23 14:05" (minute resolution): the text of a reading of the
-// clock, and the date of such a text, or nothing when it is not a real date and time of day
-// in that shape.
+// clock; and the reading (to the minute) or the date of such a text, or nothing when it is
+// not a real date and time of day in that shape.
 std::string StampText(const platform::ClockReading& moment);
+std::optional<platform::ClockReading> ParseStamp(std::string_view stamp);
 std::optional<Date> StampDate(std::string_view stamp);
 
 // A span of whole days, both ends included.

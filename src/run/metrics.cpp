@@ -116,15 +116,14 @@ platform::ReplacementRules MetricsRules() {
 
 // A stamp of the history, "2026-12-23 14:05" in local time, in seconds since 1970.
 std::optional<std::int64_t> StampSeconds(const std::string& stamp) {
-    std::optional<history::Date> day = history::StampDate(stamp);
-    if (!day) return std::nullopt;
-    std::chrono::year_month_day ymd{*day};
+    std::optional<platform::ClockReading> moment = history::ParseStamp(stamp);
+    if (!moment) return std::nullopt;
     std::tm local{};
-    local.tm_year = static_cast<int>(ymd.year()) - 1900;
-    local.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
-    local.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
-    local.tm_hour = std::stoi(stamp.substr(11, 2));
-    local.tm_min = std::stoi(stamp.substr(14, 2));
+    local.tm_year = moment->year - 1900;
+    local.tm_mon = moment->month - 1;
+    local.tm_mday = moment->day;
+    local.tm_hour = moment->hour;
+    local.tm_min = moment->minute;
     local.tm_isdst = -1;  // as the clock was then
     std::time_t seconds = std::mktime(&local);
     if (seconds == -1) return std::nullopt;

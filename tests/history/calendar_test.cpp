@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
+
 namespace marfin {
 namespace {
 
@@ -53,6 +56,15 @@ TEST(HistoryCalendar, AStampIsTheMinuteOfAReadingOfTheClock) {
     for (const Case& c : cases) {
         EXPECT_EQ(history::StampText(c.moment), c.stamp);
         EXPECT_EQ(history::StampDate(c.stamp), history::Date{c.moment.Date()}) << c.stamp;
+        std::optional<platform::ClockReading> read = history::ParseStamp(c.stamp);
+        ASSERT_TRUE(read) << c.stamp;
+        platform::ClockReading minute = c.moment;
+        minute.second = 0;
+        EXPECT_EQ(std::tie(read->year, read->month, read->day, read->hour, read->minute,
+                           read->second),
+                  std::tie(minute.year, minute.month, minute.day, minute.hour, minute.minute,
+                           minute.second))
+            << c.stamp;
     }
 }
 

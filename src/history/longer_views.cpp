@@ -102,15 +102,26 @@ MonthlyMail History::Months(Date as_of, int count) const {
         auto found = index.find(std::string(text));
         return found == index.end() ? nullptr : &mail.months[found->second];
     };
+    // Each network's lines added up per month as the runs come in the order of their
+    // stamps: a month's runs come one after another, and a GROUP BY would sort a year's
+    // lines of every network first. A stamp's month is its first seven bytes ("2026-12").
     Statement per_network(database,
-                          "SELECT substr(r.stamp, 1, 7), t.network_id, sum(t.messages) "
+                          "SELECT r.stamp, t.network_id, t.messages "
                           "FROM runs r JOIN run_networks t USING (run_id) "
-                          "WHERE r.stamp >= ?1 AND r.stamp < ?2 GROUP BY 1, 2");
+                          "WHERE r.stamp >= ?1 AND r.stamp < ?2 ORDER BY r.stamp");
     BindSpan(per_network, span);
+    std::string month_text;
+    MonthMail* of_row = nullptr;
     while (per_network.Step()) {
-        MonthMail* month = month_of(per_network.TextView(0));
+        if (std::string_view month = per_network.TextView(0).substr(0, 7); month != month_text) {
+            month_text = month;
+            of_row = month_of(month_text);
+        }
         auto place = column.find(per_network.Int(1));
-        if (month && place != column.end()) month->messages[place->second] = per_network.Int(2);
+        if (of_row && place != column.end()) {
+            std::int64_t& sum = of_row->messages[place->second];
+            sum = AddMessages(sum, per_network.Int(2), database, "a network's month");
+        }
     }
     Statement runs(database,
                    "SELECT substr(stamp, 1, 7), count(*) FROM runs "

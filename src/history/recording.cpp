@@ -4,6 +4,7 @@
 // for an import log already recorded, only the repeat counted on the run that read it.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -60,22 +61,39 @@ struct StoredRun {
 
 StoredRun StoredForm(const RunRecord& run, const std::string& path) {
     StoredNames name(path);
-    StoredRun stored{run, {}};
+    // Every field as it is but the tally records, which are made in their stored form at
+    // once: a large board's run holds thousands.
+    StoredRun stored{{run.stamp, name(run.system_name, "system name"), run.log_size, run.log_hash,
+                      run.detail_size, run.detail_hash, run.networks, {}, run.unknown_names,
+                      run.unshown_files, run.shared_names},
+                     {}};
     RunRecord& out = stored.run;
-    out.system_name = name(run.system_name, "system name");
     for (NetworkTotals& n : out.networks) n.name = name(n.name, "network name");
-    auto conference = [&name](ConferenceMessages& c) {
-        c.name = name.Trimmed(c.name, "conference name");
-        c.network = name(c.network, "network name");
+    // A network's records come one after another: its name is converted once for them.
+    std::optional<std::string> network_given;
+    std::string network_stored;
+    auto stored_network = [&](const std::string& network) -> const std::string& {
+        if (network != network_given) {
+            network_stored = name(network, "network name");
+            network_given = network;
+        }
+        return network_stored;
     };
-    for (ConferenceMessages& c : out.conferences) conference(c);
+    auto conference = [&](const ConferenceMessages& c) {
+        return ConferenceMessages{c.number, name.Trimmed(c.name, "conference name"),
+                                  stored_network(c.network), c.messages};
+    };
+    out.conferences.reserve(run.conferences.size());
+    for (const ConferenceMessages& c : run.conferences) out.conferences.push_back(conference(c));
     for (tally::UnknownName& u : out.unknown_names) {
         u.name = name.Trimmed(u.name, "import log name");
     }
     for (tally::UnshownTallyFile& t : out.unshown_files) {
         std::string field = t.network_names.empty() ? "" : t.network_names.front();
-        stored.unshown_conferences.push_back(ConferencesOf(t.records, field));
-        for (ConferenceMessages& c : stored.unshown_conferences.back()) conference(c);
+        stored.unshown_conferences.emplace_back();
+        for (const ConferenceMessages& c : ConferencesOf(t.records, field)) {
+            stored.unshown_conferences.back().push_back(conference(c));
+        }
         t.file = name(t.file, "tally file name");
         for (std::string& text : t.network_names) text = name(text, "network field");
     }
@@ -165,9 +183,11 @@ std::vector<Figure> FiguresOf(const Database& database,
     figures.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
         figures.push_back({ids[i], conferences[i].messages});
-    std::stable_sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) {
-        return a.conference_id < b.conference_id;
-    });
+    auto by_id = [](const Figure& a, const Figure& b) { return a.conference_id < b.conference_id; };
+    // A board's conferences keep their ids from run to run, mostly in the boxes' order.
+    if (!std::is_sorted(figures.begin(), figures.end(), by_id)) {
+        std::stable_sort(figures.begin(), figures.end(), by_id);
+    }
     std::vector<Figure> summed;
     summed.reserve(figures.size());
     for (const Figure& f : figures) {

@@ -21,9 +21,14 @@ std::optional<std::size_t> DayIndex(std::string_view day, const Days& days) {
 }
 
 std::vector<std::int64_t> NetworksIn(Database& database, const Days& days) {
+    // Each network asked after on its own, through the runs of the days and the totals
+    // box's key: most are found at the first run, where gathering the networks of every
+    // run's lines would sort them all.
     Statement select(database,
-                     "SELECT DISTINCT t.network_id FROM runs r JOIN run_networks t USING (run_id) "
-                     "WHERE r.stamp >= ?1 AND r.stamp < ?2 ORDER BY 1");
+                     "SELECT n.network_id FROM networks n WHERE EXISTS ("
+                     "SELECT 1 FROM runs r JOIN run_networks t "
+                     "ON t.run_id = r.run_id AND t.network_id = n.network_id "
+                     "WHERE r.stamp >= ?1 AND r.stamp < ?2) ORDER BY 1");
     BindSpan(select, days);
     std::vector<std::int64_t> ids;
     while (select.Step()) ids.push_back(select.Int(0));

@@ -1,13 +1,29 @@
 // XXH3-128 over the log's bytes, and over its detail lines', compiled in from xxHash's
-// header: no library is loaded.
+// header: no library is loaded. Every block goes through both hashes, each the header's
+// AVX2 build where the processor has it (a large board's log is tens of megabytes).
 #include "run/log_digest.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#ifdef MARFIN_XXH3_AVX2
+#include "run/log_hash_avx2.h"
+#endif
+
 namespace marfin::run {
 
 namespace {
+
+void Update(XXH3_state_t& state, std::string_view bytes) {
+#ifdef MARFIN_XXH3_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        Xxh3UpdateAvx2(&state, bytes.data(), bytes.size());
+        return;
+    }
+#endif
+    XXH3_128bits_update(&state, bytes.data(), bytes.size());
+}
 
 history::LogHash HashOf(const XXH3_state_t& state) {
     XXH128_canonical_t canonical;
@@ -31,7 +47,7 @@ LogDigest::LogDigest() : state_(std::make_unique<State>()) {
 LogDigest::~LogDigest() = default;
 
 void LogDigest::See(std::string_view block) {
-    XXH3_128bits_update(&state_->whole, block.data(), block.size());
+    Update(state_->whole, block);
     size_ += block.size();
     if (in_details_) {
         SeeDetails(block);
@@ -55,7 +71,7 @@ void LogDigest::SeeDetails(std::string_view bytes) {
         line_feed_pending_ = false;
         if (bytes.front() == '\n') bytes.remove_prefix(1);
     }
-    XXH3_128bits_update(&state_->details, bytes.data(), bytes.size());
+    Update(state_->details, bytes);
     detail_size_ += bytes.size();
 }
 

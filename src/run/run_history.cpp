@@ -1,6 +1,8 @@
 // The history's record of a run, from the tally records and the report model.
 #include "run/run_history.h"
 
+#include <iterator>
+
 #include "history/calendar.h"
 
 namespace marfin::run {
@@ -39,7 +41,8 @@ history::RunRecord MakeRunRecord(const CompleteRun& run) {
         if (!run.sorted[i]) continue;
         std::vector<history::ConferenceMessages> shown =
             history::ConferencesOf(*run.sorted[i], run.networks[i].Name);
-        record.conferences.insert(record.conferences.end(), shown.begin(), shown.end());
+        record.conferences.insert(record.conferences.end(), std::make_move_iterator(shown.begin()),
+                                  std::make_move_iterator(shown.end()));
     }
     record.unknown_names = run.unlisted.unknown_names;
     record.unshown_files = run.unlisted.unshown_files;

@@ -7,6 +7,11 @@
 
 #include <string>
 
+// The reference: xxHash's portable code, whatever the processor and the program's build.
+#define XXH_INLINE_ALL
+#define XXH_VECTOR XXH_SCALAR
+#include <xxhash.h>
+
 #include "support/bbs_fixture.h"
 #include "support/chunked_log.h"
 #include "support/files.h"
@@ -76,6 +81,34 @@ TEST(LogDigest, TheSameDetailLinesUnderAnotherHeaderHaveTheSameDetailHash) {
     EXPECT_NE(a.detail_hash, c.detail_hash) << "another count, other detail lines";
     const Digested none = Digest(test::ImportLog({}), 1 << 16);
     EXPECT_EQ(none.detail_size, 0u) << "a log of its header alone";
+}
+
+history::LogHash Xxh3Of(std::string_view bytes) {
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits(bytes.data(), bytes.size()));
+    history::LogHash hash{};
+    for (std::size_t i = 0; i < hash.size(); ++i) hash[i] = canonical.digest[i];
+    return hash;
+}
+
+// The stored hashes are XXH3-128's of the bytes, as xxHash's portable code has them, through
+// whichever code the processor takes, over logs past XXH3's internal block (1 KiB) and its
+// buffer of 256 bytes, cut in blocks that leave parts of both.
+TEST(LogDigest, TheHashesAreXxh3OfTheWholeLogAndOfItsDetailLines) {
+    std::string details;
+    for (int i = 0; details.size() < 200000; ++i) {
+        details += test::DetailLine("Chat", i % 3) + "\r\n";
+    }
+    const std::string header = test::ImportLog({});
+    for (std::size_t per_read : {std::size_t{1} << 16, std::size_t{1000}, std::size_t{257}}) {
+        SCOPED_TRACE(per_read);
+        for (std::size_t length : {std::size_t{100}, std::size_t{1500}, details.size()}) {
+            std::string part = details.substr(0, length);
+            const Digested d = Digest(header + part, per_read);
+            EXPECT_EQ(d.hash, Xxh3Of(header + part)) << length;
+            EXPECT_EQ(d.detail_hash, Xxh3Of(part)) << length;
+        }
+    }
 }
 
 }  // namespace

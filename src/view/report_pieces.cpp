@@ -93,13 +93,16 @@ bool PieceReader::Next(Piece& piece) {
             n = EscapeSequenceLength(rest);
         }
         if (n != 0) piece = {kind, rest.substr(0, n)};
-    } else if (rest.substr(0, 2) == "\r\n") {
+    } else if (rest[0] == '\r' && rest.size() >= 2 && rest[1] == '\n') {
         piece = {PieceKind::LineEnd, rest.substr(0, 2)};
-    } else if (rest.substr(0, 5) == "@CLS@") {
-        piece = {PieceKind::ClearScreen, rest.substr(0, 5)};
     } else if (rest[0] == '@') {
-        for (std::string_view code : kDisplayCodes) {
-            if (rest.substr(0, code.size()) == code) piece = {PieceKind::DisplayCode, code};
+        // Most bytes are glyphs: only an @ begins a display code.
+        if (rest.starts_with("@CLS@")) {
+            piece = {PieceKind::ClearScreen, rest.substr(0, 5)};
+        } else {
+            for (std::string_view code : kDisplayCodes) {
+                if (rest.starts_with(code)) piece = {PieceKind::DisplayCode, code};
+            }
         }
     }
     at_ += piece.bytes.size();

@@ -92,6 +92,12 @@ void Database::AddFunction(const char* name, int arguments, Function function) {
     if (result != SQLITE_OK) Fail(result);
 }
 
+void Database::AddAggregate(const char* name, int arguments, Function step, Final final) {
+    int result = sqlite_.create_function_v2(db_, name, arguments, SQLITE_UTF8 | SQLITE_DIRECTONLY,
+                                            nullptr, nullptr, step, final, nullptr);
+    if (result != SQLITE_OK) Fail(result);
+}
+
 std::string Database::Reason(int result) const {
     int primary = result & 0xFF;
     if (primary == SQLITE_BUSY) {

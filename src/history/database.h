@@ -63,6 +63,10 @@ public:
     // A function of the connection's SQL, for a step of the schema.
     using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
     void AddFunction(const char* name, int arguments, Function function);
+    // An aggregate function for this connection's own statements: step for each row, then
+    // final once (also when the statement is broken off, to free what step kept).
+    using Final = void (*)(sqlite3_context*);
+    void AddAggregate(const char* name, int arguments, Function step, Final final);
 
     // Throws the Error for a failed SQLite call: a statement that a stop signal broke off
     // ends as the stop does; otherwise the cause names the file and why.

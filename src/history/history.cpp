@@ -15,6 +15,7 @@
 #include "history/database.h"
 #include "history/history_file.h"
 #include "history/schema.h"
+#include "history/window.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
 
@@ -72,7 +73,9 @@ int VersionOf(Database& database) {
 }  // namespace
 
 History::History(std::unique_ptr<Database> database, const HistoryOptions& options, bool read_only)
-    : database_(std::move(database)), options_(options), read_only_(read_only) {}
+    : database_(std::move(database)), options_(options), read_only_(read_only) {
+    AddConferenceSums(*database_);
+}
 History::History(History&&) noexcept = default;
 History& History::operator=(History&&) noexcept = default;
 History::~History() = default;

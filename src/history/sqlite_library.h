@@ -18,8 +18,8 @@ namespace marfin::history {
         X(prepare_v2) X(finalize) X(reset) X(step) X(bind_int64) X(bind_text) X(bind_blob) \
             X(column_type) X(column_int64) X(column_text) X(column_blob) X(column_bytes)   \
                 X(last_insert_rowid) X(progress_handler) X(create_function_v2)   \
-                    X(value_text) X(value_bytes) X(result_text) X(result_error)    \
-                        X(db_config) X(file_control)
+                    X(value_text) X(value_bytes) X(value_int64) X(result_text) X(result_error)    \
+                        X(db_config) X(file_control) X(aggregate_context) X(result_blob)
 
 struct SqliteLibrary {
 #define MARFIN_SQLITE_MEMBER(name) decltype(&::sqlite3_##name) name = nullptr;

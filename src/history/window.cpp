@@ -1,11 +1,16 @@
 // Reading a span of days: range scans on runs.stamp and on the keys of the rows of those
-// runs. A span's conference figures are added up here as the rows stream by, run beside
-// run: a GROUP BY on conference_id would sort every row of the span first (SQLite reads
-// them in run order), which takes twice as long on a month of a large board's runs.
+// runs. A span's conference figures are added up as the rows stream by, run beside run,
+// inside SQLite's loop: a GROUP BY on conference_id would sort every row of the span first
+// (SQLite reads them in run order), which takes twice as long on a month of a large
+// board's runs.
 #include "history/window.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
 
+#include "history/sqlite_library.h"
 #include "history/store.h"
 
 namespace marfin::history {
@@ -72,25 +77,25 @@ FoldedMonths FoldedMonthsOf(Database& database, const Days& days) {
 
 namespace {
 
-// The rows of runs or months, each run's or month's in ascending id, added into sums: a
-// large board's runs hold the same ids in the same order, so that each run is one pass
-// beside the sums so far, and nothing is looked up.
-class SumsOfRows {
-public:
-    explicit SumsOfRows(const Database& database) : database_(database) {}
+constexpr char kConferenceOverflow[] = "the messages of a conference add up past 64 bits";
 
-    void Add(Statement& rows) {
-        while (rows.Step()) {
-            std::int64_t id = rows.Int(0);
-            if (!part_.empty() && id <= part_.back().id) Merge();  // the next run's rows
-            part_.push_back({id, rows.Int(1)});
-        }
-        Merge();
+// Sums per conference id of rows that come by runs (or months), each one's rows in
+// ascending id: a large board's runs hold the same ids in the same order, so that each run
+// is one pass beside the sums so far, and nothing is looked up. Add and Finish say false
+// when a sum would leave 64 bits.
+class RowSums {
+public:
+    bool Add(std::int64_t id, std::int64_t messages) {
+        if (!part_.empty() && id <= part_.back().id && !Merge()) return false;  // the next run
+        part_.push_back({id, messages});
+        return true;
     }
+    bool Finish() { return Merge(); }
+    const std::vector<ConferenceSum>& Sums() const { return sums_; }
     std::vector<ConferenceSum> Take() { return std::move(sums_); }
 
 private:
-    void Merge() {
+    bool Merge() {
         std::vector<ConferenceSum> merged;
         merged.reserve(sums_.size() + part_.size());
         auto a = sums_.begin(), b = part_.begin();
@@ -100,40 +105,102 @@ private:
             } else if (a == sums_.end() || b->id < a->id) {
                 merged.push_back(*b++);
             } else {
-                merged.push_back(
-                    {a->id, AddMessages(a->messages, b->messages, database_, "a conference")});
+                std::int64_t sum = 0;
+                if (__builtin_add_overflow(a->messages, b->messages, &sum)) return false;
+                merged.push_back({a->id, sum});
                 ++a;
                 ++b;
             }
         }
         sums_ = std::move(merged);
         part_.clear();
+        return true;
     }
 
-    const Database& database_;
     std::vector<ConferenceSum> sums_, part_;
 };
 
+// add_up_conferences(conference_id, messages): the rows a statement reads, added up inside
+// SQLite's own loop (a third cheaper than handing out each of a window's 300,000 rows to be
+// added here), and handed back as one blob of the sums, (id, messages) in ascending id.
+constexpr char kAddUp[] = "add_up_conferences";
+
+RowSums** SumsOf(sqlite3_context* context, int bytes) {
+    return static_cast<RowSums**>(Sqlite().aggregate_context(context, bytes));
+}
+
+void AddUpStep(sqlite3_context* context, int, sqlite3_value** values) {
+    const SqliteLibrary& sqlite = Sqlite();
+    RowSums** sums = SumsOf(context, sizeof(RowSums*));
+    try {
+        if (sums == nullptr) throw std::bad_alloc();
+        if (*sums == nullptr) *sums = new RowSums;
+        if (!(*sums)->Add(sqlite.value_int64(values[0]), sqlite.value_int64(values[1]))) {
+            sqlite.result_error(context, kConferenceOverflow, -1);
+        }
+    } catch (const std::bad_alloc&) {
+        sqlite.result_error(context, "out of memory", -1);
+    }
+}
+
+void AddUpFinal(sqlite3_context* context) {
+    const SqliteLibrary& sqlite = Sqlite();
+    RowSums** kept = SumsOf(context, 0);
+    std::unique_ptr<RowSums> sums(kept != nullptr ? *kept : nullptr);
+    if (kept != nullptr) *kept = nullptr;
+    try {
+        if (sums && !sums->Finish()) {
+            sqlite.result_error(context, kConferenceOverflow, -1);
+            return;
+        }
+        const std::vector<ConferenceSum> none;
+        const std::vector<ConferenceSum>& added = sums ? sums->Sums() : none;
+        sqlite.result_blob(context, added.data(),
+                           static_cast<int>(added.size() * sizeof(ConferenceSum)),
+                           SQLITE_TRANSIENT);
+    } catch (const std::bad_alloc&) {
+        sqlite.result_error(context, "out of memory", -1);
+    }
+}
+
+// The sums a statement of add_up_conferences made, added into total.
+void AddSums(Statement& statement, RowSums& total, const Database& database) {
+    if (!statement.Step()) return;
+    std::string bytes = statement.Blob(0);
+    std::vector<ConferenceSum> sums(bytes.size() / sizeof(ConferenceSum));
+    if (!sums.empty()) std::memcpy(sums.data(), bytes.data(), sums.size() * sizeof(ConferenceSum));
+    for (const ConferenceSum& sum : sums) {
+        if (!total.Add(sum.id, sum.messages)) database.Refuse(kConferenceOverflow);
+    }
+}
+
 }  // namespace
+
+void AddConferenceSums(Database& database) {
+    database.AddAggregate(kAddUp, 2, AddUpStep, AddUpFinal);
+}
 
 ConferenceSums SumConferences(Database& database, const Days& days) {
     ConferenceSums sums;
-    SumsOfRows rows(database);
-    Statement runs(database,
-                   "SELECT m.conference_id, m.messages FROM runs r "
-                   "JOIN run_conferences m USING (run_id) WHERE r.stamp >= ?1 AND r.stamp < ?2");
+    RowSums total;
+    Statement runs(database, std::string("SELECT ") + kAddUp +
+                                 "(m.conference_id, m.messages) FROM runs r "
+                                 "JOIN run_conferences m USING (run_id) "
+                                 "WHERE r.stamp >= ?1 AND r.stamp < ?2");
     BindSpan(runs, days);
-    rows.Add(runs);
+    AddSums(runs, total, database);
     FoldedMonths folded = FoldedMonthsOf(database, days);
     sums.partial = folded.partial;
-    Statement month(database,
-                    "SELECT conference_id, messages FROM month_conferences WHERE month = ?1");
+    Statement month(database, std::string("SELECT ") + kAddUp +
+                                  "(conference_id, messages) FROM month_conferences "
+                                  "WHERE month = ?1");
     for (const std::string& whole : folded.whole) {
         month.Reset();
         month.Bind(1, whole);
-        rows.Add(month);
+        AddSums(month, total, database);
     }
-    sums.messages = rows.Take();
+    if (!total.Finish()) database.Refuse(kConferenceOverflow);
+    sums.messages = total.Take();
     return sums;
 }
 

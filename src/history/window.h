@@ -45,6 +45,8 @@ struct ConferenceSums {
     bool partial = false;
 };
 ConferenceSums SumConferences(Database& database, const Days& days);
+// Gives the connection the aggregate SumConferences adds up with; once per connection.
+void AddConferenceSums(Database& database);
 
 // The folded months that days reach into, split into those it holds whole and the others.
 struct FoldedMonths {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "history/database.h"
 #include "history/history_fixture.h"
 #include "platform/clock.h"
@@ -259,13 +260,7 @@ std::vector<std::pair<std::string, std::string>> FuzzBoards() {
 }
 
 void WriteFuzzBoard(const std::string& input) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    for (int part = 0; part < 4; ++part) {
-        std::size_t cut = part < 3 ? input.find("\n--8<--\n", at) : std::string::npos;
-        parts.push_back(at > input.size() ? "" : input.substr(at, cut - at));
-        at = cut == std::string::npos ? input.size() + 1 : cut + 8;
-    }
+    std::vector<std::string> parts = fuzz::Split(input, 4);
     fs::create_directories("bbs");
     fs::create_directories("gen");
     WriteBytes("bbs/MCONF.DAT", parts[0]);
